@@ -1,0 +1,20 @@
+#pragma once
+
+#include "store/review.h"
+
+#include <span>
+#include <string>
+
+class PageText;
+
+// Writes the page of inspection review `slot` of `reviews` (whose last index
+// is `last`) to its page path. An existing page is replaced only by a
+// complete one; throws IoError when the page cannot be written.
+void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot);
+
+// One memo's text: white by default; a line that is exactly "<x>" switches to
+// grey, one that is exactly "</x>" back to white; an empty line is "<p>".
+void WriteMemoBlock(PageText &page, std::span<const std::string> lines);
+
+// A section heading with a link back to the top of the page.
+void WriteSectionHeading(PageText &page, const std::string &title);

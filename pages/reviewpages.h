@@ -1,0 +1,17 @@
+#pragma once
+
+#include "store/review.h"
+
+#include <string>
+
+// Writes the page of Quake or Quake 2 review `slot` of `reviews` (whose last
+// index is `last`) to its page path, in the style of plain HTML attributes.
+// `reviewer` is the form's reviewer markup, `yourReview` the state of the
+// "Your Review" box. An existing page is replaced only by a complete one;
+// throws IoError when the page cannot be written.
+void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+                         int slot, bool yourReview);
+
+// As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
+void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+                        int slot, bool yourReview);

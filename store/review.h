@@ -1,0 +1,113 @@
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <vector>
+
+// Review kinds. The same numbers choose the collection, the session file, the
+// form and the page writer; 0 marks a slot that holds no review.
+enum ReviewKindValue : int {
+    KindNone = 0,
+    KindQuake = 1,
+    KindQuake2 = 2,
+    KindInspection = 5,
+};
+
+constexpr int LastSlot = 150;
+constexpr int SlotCount = LastSlot + 1;
+// A memo holds at most this many lines, at indexes 0 to LastSlot.
+constexpr int MaxMemoLines = SlotCount;
+
+bool isReviewKind(int kind);
+
+// One stored review. Texts are 8-bit strings held exactly as typed.
+struct TReview
+{
+    int ReviewKind = KindNone;
+    // LastLine[1..7]: index of a memo's last stored line, -1 when the memo is
+    // empty. LastLine[1] counts Lines[0] in Quake and Quake 2 reviews and
+    // Lines[1] in inspection reviews. Entry 0 is unused.
+    std::array<int, 8> LastLine{};
+    int ScoreIndex = 0; // -1: no item selected
+    int SignIndex = 0;  // -1: no item selected
+    std::string FileName;
+    std::string SaveDir;
+    std::string SaveExt;
+    std::string Author;
+    std::string AuthorEmail;
+    std::string AuthorWeb;
+    std::string MapName;
+    std::string FileSize;
+    std::string Caption1, Caption2, Caption3, Caption4;
+    std::string SmallPic1, LargePic1;
+    std::string SmallPic2, LargePic2;
+    std::string SmallPic3, LargePic3;
+    std::string SmallPic4, LargePic4;
+    std::string ScoreText;
+    std::string SignText;
+    std::string Players; // inspection reviews: the bot route link
+    std::string DownloadLink;
+    // Memo lines. An array holds at least the lines up to its counter; any
+    // entries above the counter carry no meaning and are never read.
+    std::array<std::vector<std::string>, 8> Lines;
+    std::string Reviewer;
+    std::string SavedTime;
+    std::string SavedDate;
+};
+
+// Entries 0 to LastLine[counter] of Lines[array]: the memo as stored.
+std::span<const std::string> storedLines(const TReview &review, int array, int counter);
+
+// Sets LastLine[counter] and Lines[array] from a memo's lines (at most
+// MaxMemoLines of them; the caller checks).
+void setStoredLines(TReview &review, int array, int counter, const std::vector<std::string> &lines);
+
+using TReviewCollection = std::array<TReview, SlotCount>;
+
+// The session store: up to 151 reviews of each kind, and per kind the slot the
+// next save fills. One object lives for the whole run of the program.
+class ReviewStore
+{
+public:
+    struct KindState
+    {
+        // The slot the next save of this kind fills when no stored review is
+        // being edited. May stand at -1 after a reload into a fresh form.
+        int CurrentIndex = 0;
+        // The slot of a stored review loaded back into its form; -1 when none.
+        int EditIndex = -1;
+        // True once CurrentIndex was settled for this run, by reading the
+        // session file or by the first save.
+        bool CurrentIndexSet = false;
+        // The slot the kind's form has saved to since it was shown; -1 when it
+        // has saved nothing yet. Keeps a fresh form from overwriting a review
+        // that some earlier form stored.
+        int OwnSlot = -1;
+    };
+
+    TReviewCollection QuakeReviews;
+    TReviewCollection Quake2Reviews;
+    TReviewCollection InspectionReviews;
+
+    TReviewCollection &reviews(int kind);
+    const TReviewCollection &reviews(int kind) const;
+    KindState &state(int kind);
+    const KindState &state(int kind) const;
+
+    static constexpr std::array<int, 3> Kinds{KindQuake, KindQuake2, KindInspection};
+
+private:
+    KindState m_quake;
+    KindState m_quake2;
+    KindState m_inspection;
+};
+
+// Store transitions driven by the review forms.
+
+// The form of `kind` was shown anew: it edits no stored review and owns none.
+void FormShown(ReviewStore &store, int kind);
+
+// "New Review": the next save of `kind` goes to the slot above. Throws Refusal
+// when the collection has no slot above.
+void NewReview(ReviewStore &store, int kind);

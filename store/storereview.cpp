@@ -1,0 +1,212 @@
+#include "store/storereview.h"
+
+#include "pages/inspectionpage.h"
+#include "pages/reviewpages.h"
+#include "store/codepage.h"
+#include "store/fileio.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+
+namespace {
+
+// A text with CR or LF in it would split its field over two lines of the
+// session file and shift every field after it.
+std::string oneLine(std::string text)
+{
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return text;
+}
+
+std::vector<std::string> oneLineEach(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (const auto &line : lines)
+        out.push_back(oneLine(line));
+    return out;
+}
+
+struct MemoSource
+{
+    const std::vector<std::string> *lines;
+    const char *title;
+    int array;
+    int counter;
+};
+
+std::vector<MemoSource> memosOf(int kind, const ReviewFormValues &v)
+{
+    if (kind != KindInspection)
+        return {{&v.ReviewMemo, "Review", 0, 1}};
+    return {
+        {&v.AuthorMemo, "Author Info", 1, 1},       {&v.ArchMemo, "Architecture", 2, 2},
+        {&v.TexMemo, "Texturing & Lighting", 3, 3}, {&v.WalkMemo, "Walk Through", 4, 4},
+        {&v.GameplayMemo, "Gameplay", 5, 5},        {&v.ConclusionMemo, "Conclusion", 6, 6},
+        {&v.QuorvaneMemo, "Introduction", 7, 7},
+    };
+}
+
+void checkMemoLengths(const std::vector<MemoSource> &memos)
+{
+    for (const auto &memo : memos) {
+        if (memo.lines->size() > static_cast<size_t>(MaxMemoLines)) {
+            throw Refusal("The memo \"" + std::string(memo.title) + "\" has " +
+                          std::to_string(memo.lines->size()) + " lines; a review keeps at most " +
+                          std::to_string(MaxMemoLines) +
+                          " lines per memo.\n"
+                          "Shorten it or join lines, then save again.");
+        }
+    }
+}
+
+bool isEmptySlot(const TReview &review)
+{
+    return review.ReviewKind == KindNone;
+}
+
+// The slot a save of `kind` fills. A save without a reloaded review goes to
+// CurrentIndex only when that slot is free or holds what this same form saved
+// before; otherwise CurrentIndex moves up to the next free slot, so a fresh
+// form never overwrites a review it did not write.
+int targetSlot(ReviewStore &store, int kind)
+{
+    auto &st = store.state(kind);
+    if (st.EditIndex != -1) {
+        if (st.EditIndex < 0 || st.EditIndex > LastSlot)
+            throw Refusal("The review being corrected lies outside the collection; "
+                          "press \"New Review\" and save again.");
+        return st.EditIndex;
+    }
+    const auto &reviews = store.reviews(kind);
+    int slot = std::max(st.CurrentIndex, 0);
+    while (slot <= LastSlot && !isEmptySlot(reviews[static_cast<size_t>(slot)]) &&
+           slot != st.OwnSlot)
+        ++slot;
+    if (slot > LastSlot)
+        throw Refusal("The collection is full: the session holds at most 151 reviews of this "
+                      "kind.\nDelete a review, then save again.");
+    st.CurrentIndex = slot;
+    return slot;
+}
+
+void copyFields(TReview &r, int kind, const ReviewFormValues &v)
+{
+    r.ReviewKind = kind;
+    r.FileName = v.txtFilename.empty() ? defaultFileName(kind) : oneLine(v.txtFilename);
+    r.SaveDir = oneLine(v.txtDirTo);
+    r.SaveExt = oneLine(v.txtExtTo);
+    r.MapName = oneLine(v.txtMapName);
+    r.Author = oneLine(v.txtAuthor);
+    r.FileSize = oneLine(v.txtFileSize);
+    r.Players = oneLine(v.txtPlayers);
+    r.Caption1 = oneLine(v.txtCaption1);
+    r.Caption2 = oneLine(v.txtCaption2);
+    r.SmallPic1 = oneLine(v.txtSmall1);
+    r.LargePic1 = oneLine(v.txtLarge1);
+    r.SmallPic2 = oneLine(v.txtSmall2);
+    r.LargePic2 = oneLine(v.txtLarge2);
+    r.AuthorEmail = oneLine(v.txtAuthorEmail);
+    r.AuthorWeb = oneLine(v.txtAuthorWeb);
+    r.DownloadLink = oneLine(v.txtDownload);
+
+    if (kind == KindInspection) {
+        r.Caption3 = oneLine(v.txtCaption3);
+        r.Caption4 = oneLine(v.txtCaption4);
+        r.SmallPic3 = oneLine(v.txtSmall3);
+        r.LargePic3 = oneLine(v.txtLarge3);
+        r.SmallPic4 = oneLine(v.txtSmall4);
+        r.LargePic4 = oneLine(v.txtLarge4);
+        r.ScoreIndex = v.cbReview.index;
+        r.ScoreText = oneLine(v.cbReview.text);
+        r.Reviewer = oneLine(v.txtReviewer);
+    } else {
+        r.ScoreIndex = v.ComboBox1.index;
+        r.ScoreText = oneLine(v.ComboBox1.text);
+        if (kind == KindQuake2) {
+            r.SignIndex = v.ComboBox2.index;
+            r.SignText = oneLine(v.ComboBox2.text);
+        }
+    }
+}
+
+QString longTimeFormatWithoutZone(const QLocale &locale)
+{
+    const QString format = locale.timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        if (!quoted && c == u't')
+            continue;
+        out.append(c);
+    }
+    out = out.trimmed();
+    if (!out.contains(u's'))
+        out = QStringLiteral("HH:mm:ss");
+    return out;
+}
+
+} // namespace
+
+std::string defaultFileName(int kind)
+{
+    switch (kind) {
+    case KindQuake:
+        return "q1review";
+    case KindQuake2:
+        return "q2review";
+    case KindInspection:
+        return "inspection";
+    }
+    return {};
+}
+
+SaveStamp formatSaveStamp(const QDateTime &now, const QLocale &locale)
+{
+    return {toAnsi(locale.toString(now.time(), longTimeFormatWithoutZone(locale))),
+            toAnsi(locale.toString(now.date(), QLocale::ShortFormat))};
+}
+
+SaveStamp currentSaveStamp()
+{
+    return formatSaveStamp(QDateTime::currentDateTime(), QLocale::system());
+}
+
+void StoreReview(ReviewStore &store, int kind, int style, const ReviewFormValues &values,
+                 const SaveStamp &stamp, bool yourReview)
+{
+    if (!isReviewKind(kind))
+        return;
+    const auto memos = memosOf(kind, values);
+    checkMemoLengths(memos);
+
+    for (const int k : ReviewStore::Kinds) {
+        auto &st = store.state(k);
+        if (!st.CurrentIndexSet) {
+            st.CurrentIndex = 0;
+            st.CurrentIndexSet = true;
+        }
+    }
+
+    const int slot = targetSlot(store, kind);
+    auto &reviews = store.reviews(kind);
+    TReview &review = reviews[static_cast<size_t>(slot)];
+    copyFields(review, kind, values);
+    for (const auto &memo : memos)
+        setStoredLines(review, memo.array, memo.counter, oneLineEach(*memo.lines));
+    review.SavedTime = stamp.time;
+    review.SavedDate = stamp.date;
+    store.state(kind).OwnSlot = slot;
+
+    if (kind == KindInspection)
+        WriteInspectionPage(reviews, LastSlot, slot);
+    else if (style == PageStyleHtml)
+        WriteHtmlReviewPage(reviews, LastSlot, values.txtReviewer, slot, yourReview);
+    else if (style == PageStyleCss)
+        WriteCssReviewPage(reviews, LastSlot, values.txtReviewer, slot, yourReview);
+}

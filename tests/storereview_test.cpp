@@ -1,0 +1,253 @@
+#include "testsupport.h"
+
+#include "pages/pagetext.h"
+#include "store/fileio.h"
+#include "store/storereview.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+const SaveStamp Stamp{"21:05:33", "12/04/99"};
+
+ReviewFormValues quakeForm(const std::string &folder, const std::string &map)
+{
+    ReviewFormValues v;
+    v.txtFilename = map;
+    v.txtDirTo = folder;
+    v.txtExtTo = ".htm";
+    v.txtMapName = map;
+    v.txtAuthor = "Bob";
+    v.ReviewMemo = {"Good map.", "", "Play it."};
+    v.ComboBox1 = {7, "4.0"};
+    v.ComboBox2 = {0, "-"}; // not a Quake control: must not be stored
+    v.txtReviewer = "me";
+    return v;
+}
+
+class StoreReviewTest : public ::testing::Test
+{
+protected:
+    void save(int kind, const ReviewFormValues &v, int style = PageStyleHtml,
+              const SaveStamp &stamp = Stamp)
+    {
+        StoreReview(store, kind, style, v, stamp, false);
+    }
+    const TReview &quake(int slot) const { return store.QuakeReviews[static_cast<size_t>(slot)]; }
+
+    TempFolder dir;
+    ReviewStore store;
+};
+
+TEST_F(StoreReviewTest, firstSaveFillsSlotZeroAndSettlesEveryKind)
+{
+    save(KindQuake, quakeForm(dir.path(), "dm3"));
+    EXPECT_EQ(quake(0).ReviewKind, KindQuake);
+    EXPECT_EQ(quake(0).MapName, "dm3");
+    for (const int k : ReviewStore::Kinds) {
+        EXPECT_TRUE(store.state(k).CurrentIndexSet);
+        EXPECT_EQ(store.state(k).CurrentIndex, 0);
+    }
+    EXPECT_TRUE(fileExists(dir.file("dm3.htm")));
+}
+
+TEST_F(StoreReviewTest, copiesTheFormAsTyped)
+{
+    ReviewFormValues v = quakeForm(dir.path(), "dm3");
+    v.txtMapName = "  <i>Edge</i>  ";
+    save(KindQuake, v);
+    const TReview &r = quake(0);
+    EXPECT_EQ(r.MapName, "  <i>Edge</i>  ");
+    EXPECT_EQ(r.LastLine[1], 2);
+    EXPECT_EQ(r.Lines[0], (std::vector<std::string>{"Good map.", "", "Play it."}));
+    EXPECT_EQ(r.ScoreIndex, 7);
+    EXPECT_EQ(r.ScoreText, "4.0");
+    EXPECT_EQ(r.SignIndex, 0);
+    EXPECT_EQ(r.SignText, "");
+    EXPECT_EQ(r.Reviewer, "");
+    EXPECT_EQ(r.SavedTime, "21:05:33");
+    EXPECT_EQ(r.SavedDate, "12/04/99");
+}
+
+TEST_F(StoreReviewTest, emptyFileNameTakesTheKindsDefaultButBlanksStay)
+{
+    const struct
+    {
+        int kind;
+        std::string typed, stored;
+    } cases[] = {
+        {KindQuake, "", "q1review"},
+        {KindQuake2, "", "q2review"},
+        {KindInspection, "", "inspection"},
+        {KindQuake2, " ", " "},
+    };
+    for (const auto &c : cases) {
+        ReviewStore fresh;
+        ReviewFormValues v = quakeForm(dir.path(), "x");
+        v.txtFilename = c.typed;
+        StoreReview(fresh, c.kind, PageStyleHtml, v, Stamp, false);
+        EXPECT_EQ(fresh.reviews(c.kind)[0].FileName, c.stored);
+        EXPECT_TRUE(fileExists(dir.file(c.stored + ".htm"))) << c.stored;
+    }
+}
+
+TEST_F(StoreReviewTest, memosAndListsOfEachKind)
+{
+    ReviewFormValues v;
+    v.txtDirTo = dir.path();
+    v.AuthorMemo = {};
+    v.ArchMemo = {""};
+    v.QuorvaneMemo = {"<br><b>", "", "</b>"};
+    v.cbReview = {-1, ""};
+    v.txtReviewer = "W;G";
+    v.ComboBox2 = {1, "+"};
+    save(KindInspection, v, PageStyleCss);
+    const TReview &r = store.InspectionReviews[0];
+    EXPECT_EQ(r.LastLine[1], -1);
+    EXPECT_EQ(r.LastLine[2], 0);
+    EXPECT_EQ(r.Lines[2], std::vector<std::string>{""});
+    EXPECT_EQ(r.LastLine[7], 2);
+    EXPECT_EQ(r.ScoreIndex, -1);
+    EXPECT_EQ(r.Reviewer, "W;G");
+    EXPECT_EQ(r.SignText, "");
+    EXPECT_TRUE(fileExists(dir.file("inspection")));
+
+    ReviewFormValues q2 = quakeForm(dir.path(), "q2");
+    q2.ComboBox1 = {1, "B"};
+    q2.ComboBox2 = {2, "Blank"};
+    save(KindQuake2, q2);
+    EXPECT_EQ(store.Quake2Reviews[0].SignIndex, 2);
+    EXPECT_EQ(store.Quake2Reviews[0].SignText, "Blank");
+}
+
+TEST_F(StoreReviewTest, lineBreaksInsideFieldsBecomeBlanks)
+{
+    ReviewFormValues v = quakeForm(dir.path(), "dm3");
+    v.txtAuthor = "Bob\r\nand\nAnn";
+    v.ReviewMemo = {"a\rb"};
+    save(KindQuake, v);
+    EXPECT_EQ(quake(0).Author, "Bob  and Ann");
+    EXPECT_EQ(quake(0).Lines[0][0], "a b");
+}
+
+TEST_F(StoreReviewTest, slotChoiceFollowsTheForm)
+{
+    // Three reviews read from the session file.
+    for (int i = 0; i < 3; ++i)
+        store.QuakeReviews[static_cast<size_t>(i)].ReviewKind = KindQuake;
+    store.state(KindQuake) = {3, -1, true, -1};
+
+    save(KindQuake, quakeForm(dir.path(), "a"), PageStyleHtml, {"1", "d"});
+    save(KindQuake, quakeForm(dir.path(), "b"), PageStyleHtml, {"2", "d"});
+    EXPECT_EQ(quake(3).MapName, "b") << "a second save corrects the first";
+    EXPECT_EQ(quake(3).SavedTime, "2");
+    EXPECT_EQ(quake(4).ReviewKind, KindNone);
+
+    NewReview(store, KindQuake);
+    save(KindQuake, quakeForm(dir.path(), "c"));
+    EXPECT_EQ(quake(4).MapName, "c");
+
+    // A review reloaded for correction is saved into its own slot.
+    store.state(KindQuake).EditIndex = 1;
+    save(KindQuake, quakeForm(dir.path(), "fixed"));
+    EXPECT_EQ(quake(1).MapName, "fixed");
+    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 4);
+    EXPECT_EQ(store.state(KindQuake).EditIndex, 1);
+}
+
+TEST_F(StoreReviewTest, freshFormNeverReplacesAnotherFormsReview)
+{
+    save(KindQuake, quakeForm(dir.path(), "first"));
+    FormShown(store, KindQuake); // switched to another kind and back
+    save(KindQuake, quakeForm(dir.path(), "second"));
+    EXPECT_EQ(quake(0).MapName, "first");
+    EXPECT_EQ(quake(1).MapName, "second");
+    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 1);
+    save(KindQuake, quakeForm(dir.path(), "second, corrected"));
+    EXPECT_EQ(quake(1).MapName, "second, corrected");
+    EXPECT_EQ(quake(2).ReviewKind, KindNone);
+
+    // A reload into a fresh form may leave CurrentIndex at -1.
+    ReviewStore other;
+    other.state(KindQuake) = {-1, -1, true, -1};
+    StoreReview(other, KindQuake, PageStyleHtml, quakeForm(dir.path(), "x"), Stamp, false);
+    EXPECT_EQ(other.QuakeReviews[0].MapName, "x");
+    EXPECT_EQ(other.state(KindQuake).CurrentIndex, 0);
+}
+
+TEST_F(StoreReviewTest, fullCollectionRefusesWithoutTouchingASlot)
+{
+    for (auto &r : store.QuakeReviews) {
+        r.ReviewKind = KindQuake;
+        r.MapName = "kept";
+    }
+    store.state(KindQuake) = {LastSlot, -1, true, -1};
+    EXPECT_THROW(save(KindQuake, quakeForm(dir.path(), "new")), Refusal);
+    for (const auto &r : store.QuakeReviews)
+        ASSERT_EQ(r.MapName, "kept");
+    EXPECT_THROW(NewReview(store, KindQuake), Refusal);
+    EXPECT_EQ(store.state(KindQuake).CurrentIndex, LastSlot);
+}
+
+TEST_F(StoreReviewTest, overlongMemoIsRefusedByName)
+{
+    ReviewFormValues v = quakeForm(dir.path(), "long");
+    v.TexMemo.assign(MaxMemoLines + 1, "line"); // not a Quake memo: ignored
+    v.ReviewMemo.assign(MaxMemoLines, "line");
+    save(KindQuake, v);
+    EXPECT_EQ(quake(0).LastLine[1], LastSlot);
+
+    v.ReviewMemo.push_back("one too many");
+    try {
+        save(KindQuake, v);
+        FAIL() << "no refusal";
+    } catch (const Refusal &e) {
+        EXPECT_NE(std::string(e.what()).find("\"Review\""), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(quake(0).LastLine[1], LastSlot);
+    EXPECT_EQ(quake(0).Lines[0].back(), "line");
+}
+
+TEST_F(StoreReviewTest, styleChoosesThePageAndAnUnknownStyleWritesNone)
+{
+    save(KindQuake, quakeForm(dir.path(), "css"), PageStyleCss);
+    EXPECT_NE(readBytes(dir.file("css.htm")).find("review.css"), std::string::npos);
+    NewReview(store, KindQuake);
+    save(KindQuake, quakeForm(dir.path(), "none"), 3);
+    EXPECT_EQ(quake(1).MapName, "none");
+    EXPECT_FALSE(fileExists(dir.file("none.htm")));
+}
+
+TEST_F(StoreReviewTest, failedPageKeepsTheSlotAndTheIndexes)
+{
+    save(KindQuake, quakeForm(dir.path(), "ok"));
+    const std::string page = readBytes(dir.file("ok.htm"));
+    store.state(KindQuake).EditIndex = 0;
+    ReviewFormValues v = quakeForm(dir.path() + "gone/", "ok");
+    try {
+        save(KindQuake, v);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(e.text(), "Invalid filename");
+        EXPECT_EQ(e.path(), dir.path() + "gone/ok.htm");
+    }
+    EXPECT_EQ(quake(0).SaveDir, dir.path() + "gone/");
+    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 0);
+    EXPECT_EQ(store.state(KindQuake).EditIndex, 0);
+    EXPECT_EQ(readBytes(dir.file("ok.htm")), page);
+}
+
+TEST(SaveStamp, usesTheLocaleFormatsWithSecondsAndNoZone)
+{
+    const QDateTime when(QDate(1999, 12, 4), QTime(21, 5, 33));
+    const SaveStamp us = formatSaveStamp(when, QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.time, "9:05:33 PM");
+    EXPECT_EQ(us.date, "12/4/99");
+    const SaveStamp de = formatSaveStamp(when, QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(de.time, "21:05:33");
+    EXPECT_EQ(de.date, "04.12.99");
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "store/review.h"
+
+#include <QTemporaryDir>
+
+#include <string>
+
+// A fresh folder per test; its path ends with a separator, ready to be a SaveDir.
+class TempFolder
+{
+public:
+    TempFolder();
+    std::string path() const; // with a final "/"
+    std::string file(const std::string &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::string readBytes(const std::string &path);
+void writeBytes(const std::string &path, const std::string &bytes);
+std::string testData(const std::string &name);
+
+// Turns "a\nb\n" into "a\r\nb\r\n", so expected texts can be written plainly.
+std::string crlf(const std::string &text);
+
+// Reviews used by several tests; each names its page in `folder`.
+TReview quakeReview(const std::string &folder);
+TReview quake2Review(const std::string &folder);
+TReview inspectionReview(const std::string &folder);

@@ -1,0 +1,13 @@
+#!/bin/sh
+# Installs the Debian packages Critora builds with, skipping those already there.
+set -e
+packages="cmake g++ make pkg-config qt6-base-dev libsimpleini-dev libjpeg62-turbo-dev \
+libgtest-dev libbenchmark-dev"
+missing=""
+for p in $packages; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
+$sudo apt-get update -q
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q $missing
