@@ -1,5 +1,9 @@
 #include "store/fileio.h"
 
+#include "store/codepage.h"
+
+#include <QFile>
+
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -108,18 +112,19 @@ IoError IoError::fromErrno(int err, const std::string &path, bool creating)
 
 void replaceFile(const std::string &path, std::string_view bytes)
 {
-    std::string temp = path + ".tmp-XXXXXX";
+    const std::string target = osPath(path);
+    std::string temp = target + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         throw IoError::fromErrno(errno, path, true);
 
-    copyModeOnto(fd, path);
+    copyModeOnto(fd, target);
     int err = 0;
     if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
         err = errno;
     if (::close(fd) != 0 && err == 0)
         err = errno;
-    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0)
+    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
         err = errno;
     if (err != 0) {
         ::unlink(temp.c_str());
@@ -129,7 +134,7 @@ void replaceFile(const std::string &path, std::string_view bytes)
 
 std::string readWholeFile(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw IoError::fromErrno(errno, path, false);
     std::string bytes;
@@ -161,5 +166,16 @@ std::string readWholeFile(const std::string &path)
 bool fileExists(const std::string &path)
 {
     struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::stat(osPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pathExists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(osPath(path).c_str(), &st) == 0;
+}
+
+std::string osPath(const std::string &path)
+{
+    return QFile::encodeName(fromAnsi(path)).toStdString();
 }

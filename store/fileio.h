@@ -44,4 +44,11 @@ void replaceFile(const std::string &path, std::string_view bytes);
 // Reads the whole file; IoError when it cannot be opened or read.
 std::string readWholeFile(const std::string &path);
 
+// True for an existing file; a folder does not count.
 bool fileExists(const std::string &path);
+// True when anything at all is at `path`.
+bool pathExists(const std::string &path);
+
+// Paths are held as 8-bit text like every other field; this is the name the
+// operating system knows the file by.
+std::string osPath(const std::string &path);

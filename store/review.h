@@ -54,6 +54,8 @@ struct TReview
     std::string Reviewer;
     std::string SavedTime;
     std::string SavedDate;
+
+    bool operator==(const TReview &) const = default;
 };
 
 // Entries 0 to LastLine[counter] of Lines[array]: the memo as stored.

@@ -2,6 +2,8 @@
 
 #include "store/fileio.h"
 
+#include <QDir>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -20,6 +22,16 @@ std::string TempFolder::path() const
 std::string TempFolder::file(const std::string &name) const
 {
     return path() + name;
+}
+
+InTempFolder::InTempFolder() : m_previous(QDir::currentPath())
+{
+    QDir::setCurrent(QString::fromStdString(m_folder.path()));
+}
+
+InTempFolder::~InTempFolder()
+{
+    QDir::setCurrent(m_previous);
 }
 
 std::string readBytes(const std::string &path)

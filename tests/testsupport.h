@@ -18,6 +18,20 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Makes a temporary folder the current directory for the life of the object,
+// where the session files, backups and index page go.
+class InTempFolder
+{
+public:
+    InTempFolder();
+    ~InTempFolder();
+    const TempFolder &folder() const { return m_folder; }
+
+private:
+    TempFolder m_folder;
+    QString m_previous;
+};
+
 std::string readBytes(const std::string &path);
 void writeBytes(const std::string &path, const std::string &bytes);
 std::string testData(const std::string &name);

@@ -1,0 +1,92 @@
+#include "pages/reviewindex.h"
+
+#include "pages/pagetext.h"
+#include "store/fileio.h"
+
+#include <vector>
+
+namespace {
+
+const char *scoreColour(const std::string &score)
+{
+    if (score == "5.0")
+        return "<font color=\"#FF0000\">";
+    if (score == "4.5")
+        return "<font color=\"#FF6600\">";
+    if (score == "4.0")
+        return "<font color=\"#FFFF00\">";
+    return "<font color=\"#FFFFFF\">";
+}
+
+} // namespace
+
+std::string reviewIndexPath()
+{
+#ifdef _WIN32
+    if (fileExists("e:\\dravik\\news.htm"))
+        return "e:\\dravik\\review.htm";
+#endif
+    return "review.htm";
+}
+
+std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
+{
+    std::vector<const TReview *> listed;
+    for (const TReview &r : reviews) {
+        if (r.ReviewKind == kind)
+            listed.push_back(&r);
+    }
+
+    PageText page;
+    page.reserve(1024 + listed.size() * 400);
+    page.line("<!doctype html public \"-//w3c//dtd html 4.0 transitional//en\">");
+    page.line("<html><head>");
+    page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
+    page.line("<meta name=\"Author\" content=\"Tavrel\">");
+    page.line("<meta name=\"GENERATOR\" content=\"Mozilla/4.5 [en] (Win98; I) [Netscape]\">");
+    page.line(kind == KindQuake ? "<title>Quake Review Index</title>"
+                                : "<title>Quake 2 Review Index</title>");
+    page.line("<style type=\"text/css\"><!--A:link, A:visited, A:active {text-decoration: none} "
+              "A:hover {text-decoration: underline}--></style>");
+    page.line("</head><body text=\"#FFFFFF\" bgcolor=\"#000000\" link=\"#FF6600\" "
+              "vlink=\"#FF6600\" alink=\"#FF0000\">");
+    page.line("<center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 COLS=2 WIDTH=\"100%\" "
+              "BGCOLOR=\"#333333\" >");
+    page.line("<tr><td>");
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const TReview &r = *listed[i];
+        if (i > 0)
+            page.line("<br>");
+        page.line("<b><font face=\"Verdana\"><font size=-1><font color=\"#FF6600\">");
+        page.line("<a href=\"reviews/", r.FileName, r.SaveExt, "\">", r.MapName,
+                  "</a></font><font color=\"#FFFFFF\"> by ", r.Author, "</font></font></font></b>");
+    }
+    page.line(kind == KindQuake ? "</td><td WIDTH=\"5%\"><div align=right>"
+                                : "</td><td WIDTH=\"5%\"><div align=left>");
+    for (size_t i = 0; i < listed.size(); ++i) {
+        const TReview &r = *listed[i];
+        if (i > 0)
+            page.line("<br>");
+        if (kind == KindQuake) {
+            page.line("<b><font face=\"Verdana\">", scoreColour(r.ScoreText), "<font size=-1>",
+                      r.ScoreText, "/5</font></font></font></b>");
+        } else {
+            const std::string_view sign = r.SignText == "Blank" ? "" : std::string_view(r.SignText);
+            page.line("<b><font face=\"Verdana\"><font color=\"#FFFFFF\"><font size=-1>",
+                      r.ScoreText, sign, "</font></font></font></b>");
+        }
+    }
+    page.line("</div></td></tr></table></center>");
+    page.line("<font color=\"#000000\">..</font></body></html>");
+    return page.bytes();
+}
+
+void WriteReviewIndex(const ReviewStore &store, int kind)
+{
+    WriteReviewIndex(store, kind, reviewIndexPath());
+}
+
+void WriteReviewIndex(const ReviewStore &store, int kind, const std::string &path)
+{
+    replaceFile(path, reviewIndexBytes(store.reviews(kind), kind));
+}

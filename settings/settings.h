@@ -1,0 +1,42 @@
+#pragma once
+
+#include <string>
+
+// The ten values of section "Setup" of the settings file. The main window
+// holds them while the program runs; texts are 8-bit as everywhere else.
+struct Settings
+{
+    std::string SaveDirQuake;
+    std::string SaveDirQuake2;
+    std::string SaveExtQuake;
+    std::string SaveExtQuake2;
+    std::string SaveReviewer; // shared by the Quake and Quake 2 forms
+    int SaveReviewType = 1;   // 2: CSS style; anything else: HTML style
+    int SaveYourReview = 1;   // 2: "Your Review" checked; anything else: not
+    std::string SaveDirIns;
+    std::string SaveExtIns;
+    std::string SaveReviewerIns; // "white reviewer;grey reviewer"
+
+    int pageStyle() const { return SaveReviewType == 2 ? 2 : 1; }
+    bool yourReview() const { return SaveYourReview == 2; }
+
+    bool operator==(const Settings &) const = default;
+};
+
+// The values of a first run: the system's temporary folder for pages,
+// placeholder reviewer links on example.com.
+Settings defaultSettings();
+
+// The settings file for the program at `executablePath`: that path with the
+// extension ".ini"; where the program's folder is not writable, the file of
+// the same name in the user's configuration folder.
+std::string settingsFilePath(const std::string &executablePath);
+
+// Reads the settings; never fails. A missing file or key gives the default, a
+// text longer than 2047 characters is cut there, an integer that is not a
+// decimal (or "0x" hexadecimal) number gives the default.
+Settings LoadSettings(const std::string &path);
+
+// Writes the ten keys, leaving every other section and key of the file as it
+// was. The file is replaced whole. Throws IoError "Unable to write to <path>".
+void SaveSettings(const std::string &path, const Settings &settings);

@@ -1,0 +1,335 @@
+#include "store/sessionfiles.h"
+
+#include "store/fileio.h"
+
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// The record layout of each kind, walked by both the writer and the reader so
+// the two can never disagree. `kind` is the kind of the file, not the record's
+// own ReviewKind line, which is stored as read.
+template <typename Review, typename Visitor> void visitRecord(Review &r, int kind, Visitor &v)
+{
+    v.integer(r.ReviewKind);
+    v.text(r.FileName);
+    v.text(r.SaveDir);
+    v.text(r.SaveExt);
+    v.text(r.MapName);
+    v.text(r.Author);
+    v.text(r.FileSize);
+    if (kind == KindInspection) {
+        v.memo(r.LastLine[7], r.Lines[7]);
+        for (size_t m = 1; m <= 6; ++m)
+            v.memo(r.LastLine[m], r.Lines[m]);
+        v.text(r.Caption1);
+        v.text(r.Caption2);
+        v.text(r.Caption3);
+        v.text(r.Caption4);
+        v.text(r.SmallPic1);
+        v.text(r.LargePic1);
+        v.text(r.SmallPic2);
+        v.text(r.LargePic2);
+        v.text(r.SmallPic3);
+        v.text(r.LargePic3);
+        v.text(r.SmallPic4);
+        v.text(r.LargePic4);
+        v.text(r.AuthorEmail);
+        v.text(r.AuthorWeb);
+        v.text(r.DownloadLink);
+        v.integer(r.ScoreIndex);
+        v.text(r.ScoreText);
+        v.text(r.SavedTime);
+        v.text(r.SavedDate);
+        v.text(r.Players);
+        v.text(r.Reviewer);
+        return;
+    }
+    v.text(r.Players);
+    v.memo(r.LastLine[1], r.Lines[0]);
+    v.text(r.Caption1);
+    v.text(r.Caption2);
+    v.text(r.SmallPic1);
+    v.text(r.LargePic1);
+    v.text(r.SmallPic2);
+    v.text(r.LargePic2);
+    v.text(r.AuthorEmail);
+    v.text(r.AuthorWeb);
+    v.text(r.DownloadLink);
+    v.text(r.ScoreText);
+    if (kind == KindQuake2) {
+        v.text(r.SignText);
+        v.integer(r.ScoreIndex);
+        v.integer(r.SignIndex);
+    } else {
+        v.integer(r.ScoreIndex);
+    }
+    v.text(r.SavedTime);
+    v.text(r.SavedDate);
+}
+
+class RecordWriter
+{
+public:
+    explicit RecordWriter(std::string &out) : m_out(out) {}
+
+    void text(const std::string &value)
+    {
+        m_out.append(value);
+        m_out.append("\r\n");
+    }
+    void integer(int value)
+    {
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        m_out.append(digits, end);
+        m_out.append("\r\n");
+    }
+    void memo(int counter, const std::vector<std::string> &lines)
+    {
+        integer(counter);
+        for (int i = 0; i <= counter; ++i)
+            text(static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : Empty);
+    }
+
+private:
+    static inline const std::string Empty;
+    std::string &m_out;
+};
+
+struct ReadFault
+{
+    SessionReadProblem problem;
+};
+
+// Reads fields the way the session files have always been read: a line ends
+// at CR, LF or CR LF; byte 26 ends the file; at the end of the file a text
+// reads empty and an integer 0.
+class RecordReader
+{
+public:
+    explicit RecordReader(std::string_view bytes)
+        : m_data(bytes), m_end(std::min(bytes.size(), bytes.find('\x1a')))
+    {
+    }
+
+    bool atEnd() const { return m_pos >= m_end; }
+    int line() const { return m_line; }
+
+    void text(std::string &value)
+    {
+        const std::string_view line = nextLine();
+        value.assign(line.data(), line.size());
+    }
+
+    void integer(int &value)
+    {
+        while (!atEnd()) {
+            const char c = m_data[m_pos];
+            if (c == ' ' || c == '\t')
+                ++m_pos;
+            else if (c == '\r' || c == '\n')
+                endLine();
+            else
+                break;
+        }
+        if (atEnd()) {
+            value = 0;
+            return;
+        }
+        const int tokenLine = m_line;
+        size_t stop = m_pos;
+        while (stop < m_end && stop - m_pos < 32 && !isDelimiter(m_data[stop]))
+            ++stop;
+        const std::string_view token = m_data.substr(m_pos, stop - m_pos);
+        m_pos = stop;
+        nextLine();
+        if (!parseInteger(token, value))
+            throw ReadFault{{106, "Invalid numeric input", tokenLine}};
+    }
+
+    void memo(int &counter, std::vector<std::string> &lines)
+    {
+        const int counterLine = m_line;
+        integer(counter);
+        if (counter < -1 || counter > LastSlot) {
+            const int found = counter;
+            counter = -1;
+            throw ReadFault{{0,
+                             "A memo of " + std::to_string(found + 1) +
+                                 " lines: a review keeps at most 151 lines per memo",
+                             counterLine}};
+        }
+        lines.resize(static_cast<size_t>(counter + 1));
+        for (auto &line : lines)
+            text(line);
+    }
+
+private:
+    static bool isDelimiter(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    static bool parseInteger(std::string_view token, int &value)
+    {
+        if (!token.empty() && token.front() == '+')
+            token.remove_prefix(1);
+        long long parsed = 0;
+        const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), parsed);
+        if (ec != std::errc() || end != token.data() + token.size() ||
+            parsed < std::numeric_limits<int>::min() || parsed > std::numeric_limits<int>::max())
+            return false;
+        value = static_cast<int>(parsed);
+        return true;
+    }
+
+    void endLine()
+    {
+        if (m_data[m_pos] == '\r' && m_pos + 1 < m_end && m_data[m_pos + 1] == '\n')
+            ++m_pos;
+        ++m_pos;
+        ++m_line;
+    }
+
+    std::string_view nextLine()
+    {
+        if (atEnd())
+            return {};
+        const size_t start = m_pos;
+        while (m_pos < m_end && m_data[m_pos] != '\r' && m_data[m_pos] != '\n')
+            ++m_pos;
+        const std::string_view line = m_data.substr(start, m_pos - start);
+        if (m_pos < m_end)
+            endLine();
+        return line;
+    }
+
+    std::string_view m_data;
+    size_t m_end;
+    size_t m_pos = 0;
+    int m_line = 1;
+};
+
+// Keeps the bytes of a file that could not be read whole under a name of its
+// own, so the next save of the kind cannot take the unread reviews with it.
+std::string keepDamagedCopy(const std::string &file, const std::string &bytes)
+{
+    for (int n = 1; n < 1000; ++n) {
+        const std::string copy = file + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+        if (pathExists(copy))
+            continue;
+        replaceFile(copy, bytes);
+        return copy;
+    }
+    throw IoError(0, "No free name for a copy of the damaged file", file);
+}
+
+std::string troubleMessage(const std::string &file, const SessionReadResult &result)
+{
+    return result.problem.text + "\n" + file + ", line " + std::to_string(result.problem.line) +
+           "\n" + std::to_string(result.records) +
+           (result.records == 1 ? " review was" : " reviews were") + " read before the fault.";
+}
+
+std::string joinTroubles(const std::vector<SessionFileTrouble> &troubles)
+{
+    std::string text;
+    for (const auto &t : troubles) {
+        if (!text.empty())
+            text += "\n\n";
+        text += t.message;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string sessionFileName(int kind)
+{
+    switch (kind) {
+    case KindQuake:
+        return "Quake.DAT";
+    case KindQuake2:
+        return "Quake2.DAT";
+    case KindInspection:
+        return "Inspection.DAT";
+    }
+    return {};
+}
+
+std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
+{
+    std::string out;
+    RecordWriter writer(out);
+    for (const TReview &review : reviews) {
+        if (review.ReviewKind == kind)
+            visitRecord(review, kind, writer);
+    }
+    return out;
+}
+
+void SaveSessionFiles(const ReviewStore &store, int kind)
+{
+    replaceFile(sessionFileName(kind), sessionFileBytes(store.reviews(kind), kind));
+}
+
+SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind)
+{
+    SessionReadResult result;
+    RecordReader reader(bytes);
+    try {
+        while (!reader.atEnd()) {
+            if (result.records == SlotCount)
+                throw ReadFault{{0,
+                                 "More than 151 reviews: the session keeps at most 151 of a kind",
+                                 reader.line()}};
+            visitRecord(reviews[static_cast<size_t>(result.records)], kind, reader);
+            ++result.records;
+        }
+    } catch (const ReadFault &fault) {
+        result.damaged = true;
+        result.problem = fault.problem;
+    }
+    return result;
+}
+
+SessionLoadError::SessionLoadError(std::vector<SessionFileTrouble> troubles)
+    : std::runtime_error(joinTroubles(troubles)), m_troubles(std::move(troubles))
+{
+}
+
+void LoadSessionFiles(ReviewStore &store)
+{
+    std::vector<SessionFileTrouble> troubles;
+    for (const int kind : ReviewStore::Kinds) {
+        auto &st = store.state(kind);
+        st.CurrentIndex = 0;
+        const std::string file = sessionFileName(kind);
+        if (!fileExists(file))
+            continue;
+        std::string bytes;
+        try {
+            bytes = readWholeFile(file);
+        } catch (const IoError &e) {
+            troubles.push_back({file, e.what(), {}});
+            continue;
+        }
+        const SessionReadResult result = readSessionRecords(bytes, store.reviews(kind), kind);
+        st.CurrentIndex = result.records;
+        st.CurrentIndexSet = true;
+        if (!result.damaged)
+            continue;
+        SessionFileTrouble trouble{file, troubleMessage(file, result), {}};
+        try {
+            trouble.copyPath = keepDamagedCopy(file, bytes);
+            trouble.message += "\nAn untouched copy of the file was kept as " + trouble.copyPath +
+                               "; the next save of this kind rewrites " + file +
+                               " with the reviews read.";
+        } catch (const IoError &e) {
+            trouble.message += "\nNo copy of the file could be kept:\n" + std::string(e.what());
+        }
+        troubles.push_back(std::move(trouble));
+    }
+    if (!troubles.empty())
+        throw SessionLoadError(std::move(troubles));
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "store/review.h"
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "Quake.DAT", "Quake2.DAT" or "Inspection.DAT": relative names, resolved in
+// the current directory of the moment.
+std::string sessionFileName(int kind);
+
+// The session file of `kind` as bytes: every slot of the kind, in slot order,
+// one field per line, each line ending with CR LF.
+std::string sessionFileBytes(const TReviewCollection &reviews, int kind);
+
+// Rewrites the session file of `kind` from the store. The file is replaced
+// whole, never left half written; IoError when it cannot be.
+void SaveSessionFiles(const ReviewStore &store, int kind);
+
+// Why a session file could not be read to its end.
+struct SessionReadProblem
+{
+    int code = 0; // the I/O error code, or 0 for a limit of the store
+    std::string text;
+    int line = 0; // line of the file (from 1) where reading stopped
+};
+
+struct SessionReadResult
+{
+    int records = 0; // complete records read into slots 0, 1, ...
+    bool damaged = false;
+    SessionReadProblem problem;
+};
+
+// Reads the records of a session file of `kind` into `reviews` from slot 0 upward.
+// Stops at the first fault; the faulty record's slot then holds what was read
+// of it and is not counted. Never fills a slot or line beyond 150.
+SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind);
+
+// One session file that could not be read whole.
+struct SessionFileTrouble
+{
+    std::string file;
+    std::string message;  // the reader's error and where it stopped
+    std::string copyPath; // the untouched copy kept beside it; empty if none
+};
+
+// All the session files LoadSessionFiles could not read whole.
+class SessionLoadError : public std::runtime_error
+{
+public:
+    explicit SessionLoadError(std::vector<SessionFileTrouble> troubles);
+    const std::vector<SessionFileTrouble> &troubles() const { return m_troubles; }
+
+private:
+    std::vector<SessionFileTrouble> m_troubles;
+};
+
+// Reads the three session files into the empty store and settles each kind's
+// CurrentIndex. A file that cannot be read whole keeps the reviews before the
+// fault; an untouched copy of it is kept beside it before any save can
+// rewrite it, and the other files are read all the same. Throws
+// SessionLoadError afterwards, naming every such file and its copy.
+void LoadSessionFiles(ReviewStore &store);

@@ -1,0 +1,261 @@
+#include "store/sessionlist.h"
+
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int slotOfRow(const SessionRows &rows, int row)
+{
+    if (row < 0 || static_cast<size_t>(row) >= rows.shownSlots.size())
+        return -1;
+    return rows.shownSlots[static_cast<size_t>(row)];
+}
+
+std::vector<std::string> linesOf(const TReview &r, int array, int counter)
+{
+    const auto lines = storedLines(r, array, counter);
+    return {lines.begin(), lines.end()};
+}
+
+// Moves the fields a Quake or Quake 2 review keeps from `from` into `to`.
+void moveDown(TReview &to, TReview &from, int kind)
+{
+    to.ReviewKind = from.ReviewKind;
+    to.FileName = std::move(from.FileName);
+    to.SaveDir = std::move(from.SaveDir);
+    to.SaveExt = std::move(from.SaveExt);
+    to.MapName = std::move(from.MapName);
+    to.Author = std::move(from.Author);
+    to.FileSize = std::move(from.FileSize);
+    to.Players = std::move(from.Players);
+    to.LastLine[1] = from.LastLine[1];
+    to.Lines[0] = std::move(from.Lines[0]);
+    to.Caption1 = std::move(from.Caption1);
+    to.Caption2 = std::move(from.Caption2);
+    to.SmallPic1 = std::move(from.SmallPic1);
+    to.LargePic1 = std::move(from.LargePic1);
+    to.SmallPic2 = std::move(from.SmallPic2);
+    to.LargePic2 = std::move(from.LargePic2);
+    to.AuthorEmail = std::move(from.AuthorEmail);
+    to.AuthorWeb = std::move(from.AuthorWeb);
+    to.DownloadLink = std::move(from.DownloadLink);
+    to.ScoreText = std::move(from.ScoreText);
+    to.ScoreIndex = from.ScoreIndex;
+    to.SavedTime = std::move(from.SavedTime);
+    to.SavedDate = std::move(from.SavedDate);
+    if (kind == KindQuake2) {
+        to.SignText = std::move(from.SignText);
+        to.SignIndex = from.SignIndex;
+    }
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor &) = delete;
+    FileDescriptor &operator=(const FileDescriptor &) = delete;
+    int get() const { return m_fd; }
+    int release()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+
+private:
+    int m_fd;
+};
+
+void copyBlocks(int in, int out, const std::string &source, const std::string &backup,
+                BackupProgress &progress)
+{
+    struct stat st;
+    if (::fstat(in, &st) != 0)
+        throw IoError::fromErrno(errno, source, false);
+    const long long size = st.st_size;
+    long long copied = 0;
+    char block[500];
+    for (;;) {
+        const ssize_t got = ::read(in, block, sizeof block);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError::fromErrno(errno, source, false);
+        }
+        if (got == 0)
+            return;
+        const ssize_t put = ::write(out, block, static_cast<size_t>(got));
+        if (put < 0)
+            throw IoError::fromErrno(errno, backup, true);
+        if (put < got)
+            throw IoError(0, "Error copying file", backup);
+        copied += got;
+        if (size > 0)
+            progress.setPosition(static_cast<int>(std::min(copied * 100 / size, 100LL)));
+    }
+}
+
+} // namespace
+
+SessionRows ListSessionReviews(const ReviewStore &store, int kind)
+{
+    SessionRows list;
+    const auto &reviews = store.reviews(kind);
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        const TReview &r = reviews[static_cast<size_t>(slot)];
+        if (r.SavedDate.empty())
+            continue;
+        list.rows.push_back(std::to_string(list.rows.size() + 1) + ". " + r.SavedDate + " - " +
+                            r.SavedTime + " : " + r.MapName + " by " + r.Author);
+        list.shownSlots.push_back(slot);
+    }
+    return list;
+}
+
+ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot)
+{
+    const TReview &r = store.reviews(kind).at(static_cast<size_t>(slot));
+    for (const int k : ReviewStore::Kinds)
+        store.state(k).EditIndex = slot;
+
+    ReviewFormValues v;
+    v.txtFilename = r.FileName;
+    v.txtDirTo = r.SaveDir;
+    v.txtExtTo = r.SaveExt;
+    v.txtMapName = r.MapName;
+    v.txtAuthor = r.Author;
+    v.txtFileSize = r.FileSize;
+    v.txtPlayers = r.Players;
+    v.txtCaption1 = r.Caption1;
+    v.txtCaption2 = r.Caption2;
+    v.txtSmall1 = r.SmallPic1;
+    v.txtLarge1 = r.LargePic1;
+    v.txtSmall2 = r.SmallPic2;
+    v.txtLarge2 = r.LargePic2;
+    v.txtAuthorEmail = r.AuthorEmail;
+    v.txtAuthorWeb = r.AuthorWeb;
+    v.txtDownload = r.DownloadLink;
+    if (kind == KindInspection) {
+        v.txtReviewer = r.Reviewer;
+        v.QuorvaneMemo = linesOf(r, 7, 7);
+        v.AuthorMemo = linesOf(r, 1, 1);
+        v.ArchMemo = linesOf(r, 2, 2);
+        v.TexMemo = linesOf(r, 3, 3);
+        v.WalkMemo = linesOf(r, 4, 4);
+        v.GameplayMemo = linesOf(r, 5, 5);
+        v.ConclusionMemo = linesOf(r, 6, 6);
+        v.txtCaption3 = r.Caption3;
+        v.txtCaption4 = r.Caption4;
+        v.txtSmall3 = r.SmallPic3;
+        v.txtLarge3 = r.LargePic3;
+        v.txtSmall4 = r.SmallPic4;
+        v.txtLarge4 = r.LargePic4;
+        v.cbReview.index = r.ScoreIndex;
+    } else {
+        v.ReviewMemo = linesOf(r, 0, 1);
+        v.ComboBox1.index = r.ScoreIndex;
+        if (kind == KindQuake2)
+            v.ComboBox2.index = r.SignIndex;
+    }
+    return v;
+}
+
+void DeleteReview(ReviewStore &store, int kind, int slot)
+{
+    if (kind != KindQuake && kind != KindQuake2)
+        return;
+    if (slot < 0 || slot > LastSlot)
+        throw std::out_of_range("no slot " + std::to_string(slot) + " to delete");
+    auto &reviews = store.reviews(kind);
+    for (int i = slot + 1; i <= LastSlot; ++i)
+        moveDown(reviews[static_cast<size_t>(i - 1)], reviews[static_cast<size_t>(i)], kind);
+    // With every slot in use the last review would otherwise stay in both
+    // slot 149 and slot 150.
+    reviews[LastSlot] = TReview{};
+
+    auto &st = store.state(kind);
+    st.CurrentIndex -= 1;
+    // The form's own review moved down with the rest and is still its own.
+    if (st.OwnSlot == slot)
+        st.OwnSlot = -1;
+    else if (st.OwnSlot > slot)
+        st.OwnSlot -= 1;
+}
+
+void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress)
+{
+    progress.show("Backing Up " + source);
+    struct HideOnExit
+    {
+        BackupProgress &p;
+        ~HideOnExit() { p.hide(); }
+    } hideOnExit{progress};
+
+    FileDescriptor in(::open(osPath(source).c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw IoError::fromErrno(errno, source, false);
+    const std::string target = osPath(backup);
+    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (out.get() < 0)
+        throw IoError::fromErrno(errno, backup, true);
+    try {
+        copyBlocks(in.get(), out.get(), source, backup, progress);
+        if (::close(out.release()) != 0)
+            throw IoError::fromErrno(errno, backup, true);
+    } catch (...) {
+        if (out.get() >= 0)
+            ::close(out.release());
+        ::unlink(target.c_str());
+        throw;
+    }
+}
+
+std::string backupFileName(int kind)
+{
+    switch (kind) {
+    case KindQuake:
+        return "Quake.BAK";
+    case KindQuake2:
+        return "Quake2.BAK";
+    }
+    return {};
+}
+
+std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,
+                                                 const SessionRows &rows, int row,
+                                                 bool newReviewEnabled)
+{
+    const int slot = slotOfRow(rows, row);
+    if (slot < 0)
+        return std::nullopt;
+    ReviewFormValues values = LoadReviewIntoForm(store, kind, slot);
+    if (!newReviewEnabled)
+        store.state(kind).CurrentIndex -= 1;
+    return values;
+}
+
+bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
+                        BackupProgress &progress)
+{
+    const int slot = slotOfRow(rows, row);
+    if (slot < 0 || (kind != KindQuake && kind != KindQuake2))
+        return false;
+    BackupFile(sessionFileName(kind), backupFileName(kind), progress);
+    DeleteReview(store, kind, slot);
+    for (const int k : ReviewStore::Kinds)
+        store.state(k).EditIndex = -1;
+    SaveSessionFiles(store, kind);
+    return true;
+}

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "store/review.h"
+#include "store/storereview.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// The rows of the session reviews list for one kind, and the slot each row
+// shows. Copy and delete act on the slot of the selected row, so an empty
+// slot between reviews cannot make them act on the wrong one.
+struct SessionRows
+{
+    std::vector<std::string> rows; // "1. date - time : map by author"
+    std::vector<int> shownSlots;   // shownSlots[row] is the slot shown on that row
+};
+
+// Lists the slots of `kind` that carry a save date, in slot order.
+SessionRows ListSessionReviews(const ReviewStore &store, int kind);
+
+// Marks `slot` as the review being corrected (EditIndex of all three kinds)
+// and returns its values by control name, for the kind's form to show. A list
+// carries its stored position; memos their stored lines.
+ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot);
+
+// Removes `slot` of a Quake or Quake 2 collection by moving every slot above it
+// down by one; slot 150 becomes empty. Lowers CurrentIndex. Kind 5 is left as
+// it is.
+void DeleteReview(ReviewStore &store, int kind, int slot);
+
+// What BackupFile reports while it copies; the progress window implements it.
+class BackupProgress
+{
+public:
+    virtual ~BackupProgress() = default;
+    virtual void show(const std::string &title) = 0;
+    virtual void setPosition(int percent) = 0; // 0 to 100, shown at once
+    virtual void hide() = 0;
+};
+
+// Copies `source` to `backup` byte for byte in blocks of 500 bytes, replacing
+// `backup`. On failure no partial backup is left and IoError is thrown
+// ("Error copying file" when a block is written short).
+void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress);
+
+std::string backupFileName(int kind); // "Quake.BAK", "Quake2.BAK"
+
+// The copy action of the session reviews window: the slot shown on `row` goes
+// into the form. When the form's "New Review" is still disabled the caller
+// enables it and CurrentIndex steps back, so that "New Review" returns to it.
+// Returns nothing when no row is selected (-1).
+std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,
+                                                 const SessionRows &rows, int row,
+                                                 bool newReviewEnabled);
+
+// The delete action: back up the session file, delete the slot shown on
+// `row`, rewrite the session file, forget any review being corrected.
+// Returns false, doing nothing, when no row is selected or for kind 5.
+bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
+                        BackupProgress &progress);

@@ -1,0 +1,185 @@
+#include "testsupport.h"
+
+#include "pages/reviewindex.h"
+#include "settings/settings.h"
+#include "settings/viewpage.h"
+#include "store/fileio.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string IndexHead =
+    "<!doctype html public \"-//w3c//dtd html 4.0 transitional//en\">\n"
+    "<html><head>\n"
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">\n"
+    "<meta name=\"Author\" content=\"Tavrel\">\n"
+    "<meta name=\"GENERATOR\" content=\"Mozilla/4.5 [en] (Win98; I) [Netscape]\">\n";
+const std::string IndexStyle =
+    "<style type=\"text/css\"><!--A:link, A:visited, A:active {text-decoration: none} "
+    "A:hover {text-decoration: underline}--></style>\n"
+    "</head><body text=\"#FFFFFF\" bgcolor=\"#000000\" link=\"#FF6600\" vlink=\"#FF6600\" "
+    "alink=\"#FF0000\">\n"
+    "<center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 COLS=2 WIDTH=\"100%\" "
+    "BGCOLOR=\"#333333\" >\n"
+    "<tr><td>\n";
+const std::string IndexEnd = "</div></td></tr></table></center>\n"
+                             "<font color=\"#000000\">..</font></body></html>\n";
+
+TEST(ReviewIndex, quakeScoresAndColours)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    const char *scores[] = {"5.0", "3.5", "4.0"};
+    for (size_t i = 0; i < 3; ++i) {
+        TReview &r = store.QuakeReviews[i == 2 ? 3 : i]; // slot 2 left empty
+        r = quakeReview("elsewhere/");
+        r.FileName = "m" + std::to_string(i);
+        r.MapName = "Map" + std::to_string(i);
+        r.Author = "A";
+        r.ScoreText = scores[i];
+    }
+    WriteReviewIndex(store, KindQuake);
+    std::string entries;
+    for (int i = 0; i < 3; ++i) {
+        if (i > 0)
+            entries += "<br>\n";
+        entries += "<b><font face=\"Verdana\"><font size=-1><font color=\"#FF6600\">\n"
+                   "<a href=\"reviews/m" +
+                   std::to_string(i) + ".htm\">Map" + std::to_string(i) +
+                   "</a></font><font color=\"#FFFFFF\"> by A</font></font></font></b>\n";
+    }
+    const std::string ratings =
+        "<b><font face=\"Verdana\"><font color=\"#FF0000\"><font size=-1>5.0/5</font></font>"
+        "</font></b>\n<br>\n"
+        "<b><font face=\"Verdana\"><font color=\"#FFFFFF\"><font size=-1>3.5/5</font></font>"
+        "</font></b>\n<br>\n"
+        "<b><font face=\"Verdana\"><font color=\"#FFFF00\"><font size=-1>4.0/5</font></font>"
+        "</font></b>\n";
+    EXPECT_EQ(readBytes("review.htm"),
+              crlf(IndexHead + "<title>Quake Review Index</title>\n" + IndexStyle + entries +
+                   "</td><td WIDTH=\"5%\"><div align=right>\n" + ratings + IndexEnd));
+}
+
+TEST(ReviewIndex, quake2GradesAndEmptyIndex)
+{
+    ReviewStore store;
+    EXPECT_EQ(reviewIndexBytes(store.Quake2Reviews, KindQuake2),
+              crlf(IndexHead + "<title>Quake 2 Review Index</title>\n" + IndexStyle +
+                   "</td><td WIDTH=\"5%\"><div align=left>\n" + IndexEnd));
+    const char *signs[][2] = {{"B", "+"}, {"A", "Blank"}, {"C", ""}};
+    for (size_t i = 0; i < 3; ++i) {
+        store.Quake2Reviews[i] = quake2Review("d/");
+        store.Quake2Reviews[i].ScoreText = signs[i][0];
+        store.Quake2Reviews[i].SignText = signs[i][1];
+    }
+    const std::string page = reviewIndexBytes(store.Quake2Reviews, KindQuake2);
+    for (const char *grade : {">B+<", ">A<", ">C<"})
+        EXPECT_NE(page.find(std::string("<font color=\"#FFFFFF\"><font size=-1") + grade),
+                  std::string::npos)
+            << grade;
+    EXPECT_EQ(page.find("/5"), std::string::npos);
+}
+
+TEST(Settings, firstRunGivesTheDefaults)
+{
+    TempFolder dir;
+    const Settings s = LoadSettings(dir.file("critora.ini"));
+    EXPECT_EQ(s.SaveDirQuake, QDir::tempPath().toStdString() + "/");
+    EXPECT_EQ(s.SaveExtQuake, ".htm");
+    EXPECT_EQ(s.SaveExtIns, ".html");
+    EXPECT_EQ(s.SaveReviewer, "<a href=\"mailto:yourname@example.com\">yourname</a>");
+    EXPECT_EQ(s.SaveReviewerIns, "<a href=\"mailto:yourname1@example.com\">yourname1</a>;"
+                                 "<a href=\"mailto:yourname2@example.com\">yourname2</a>");
+    EXPECT_EQ(s.pageStyle(), 1);
+    EXPECT_FALSE(s.yourReview());
+
+    SaveSettings(dir.file("critora.ini"), s);
+    const std::string written = readBytes(dir.file("critora.ini"));
+    EXPECT_NE(written.find("[Setup]"), std::string::npos);
+    EXPECT_NE(written.find("\nSaveReviewer=<a href=\"mailto:yourname@example.com\">yourname</a>\n"),
+              std::string::npos);
+    EXPECT_NE(written.find("\nSaveReviewType=1\n"), std::string::npos);
+    EXPECT_EQ(LoadSettings(dir.file("critora.ini")), s);
+}
+
+TEST(Settings, integersAndLongTexts)
+{
+    TempFolder dir;
+    const struct
+    {
+        std::string text;
+        int style;
+        bool your;
+    } cases[] = {
+        {"2", 2, false},  {"3", 1, false},  {"0", 1, false},    {"abc", 1, false},
+        {"0x2", 2, true}, {"0X2", 2, true}, {"2abc", 1, false}, {" 2 ", 2, true},
+    };
+    for (const auto &c : cases) {
+        const std::string ini = "[Setup]\nSaveReviewType=" + c.text +
+                                "\nSaveYourReview=" + (c.your ? c.text : std::string("0")) +
+                                "\nSaveDirQuake=" + std::string(3000, 'x') + "\n";
+        writeBytes(dir.file("s.ini"), ini);
+        const Settings s = LoadSettings(dir.file("s.ini"));
+        EXPECT_EQ(s.pageStyle(), c.style) << c.text;
+        EXPECT_EQ(s.yourReview(), c.your) << c.text;
+        EXPECT_EQ(s.SaveDirQuake.size(), 2047u);
+        SaveSettings(dir.file("s.ini"), s);
+        const std::string saved = readBytes(dir.file("s.ini"));
+        EXPECT_NE(saved.find("SaveReviewType=" + std::to_string(c.style) + "\n"),
+                  std::string::npos);
+        EXPECT_NE(saved.find(std::string("SaveYourReview=") + (c.your ? "2" : "1") + "\n"),
+                  std::string::npos);
+    }
+}
+
+TEST(Settings, otherSectionsStayAndWriteFailuresNameTheFile)
+{
+    TempFolder dir;
+    writeBytes(dir.file("s.ini"),
+               "[Other]\nkeep=me\n\n[Setup]\nMine=also kept\nSaveExtQuake=.html\n");
+    Settings s = LoadSettings(dir.file("s.ini"));
+    EXPECT_EQ(s.SaveExtQuake, ".html");
+    s.SaveDirIns = "c:\\web\\\"quoted\"\\";
+    SaveSettings(dir.file("s.ini"), s);
+    const std::string saved = readBytes(dir.file("s.ini"));
+    EXPECT_NE(saved.find("[Other]\nkeep=me\n"), std::string::npos);
+    EXPECT_NE(saved.find("Mine=also kept\n"), std::string::npos);
+    EXPECT_NE(saved.find("SaveDirIns=c:\\web\\\"quoted\"\\\n"), std::string::npos);
+    EXPECT_EQ(LoadSettings(dir.file("s.ini")).SaveDirIns, s.SaveDirIns);
+
+    const std::string unwritable = dir.file("missing/critora.ini");
+    try {
+        SaveSettings(unwritable, s);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + unwritable);
+    }
+}
+
+TEST(Settings, fileSitsBesideTheProgram)
+{
+    TempFolder dir;
+    EXPECT_EQ(settingsFilePath(dir.file("critora")), dir.file("critora.ini"));
+    EXPECT_EQ(settingsFilePath(dir.file("critora.exe")), dir.file("critora.ini"));
+}
+
+TEST(ViewPage, opensOnlyExistingFilesAsOneArgument)
+{
+    TempFolder dir;
+    writeBytes(dir.file("my page \"1\".htm"), "x");
+    QDir().mkdir(QString::fromStdString(dir.file("folder.htm")));
+    std::vector<std::string> opened;
+    auto open = [&](const std::string &path) {
+        opened.push_back(path);
+        return true;
+    };
+    ViewReview(reviewViewPath(dir.path(), "my page \"1\"", ".htm"), open);
+    ViewReview(dir.file("folder.htm"), open);
+    ViewReview(dir.file("nothing.htm"), open);
+    ViewReview(reviewViewPath(dir.path(), "", ""), open);
+    EXPECT_EQ(opened, std::vector<std::string>{dir.file("my page \"1\".htm")});
+}
+
+} // namespace

@@ -1,0 +1,262 @@
+#include "testsupport.h"
+
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int lineCount(const std::string &bytes)
+{
+    int n = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); ++i)
+        n += bytes[i] == '\r' && bytes[i + 1] == '\n';
+    return n;
+}
+
+TReview quakeWithMemo(std::vector<std::string> lines)
+{
+    TReview r = quakeReview("c:\\temp\\");
+    setStoredLines(r, 0, 1, lines);
+    return r;
+}
+
+TEST(SessionFiles, quakeRecordLayout)
+{
+    TReviewCollection reviews;
+    TReview &r = reviews[0];
+    r.ReviewKind = KindQuake;
+    r.FileName = "dm3";
+    r.SaveDir = "c:\\temp\\";
+    r.SaveExt = ".htm";
+    r.MapName = "The Abandoned Base";
+    r.Author = "id";
+    r.FileSize = "300";
+    r.Players = "2-8";
+    setStoredLines(r, 0, 1, {"line one", "line two"});
+    r.SmallPic1 = "s1";
+    r.LargePic1 = "l1";
+    r.SmallPic2 = "s2";
+    r.LargePic2 = "l2";
+    r.AuthorEmail = "id@example.com";
+    r.AuthorWeb = "http://example.com";
+    r.DownloadLink = "dm3.zip";
+    r.ScoreIndex = -1;
+    r.SavedTime = "21:05:33";
+    r.SavedDate = "12/04/99";
+    r.Reviewer = "not a Quake field";
+    EXPECT_EQ(sessionFileBytes(reviews, KindQuake),
+              crlf("1\ndm3\nc:\\temp\\\n.htm\nThe Abandoned Base\nid\n300\n2-8\n1\nline one\n"
+                   "line two\n\n\ns1\nl1\ns2\nl2\nid@example.com\nhttp://example.com\ndm3.zip\n"
+                   "\n-1\n21:05:33\n12/04/99\n"));
+    EXPECT_EQ(sessionFileBytes(reviews, KindQuake2), "");
+}
+
+TEST(SessionFiles, recordLengths)
+{
+    TReviewCollection reviews;
+    reviews[0] = quakeWithMemo({"a", "", "c"});
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindQuake)), 25);
+    reviews[0] = quakeWithMemo({});
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindQuake)), 22);
+    reviews[0].ReviewKind = KindQuake2;
+    setStoredLines(reviews[0], 0, 1, {"a", "b", "c"});
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindQuake2)), 27);
+    TReview ins;
+    ins.ReviewKind = KindInspection;
+    for (int m = 1; m <= 7; ++m)
+        ins.LastLine[static_cast<size_t>(m)] = -1;
+    reviews[0] = ins;
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindInspection)), 35);
+}
+
+TEST(SessionFiles, everyKindComesBackUnchanged)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("  spaced dir  ");
+    store.QuakeReviews[1] = quakeWithMemo({""});
+    store.QuakeReviews[1].ScoreIndex = -1;
+    store.QuakeReviews[1].ScoreText = "";
+    store.QuakeReviews[2] = quakeWithMemo({});
+    store.Quake2Reviews[0] = quake2Review("d/");
+    store.Quake2Reviews[0].SignIndex = -1;
+    store.Quake2Reviews[0].SignText = "";
+    store.InspectionReviews[0] = inspectionReview("<b>markup</b>");
+    for (const int k : ReviewStore::Kinds)
+        SaveSessionFiles(store, k);
+
+    ReviewStore loaded;
+    LoadSessionFiles(loaded);
+    for (const int k : ReviewStore::Kinds) {
+        for (size_t slot = 0; slot < SlotCount; ++slot)
+            ASSERT_EQ(loaded.reviews(k)[slot], store.reviews(k)[slot]) << k << " " << slot;
+        EXPECT_TRUE(loaded.state(k).CurrentIndexSet);
+    }
+    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 3);
+    EXPECT_EQ(loaded.state(KindQuake2).CurrentIndex, 1);
+}
+
+TEST(SessionFiles, emptySlotsLeaveNoTrace)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("a/");
+    store.QuakeReviews[2] = quakeReview("c/");
+    SaveSessionFiles(store, KindQuake);
+    ReviewStore loaded;
+    LoadSessionFiles(loaded);
+    EXPECT_EQ(loaded.QuakeReviews[1].SaveDir, "c/");
+    EXPECT_EQ(loaded.QuakeReviews[2].ReviewKind, KindNone);
+    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 2);
+
+    store = ReviewStore();
+    SaveSessionFiles(store, KindQuake);
+    EXPECT_EQ(readBytes("Quake.DAT"), "");
+}
+
+TEST(SessionFiles, missingAndEmptyFiles)
+{
+    InTempFolder cwd;
+    ReviewStore none;
+    LoadSessionFiles(none);
+    for (const int k : ReviewStore::Kinds) {
+        EXPECT_FALSE(none.state(k).CurrentIndexSet);
+        EXPECT_EQ(none.state(k).CurrentIndex, 0);
+    }
+    writeBytes("Quake.DAT", "");
+    ReviewStore empty;
+    LoadSessionFiles(empty);
+    EXPECT_TRUE(empty.state(KindQuake).CurrentIndexSet);
+    EXPECT_EQ(empty.state(KindQuake).CurrentIndex, 0);
+    EXPECT_FALSE(empty.state(KindQuake2).CurrentIndexSet);
+}
+
+TEST(SessionFiles, readerRulesForCutAndOddFiles)
+{
+    TReviewCollection two;
+    two[0] = quakeReview("a/");
+    two[1] = quakeReview("b/");
+    const std::string good = sessionFileBytes(two, KindQuake);
+    const std::string one = good.substr(0, good.size() / 2 + 8);
+    const size_t afterMap = one.find("Doom\r\n") + 6;
+
+    // Cut after the map name: the rest reads empty or 0, the memo as one empty line.
+    {
+        TReviewCollection reviews;
+        const auto result = readSessionRecords(good.substr(0, afterMap), reviews, KindQuake);
+        EXPECT_FALSE(result.damaged);
+        EXPECT_EQ(result.records, 1);
+        EXPECT_EQ(reviews[0].MapName, "Castle <b>of</b> Doom");
+        EXPECT_EQ(reviews[0].Author, "");
+        EXPECT_EQ(reviews[0].LastLine[1], 0);
+        EXPECT_EQ(reviews[0].Lines[0], std::vector<std::string>{""});
+        EXPECT_EQ(reviews[0].ScoreIndex, 0);
+    }
+    // One more empty line reads one more record, of kind 0.
+    {
+        TReviewCollection reviews;
+        const auto result = readSessionRecords(good + "\r\n", reviews, KindQuake);
+        EXPECT_EQ(result.records, 3);
+        EXPECT_EQ(reviews[2].ReviewKind, KindNone);
+        EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
+    }
+    // Lines ending in LF alone (edited elsewhere) read as lines too.
+    {
+        std::string lf = good;
+        std::erase(lf, '\r');
+        TReviewCollection reviews;
+        const auto result = readSessionRecords(lf, reviews, KindQuake);
+        EXPECT_EQ(result.records, 2);
+        EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
+    }
+    // Byte 26 ends the file; blanks before a number are skipped.
+    {
+        std::string padded = good;
+        padded.replace(0, 1, "  \r\n\t1  ");
+        TReviewCollection reviews;
+        const auto result = readSessionRecords(padded + "\x1a" + "garbage", reviews, KindQuake);
+        EXPECT_FALSE(result.damaged);
+        EXPECT_EQ(result.records, 2);
+        EXPECT_EQ(reviews[0].ReviewKind, KindQuake);
+    }
+}
+
+TEST(SessionFiles, faultsStopReadingWhereTheyStand)
+{
+    TReviewCollection two;
+    two[0] = quakeReview("a/");
+    two[1] = quakeReview("b/");
+    const std::string good = sessionFileBytes(two, KindQuake);
+    const size_t secondCounter = good.find("\r\n2\r\n", good.find("b/")) + 2;
+
+    const struct
+    {
+        const char *name;
+        std::string bytes;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"letters on a counter", std::string(good).replace(secondCounter, 1, "x3"),
+         "Invalid numeric input", 34},
+        {"number too large", std::string(good).replace(secondCounter, 1, "99999999999"),
+         "Invalid numeric input", 34},
+        {"memo above the store", std::string(good).replace(secondCounter, 1, "151"),
+         "at most 151 lines", 34},
+    };
+    for (const auto &c : cases) {
+        TReviewCollection reviews;
+        const auto result = readSessionRecords(c.bytes, reviews, KindQuake);
+        EXPECT_TRUE(result.damaged) << c.name;
+        EXPECT_EQ(result.records, 1) << c.name;
+        EXPECT_NE(result.problem.text.find(c.text), std::string::npos) << c.name;
+        EXPECT_EQ(result.problem.line, c.line) << c.name;
+        EXPECT_EQ(reviews[0], two[0]) << c.name;
+        EXPECT_EQ(reviews[1].SaveDir, "b/") << "fields read up to the fault stay";
+    }
+
+    TReviewCollection full;
+    for (auto &r : full)
+        r = quakeReview("x/");
+    const std::string tooMany = sessionFileBytes(full, KindQuake) + good;
+    TReviewCollection reviews;
+    const auto result = readSessionRecords(tooMany, reviews, KindQuake);
+    EXPECT_TRUE(result.damaged);
+    EXPECT_EQ(result.records, SlotCount);
+}
+
+TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("a/");
+    store.QuakeReviews[1] = quakeReview("b/");
+    store.InspectionReviews[0] = inspectionReview("i/");
+    SaveSessionFiles(store, KindQuake);
+    SaveSessionFiles(store, KindInspection);
+    std::string damaged = readBytes("Quake.DAT");
+    damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
+    writeBytes("Quake.DAT", damaged);
+    writeBytes("Quake.DAT.damaged", "an older copy");
+
+    ReviewStore loaded;
+    try {
+        LoadSessionFiles(loaded);
+        FAIL() << "no error";
+    } catch (const SessionLoadError &e) {
+        ASSERT_EQ(e.troubles().size(), 1u);
+        EXPECT_EQ(e.troubles()[0].copyPath, "Quake.DAT.damaged-2");
+        const std::string message = e.what();
+        EXPECT_EQ(message.rfind("Invalid numeric input\nQuake.DAT, line 34\n", 0), 0u) << message;
+        EXPECT_NE(message.find("Quake.DAT.damaged-2"), std::string::npos);
+    }
+    EXPECT_EQ(readBytes("Quake.DAT.damaged-2"), damaged);
+    EXPECT_EQ(readBytes("Quake.DAT"), damaged);
+    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 1);
+    EXPECT_TRUE(loaded.state(KindQuake).CurrentIndexSet);
+    EXPECT_EQ(loaded.InspectionReviews[0], store.InspectionReviews[0]);
+    EXPECT_EQ(loaded.state(KindInspection).CurrentIndex, 1);
+}
+
+} // namespace

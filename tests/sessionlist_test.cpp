@@ -1,0 +1,223 @@
+#include "testsupport.h"
+
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+#include "store/sessionlist.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct RecordingProgress : BackupProgress
+{
+    void show(const std::string &title) override { events.push_back("show " + title); }
+    void setPosition(int percent) override { events.push_back(std::to_string(percent)); }
+    void hide() override { events.push_back("hide"); }
+    std::vector<std::string> events;
+};
+
+TReview named(int kind, const std::string &map)
+{
+    TReview r = kind == KindQuake2 ? quake2Review("d/") : quakeReview("d/");
+    r.MapName = map;
+    return r;
+}
+
+std::vector<std::string> mapsOf(const ReviewStore &store, int kind)
+{
+    std::vector<std::string> maps;
+    for (const auto &r : store.reviews(kind))
+        maps.push_back(r.ReviewKind == KindNone ? "-" : r.MapName);
+    while (!maps.empty() && maps.back() == "-")
+        maps.pop_back();
+    return maps;
+}
+
+TEST(SessionList, rowsShowDatedSlotsInOrderWithTheirSlots)
+{
+    ReviewStore store;
+    store.QuakeReviews[0] = named(KindQuake, "Castle");
+    store.QuakeReviews[0].Author = "Bob";
+    store.QuakeReviews[2] = named(KindQuake, "Keep");
+    store.QuakeReviews[3] = named(KindQuake, "Undated");
+    store.QuakeReviews[3].SavedDate.clear();
+    const SessionRows list = ListSessionReviews(store, KindQuake);
+    EXPECT_EQ(list.rows, (std::vector<std::string>{"1. 12/04/99 - 21:05:33 : Castle by Bob",
+                                                   "2. 12/04/99 - 21:05:33 : Keep by Bob & Co"}));
+    EXPECT_EQ(list.shownSlots, (std::vector<int>{0, 2}));
+    EXPECT_TRUE(ListSessionReviews(store, KindInspection).rows.empty());
+}
+
+TEST(SessionList, copyFillsTheFormFromTheRowsSlot)
+{
+    ReviewStore store;
+    store.Quake2Reviews[0] = named(KindQuake2, "first");
+    store.Quake2Reviews[2] = named(KindQuake2, "after a gap");
+    store.Quake2Reviews[2].AuthorWeb = "http://example.com/ann";
+    store.Quake2Reviews[2].SignIndex = 2;
+    store.state(KindQuake2).CurrentIndex = 3;
+    const SessionRows rows = ListSessionReviews(store, KindQuake2);
+
+    EXPECT_FALSE(CopyReviewAction(store, KindQuake2, rows, -1, false));
+    EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 3);
+
+    const auto values = CopyReviewAction(store, KindQuake2, rows, 1, false);
+    ASSERT_TRUE(values);
+    EXPECT_EQ(values->txtMapName, "after a gap");
+    EXPECT_EQ(values->txtAuthorWeb, "http://example.com/ann");
+    EXPECT_EQ(values->ComboBox1.index, 1);
+    EXPECT_EQ(values->ComboBox2.index, 2);
+    for (const int k : ReviewStore::Kinds)
+        EXPECT_EQ(store.state(k).EditIndex, 2);
+    EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2);
+
+    CopyReviewAction(store, KindQuake2, rows, 0, true);
+    EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2) << "New Review already enabled";
+    EXPECT_EQ(store.state(KindQuake).EditIndex, 0);
+}
+
+TEST(SessionList, inspectionCopyCarriesEveryMemo)
+{
+    ReviewStore store;
+    store.InspectionReviews[0] = inspectionReview("i/");
+    const auto v = LoadReviewIntoForm(store, KindInspection, 0);
+    EXPECT_EQ(v.QuorvaneMemo, (std::vector<std::string>{"<br><b>", "", "</b>"}));
+    EXPECT_EQ(v.AuthorMemo.size(), 5u);
+    EXPECT_TRUE(v.TexMemo.empty());
+    EXPECT_EQ(v.cbReview.index, 0);
+    EXPECT_EQ(v.txtReviewer, store.InspectionReviews[0].Reviewer);
+    EXPECT_EQ(v.txtPlayers, "routes/dm.rt");
+}
+
+TEST(SessionList, deleteBacksUpRewritesAndRelists)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    for (int i = 0; i < 3; ++i)
+        store.QuakeReviews[static_cast<size_t>(i)] = named(KindQuake, "map" + std::to_string(i));
+    store.state(KindQuake) = {3, 1, true, -1};
+    store.state(KindInspection).EditIndex = 1;
+    SaveSessionFiles(store, KindQuake);
+    const std::string before = readBytes("Quake.DAT");
+
+    RecordingProgress progress;
+    EXPECT_TRUE(
+        DeleteReviewAction(store, KindQuake, ListSessionReviews(store, KindQuake), 1, progress));
+    EXPECT_EQ(readBytes("Quake.BAK"), before);
+    EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"map0", "map2"}));
+    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 2);
+    for (const int k : ReviewStore::Kinds)
+        EXPECT_EQ(store.state(k).EditIndex, -1);
+    ReviewStore reread;
+    LoadSessionFiles(reread);
+    EXPECT_EQ(mapsOf(reread, KindQuake), mapsOf(store, KindQuake));
+    EXPECT_EQ(ListSessionReviews(store, KindQuake).rows.size(), 2u);
+    EXPECT_EQ(progress.events.front(), "show Backing Up Quake.DAT");
+    EXPECT_EQ(progress.events.back(), "hide");
+}
+
+TEST(SessionList, deleteActsOnTheSlotTheRowShows)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = named(KindQuake, "a");
+    store.QuakeReviews[2] = named(KindQuake, "c");
+    store.QuakeReviews[3] = named(KindQuake, "d");
+    SaveSessionFiles(store, KindQuake);
+    RecordingProgress progress;
+    const SessionRows rows = ListSessionReviews(store, KindQuake);
+    EXPECT_FALSE(DeleteReviewAction(store, KindQuake, rows, -1, progress));
+    EXPECT_FALSE(fileExists("Quake.BAK"));
+    DeleteReviewAction(store, KindQuake, rows, 1, progress);
+    EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"a", "-", "d"}));
+}
+
+TEST(SessionList, deleteFromAFullCollectionLeavesNoDuplicate)
+{
+    ReviewStore store;
+    for (int i = 0; i < SlotCount; ++i)
+        store.QuakeReviews[static_cast<size_t>(i)] = named(KindQuake, std::to_string(i));
+    store.state(KindQuake).CurrentIndex = LastSlot;
+    DeleteReview(store, KindQuake, 0);
+    EXPECT_EQ(store.QuakeReviews[149].MapName, "150");
+    EXPECT_EQ(store.QuakeReviews[150].ReviewKind, KindNone);
+    EXPECT_TRUE(store.QuakeReviews[150].SavedDate.empty());
+
+    store.InspectionReviews[0] = inspectionReview("i/");
+    DeleteReview(store, KindInspection, 0);
+    EXPECT_EQ(store.InspectionReviews[0].ReviewKind, KindInspection);
+}
+
+TEST(SessionList, deleteWithoutSessionFileChangesNothing)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = named(KindQuake, "a");
+    RecordingProgress progress;
+    try {
+        DeleteReviewAction(store, KindQuake, ListSessionReviews(store, KindQuake), 0, progress);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(e.text(), "File not found");
+        EXPECT_EQ(e.path(), "Quake.DAT");
+    }
+    EXPECT_EQ(store.QuakeReviews[0].MapName, "a");
+    EXPECT_FALSE(pathExists("Quake.BAK"));
+    EXPECT_EQ(progress.events.back(), "hide");
+}
+
+TEST(Backup, copiesInBlocksAndReportsProgress)
+{
+    InTempFolder cwd;
+    const struct
+    {
+        size_t size;
+        std::vector<std::string> events;
+    } cases[] = {
+        {1000, {"show Backing Up src", "50", "100", "hide"}},
+        {0, {"show Backing Up src", "hide"}},
+        {1201, {"show Backing Up src", "41", "83", "100", "hide"}},
+    };
+    for (const auto &c : cases) {
+        std::string bytes(c.size, '\0');
+        for (size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 7);
+        writeBytes("src", bytes);
+        writeBytes("dst", "old backup, longer than nothing");
+        RecordingProgress progress;
+        BackupFile("src", "dst", progress);
+        EXPECT_EQ(readBytes("dst"), bytes);
+        EXPECT_EQ(progress.events, c.events);
+    }
+    RecordingProgress progress;
+    EXPECT_THROW(BackupFile("src", "no/such/folder/dst", progress), IoError);
+    EXPECT_EQ(progress.events.back(), "hide");
+}
+
+TEST(SaveSlots, deletingTheFormsOwnReviewNeverLeadsAnotherOneToBeReplaced)
+{
+    TempFolder dir;
+    ReviewStore store;
+    ReviewFormValues form;
+    form.txtDirTo = dir.path();
+    auto save = [&](const std::string &map) {
+        form.txtMapName = map;
+        StoreReview(store, KindQuake, PageStyleHtml, form, {"t", "d"}, false);
+    };
+    save("a");
+    NewReview(store, KindQuake);
+    save("b");
+    NewReview(store, KindQuake);
+    save("c"); // this form's own review, slot 2
+
+    DeleteReview(store, KindQuake, 2); // CurrentIndex drops onto "b"
+    save("c again");
+    EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"a", "b", "c again"}));
+
+    DeleteReview(store, KindQuake, 0); // the own review moves down and stays own
+    save("c corrected");
+    EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"b", "c corrected"}));
+    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 1);
+}
+
+} // namespace
