@@ -1,7 +1,21 @@
-#include <cstdio>
+#include "forms/dialogs.h"
+#include "forms/mainU.h"
+#include "settings/settings.h"
+#include "store/review.h"
 
-int main()
+#include <QApplication>
+#include <QScreen>
+
+int main(int argc, char *argv[])
 {
-    std::puts("Critora: the review store and page writers are built; the windows are not yet.");
-    return 0;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Critora"));
+    initFormsResources();
+
+    // The session store of the whole run.
+    static ReviewStore store;
+    TfmMain fmMain(store, settingsFilePath(QApplication::applicationFilePath().toStdString()));
+    fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
+    fmMain.show();
+    return app.exec();
 }

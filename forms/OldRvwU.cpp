@@ -1,0 +1,98 @@
+#include "forms/OldRvwU.h"
+
+#include "forms/dialogs.h"
+#include "forms/progressU.h"
+#include "forms/reviewform.h"
+#include "store/codepage.h"
+#include "ui_OldRvwU.h"
+
+#include <QStyle>
+
+TfmOldRvw::TfmOldRvw(ReviewStore &store, TfmProgress &progress, QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmOldRvw>()), m_store(store), m_progress(progress)
+{
+    ui->setupUi(this);
+    setFixedSize(size());
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    ui->bnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    connect(ui->bnCopy, &QPushButton::clicked, this, &TfmOldRvw::bnCopyClick);
+    connect(ui->bnDelete, &QPushButton::clicked, this, &TfmOldRvw::bnDeleteClick);
+    connect(ui->bnClose, &QPushButton::clicked, this, &TfmOldRvw::bnCloseClick);
+    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfmOldRvw::ListBox1DblClick);
+    connect(ui->ListBox1, &QListWidget::itemSelectionChanged, this, &TfmOldRvw::updateButtons);
+}
+
+TfmOldRvw::~TfmOldRvw() = default;
+
+void TfmOldRvw::showFor(int kind, TReviewForm *form)
+{
+    ListKind = kind;
+    m_form = form;
+    exec();
+    ListKind = 0;
+    m_form = nullptr;
+}
+
+void TfmOldRvw::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfmOldRvw::FormShow()
+{
+    ui->bnDelete->setVisible(ListKind != KindInspection);
+    fillList();
+}
+
+void TfmOldRvw::fillList()
+{
+    ui->ListBox1->clear();
+    m_rows = ListSessionReviews(m_store, ListKind);
+    for (const auto &row : m_rows.rows)
+        ui->ListBox1->addItem(fromAnsi(row));
+    ui->ListBox1->setCurrentRow(-1);
+    updateButtons();
+}
+
+void TfmOldRvw::updateButtons()
+{
+    const bool selected = !ui->ListBox1->selectedItems().isEmpty();
+    ui->bnCopy->setEnabled(selected);
+    ui->bnDelete->setEnabled(selected);
+}
+
+void TfmOldRvw::bnCopyClick()
+{
+    if (!m_form || ui->ListBox1->selectedItems().isEmpty())
+        return;
+    runAction(this, [this] {
+        const auto values = CopyReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(),
+                                             m_form->newReviewEnabled());
+        if (!values)
+            return;
+        m_form->showValues(*values);
+        m_form->enableNewReview();
+    });
+}
+
+void TfmOldRvw::ListBox1DblClick()
+{
+    bnCopyClick();
+}
+
+void TfmOldRvw::bnDeleteClick()
+{
+    if (ui->ListBox1->selectedItems().isEmpty())
+        return;
+    const bool deleted = runAction(this, [this] {
+        DeleteReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(), m_progress);
+    });
+    if (deleted)
+        fillList();
+}
+
+void TfmOldRvw::bnCloseClick()
+{
+    accept();
+}

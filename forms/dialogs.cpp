@@ -1,0 +1,101 @@
+#include "forms/dialogs.h"
+
+#include "settings/viewpage.h"
+#include "store/codepage.h"
+#include "store/fileio.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+MessageHandler &messageHandler()
+{
+    static MessageHandler handler;
+    return handler;
+}
+
+FilePicker &filePicker()
+{
+    static FilePicker picker;
+    return picker;
+}
+
+PageOpener &opener()
+{
+    static PageOpener open = openWithDesktop;
+    return open;
+}
+
+void show(QWidget *parent, MessageKind kind, const QString &text)
+{
+    if (messageHandler()) {
+        messageHandler()(parent, kind, text);
+        return;
+    }
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (kind == MessageKind::Error)
+        QMessageBox::critical(parent, QStringLiteral("Critora"), shown);
+    else
+        QMessageBox::warning(parent, QStringLiteral("Warning"), shown);
+}
+
+} // namespace
+
+void setMessageHandler(MessageHandler handler)
+{
+    messageHandler() = std::move(handler);
+}
+
+void setFilePicker(FilePicker picker)
+{
+    filePicker() = std::move(picker);
+}
+
+void setPageOpener(PageOpener open)
+{
+    opener() = open ? std::move(open) : PageOpener(openWithDesktop);
+}
+
+void showError(QWidget *parent, const QString &text)
+{
+    show(parent, MessageKind::Error, text);
+}
+
+void showWarning(QWidget *parent, const QString &text)
+{
+    show(parent, MessageKind::Warning, text);
+}
+
+QString pickFile(QWidget *parent)
+{
+    if (filePicker())
+        return filePicker()(parent);
+    return QFileDialog::getOpenFileName(parent);
+}
+
+const PageOpener &pageOpener()
+{
+    return opener();
+}
+
+bool runAction(QWidget *parent, const std::function<void()> &action)
+{
+    try {
+        action();
+        return true;
+    } catch (const Refusal &refusal) {
+        showWarning(parent, fromAnsi(refusal.what()));
+    } catch (const std::exception &error) {
+        showError(parent, fromAnsi(error.what()));
+    }
+    return false;
+}
+
+void initFormsResources()
+{
+    Q_INIT_RESOURCE(logos);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+// Every message box, file dialog and page opening of the windows goes through
+// these, so tests can answer them without a modal window.
+
+enum class MessageKind { Error, Warning };
+using MessageHandler = std::function<void(QWidget *parent, MessageKind kind, const QString &text)>;
+using FilePicker = std::function<QString(QWidget *parent)>;
+using PageOpener = std::function<bool(const std::string &path)>;
+
+void setMessageHandler(MessageHandler handler); // empty: the real message boxes
+void setFilePicker(FilePicker picker);          // empty: the real file dialog
+void setPageOpener(PageOpener opener);          // empty: the desktop's opener
+
+// An error box titled "Critora" with an error icon and one OK button.
+void showError(QWidget *parent, const QString &text);
+// A warning box titled "Warning" with a warning icon and one OK button.
+void showWarning(QWidget *parent, const QString &text);
+// The path of the file the user picked, or an empty string after Cancel.
+QString pickFile(QWidget *parent);
+const PageOpener &pageOpener();
+
+// Runs an action the user started and reports what it throws: a refusal as a
+// warning, every other failure as an error. Nothing escapes into Qt's event
+// loop. Returns whether the action ran through.
+bool runAction(QWidget *parent, const std::function<void()> &action);
+
+// Registers the windows' pictures; call once before the first window.
+void initFormsResources();

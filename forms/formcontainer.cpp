@@ -1,0 +1,38 @@
+#include "forms/formcontainer.h"
+
+#include <QPainter>
+
+TFormContainer::TFormContainer(QWidget *parent) : QWidget(parent)
+{
+    // Painted rather than set in the palette, which the hosted forms would
+    // inherit.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TFormContainer::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), Qt::black);
+}
+
+void TFormContainer::ShowForm(QWidget *form, bool freeOld)
+{
+    QWidget *old = m_active;
+    if (old == form)
+        return;
+    m_active = form;
+    if (old) {
+        old->hide();
+        if (freeOld)
+            delete old;
+    }
+    form->setGeometry(rect());
+    form->raise();
+    form->show();
+}
+
+void TFormContainer::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_active)
+        m_active->setGeometry(rect());
+}

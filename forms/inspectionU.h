@@ -1,0 +1,29 @@
+#pragma once
+
+#include "forms/reviewform.h"
+
+#include <memory>
+
+namespace Ui {
+class TfmInspection;
+}
+
+// The inspection review form: particulars and four pictures, six sections
+// and an introduction on four pages.
+class TfmInspection : public TReviewForm
+{
+    Q_OBJECT
+
+public:
+    TfmInspection(TfmMain &main, QWidget *parent);
+    ~TfmInspection() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void clearForNewReview() override;
+    QString mainCaption() const override;
+    int pageStyle() const override { return 1; }
+
+private:
+    std::unique_ptr<Ui::TfmInspection> ui;
+};

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "store/sessionlist.h"
+
+#include <QWidget>
+
+#include <memory>
+
+namespace Ui {
+class TfmProgress;
+}
+
+// The small borderless window shown while a session file is backed up.
+class TfmProgress : public QWidget, public BackupProgress
+{
+    Q_OBJECT
+
+public:
+    explicit TfmProgress(QWidget *parent);
+    ~TfmProgress() override;
+
+    void show(const std::string &title) override;
+    void setPosition(int percent) override;
+    void hide() override;
+    int position() const;
+
+private:
+    std::unique_ptr<Ui::TfmProgress> ui;
+};

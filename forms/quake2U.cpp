@@ -1,0 +1,60 @@
+#include "forms/quake2U.h"
+
+#include "forms/quakeU.h"
+#include "ui_quake2U.h"
+
+#include <QStyle>
+
+TfmQuake2::TfmQuake2(TfmMain &main, QWidget *parent)
+    : TReviewForm(main, KindQuake2, parent), ui(std::make_unique<Ui::TfmQuake2>())
+{
+    ui->setupUi(this);
+    connectHandlers();
+    connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake2::bnIndexClick);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake2::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmQuake2::SpeedButton2Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TfmQuake2::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TfmQuake2::SpeedButton4Click);
+    ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+}
+
+TfmQuake2::~TfmQuake2() = default;
+
+void TfmQuake2::clearForNewReview()
+{
+    clearBoxes({"txtFilename", "txtMapName", "txtDownload", "txtAuthor", "txtAuthorEmail",
+                "txtAuthorWeb", "txtPlayers", "txtFileSize", "txtCaption1", "txtCaption2"});
+    ui->ReviewMemo->clear();
+    for (QLineEdit *picture : {ui->txtSmall1, ui->txtLarge1, ui->txtSmall2, ui->txtLarge2})
+        picture->setText(QStringLiteral("Quake2/"));
+}
+
+QString TfmQuake2::mainCaption() const
+{
+    return QStringLiteral("Main Menu : Create a Quake 2 review");
+}
+
+void TfmQuake2::bnIndexClick()
+{
+    writeAndViewReviewIndex();
+}
+
+void TfmQuake2::SpeedButton1Click()
+{
+    pickPictureInto(this, ui->txtSmall1);
+}
+
+void TfmQuake2::SpeedButton2Click()
+{
+    pickPictureInto(this, ui->txtLarge1);
+}
+
+void TfmQuake2::SpeedButton3Click()
+{
+    pickPictureInto(this, ui->txtLarge2);
+}
+
+void TfmQuake2::SpeedButton4Click()
+{
+    pickPictureInto(this, ui->txtSmall2);
+}

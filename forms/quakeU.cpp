@@ -1,0 +1,98 @@
+#include "forms/quakeU.h"
+
+#include "forms/dialogs.h"
+#include "forms/mainU.h"
+#include "pages/reviewindex.h"
+#include "settings/viewpage.h"
+#include "store/codepage.h"
+#include "ui_quakeU.h"
+
+#include <QEvent>
+#include <QStyle>
+
+TfmQuake::TfmQuake(TfmMain &main, QWidget *parent)
+    : TReviewForm(main, KindQuake, parent), ui(std::make_unique<Ui::TfmQuake>())
+{
+    ui->setupUi(this);
+    connectHandlers();
+    connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake::bnIndexClick);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmQuake::SpeedButton2Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TfmQuake::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TfmQuake::SpeedButton4Click);
+    ui->ReviewMemo->viewport()->installEventFilter(this);
+    ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+}
+
+TfmQuake::~TfmQuake() = default;
+
+QString TfmQuake::routeFileReminder()
+{
+    return QStringLiteral("Don't forgot the <a href=\"http://example.com/omicron/routes.zip\">"
+                          "Omcrion route file,</a> provided by <a "
+                          "href=\"http://example.com/omicron/\">Omicron Bots</a>");
+}
+
+void TfmQuake::clearForNewReview()
+{
+    clearBoxes({"txtFilename", "txtMapName", "txtDownload", "txtAuthor", "txtAuthorEmail",
+                "txtAuthorWeb", "txtPlayers", "txtFileSize", "txtCaption1", "txtCaption2"});
+    ui->ReviewMemo->clear();
+    for (QLineEdit *picture : {ui->txtSmall1, ui->txtLarge1, ui->txtSmall2, ui->txtLarge2})
+        picture->setText(QStringLiteral("Quake/"));
+}
+
+QString TfmQuake::mainCaption() const
+{
+    return QStringLiteral("Main Menu : Create a Quake review");
+}
+
+bool TfmQuake::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->ReviewMemo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        ReviewMemoDblClick();
+        return true;
+    }
+    return TReviewForm::eventFilter(watched, event);
+}
+
+void TfmQuake::ReviewMemoDblClick()
+{
+    setMemoLines(ui->ReviewMemo, [&] {
+        auto lines = memoLines(ui->ReviewMemo);
+        lines.push_back(toAnsi(routeFileReminder()));
+        return lines;
+    }());
+}
+
+void TfmQuake::bnIndexClick()
+{
+    writeAndViewReviewIndex();
+}
+
+void TfmQuake::SpeedButton1Click()
+{
+    pickPictureInto(this, ui->txtLarge2);
+}
+
+void TfmQuake::SpeedButton2Click()
+{
+    pickPictureInto(this, ui->txtLarge1);
+}
+
+void TfmQuake::SpeedButton3Click()
+{
+    pickPictureInto(this, ui->txtSmall1);
+}
+
+void TfmQuake::SpeedButton4Click()
+{
+    pickPictureInto(this, ui->txtSmall2);
+}
+
+void pickPictureInto(QWidget *parent, QLineEdit *box)
+{
+    const QString path = pickFile(parent);
+    if (!path.isEmpty())
+        box->setText(path);
+}

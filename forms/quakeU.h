@@ -1,0 +1,43 @@
+#pragma once
+
+#include "forms/reviewform.h"
+
+#include <memory>
+
+namespace Ui {
+class TfmQuake;
+}
+
+class QLineEdit;
+
+// The Quake review form: score as stars, review text, two pictures.
+class TfmQuake : public TReviewForm
+{
+    Q_OBJECT
+
+public:
+    TfmQuake(TfmMain &main, QWidget *parent);
+    ~TfmQuake() override;
+
+    // The line a double click adds to the review text.
+    static QString routeFileReminder();
+
+public slots:
+    void bnIndexClick();
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    void SpeedButton3Click();
+    void SpeedButton4Click();
+    void ReviewMemoDblClick();
+
+protected:
+    void clearForNewReview() override;
+    QString mainCaption() const override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfmQuake> ui;
+};
+
+// A "..." button: the picked file's path goes into `box`; Cancel changes nothing.
+void pickPictureInto(QWidget *parent, QLineEdit *box);
