@@ -1,0 +1,523 @@
+#include "testsupport.h"
+
+#include "forms/AboutU.h"
+#include "forms/OldRvwU.h"
+#include "forms/dialogs.h"
+#include "forms/mainU.h"
+#include "forms/reviewform.h"
+#include "settings/settings.h"
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+class FormsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void quakeSaveWritesPageSessionFileAndListRow();
+    void quake2GradeAndSign();
+    void inspectionSaveWithMarkersAndIntroductionTemplate();
+    void captionWarnings();
+    void newReviewTwiceLeavesAGap();
+    void reloadEditAndSaveIntoItsSlot();
+    void deleteBacksUpAndRefillsTheList();
+    void freshFormNeverReplacesAStoredReview();
+    void fullCollectionRefusesNewReview();
+    void switchingFormsHandsSettingsOver();
+    void pickingTheShownKindKeepsTheForm();
+    void closingWritesTheShownFormsSettings();
+    void failedSaveIsReportedWithItsFile();
+    void aboutBoxShowsTheVersion();
+    void routeReminderAndPicturePicker();
+
+private:
+    struct Message
+    {
+        MessageKind kind;
+        QString text;
+    };
+
+    TfmMain &main() { return *m_main; }
+    TReviewForm *form() { return qobject_cast<TReviewForm *>(main().activeForm()); }
+    template <typename T> T *child(const char *name)
+    {
+        T *found = main().findChild<T *>(QLatin1String(name));
+        if (!found)
+            qFatal("no control %s", name);
+        return found;
+    }
+    void click(const char *button)
+    {
+        QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton);
+    }
+    void type(const char *box, const QString &text)
+    {
+        QLineEdit *edit = child<QLineEdit>(box);
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+    void typeMemo(const char *memo, const QString &text)
+    {
+        QPlainTextEdit *edit = child<QPlainTextEdit>(memo);
+        edit->clear();
+        const QStringList lines = text.split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClicks(edit, lines[i]);
+        }
+    }
+    void choose(const char *combo, int index)
+    {
+        QComboBox *box = child<QComboBox>(combo);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(box, Qt::Key_Down);
+    }
+    void fillQuakeForm(const QString &name);
+    // Runs `inside` while the session reviews window is open, then closes it.
+    void withSessionReviews(const std::function<void(QListWidget *)> &inside);
+    void restartMain();
+
+    std::unique_ptr<InTempFolder> m_cwd;
+    std::unique_ptr<ReviewStore> m_store;
+    std::unique_ptr<TfmMain> m_main;
+    std::string m_settingsPath;
+    QList<Message> m_messages;
+    QStringList m_opened;
+};
+
+void FormsTest::initTestCase()
+{
+    initFormsResources();
+}
+
+void FormsTest::init()
+{
+    m_cwd = std::make_unique<InTempFolder>();
+    m_settingsPath = m_cwd->folder().file("critora.ini");
+    Settings s = defaultSettings();
+    s.SaveDirQuake = s.SaveDirQuake2 = s.SaveDirIns = m_cwd->folder().path() + "pages/";
+    QDir().mkdir(QString::fromStdString(s.SaveDirQuake));
+    SaveSettings(m_settingsPath, s);
+    m_messages.clear();
+    m_opened.clear();
+    setMessageHandler([this](QWidget *, MessageKind kind, const QString &text) {
+        m_messages.append({kind, text});
+    });
+    setPageOpener([this](const std::string &path) {
+        m_opened.append(QString::fromStdString(path));
+        return true;
+    });
+    setFilePicker([](QWidget *) { return QStringLiteral("/pictures/shot one.jpg"); });
+    restartMain();
+}
+
+void FormsTest::restartMain()
+{
+    m_main.reset();
+    m_store = std::make_unique<ReviewStore>();
+    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+}
+
+void FormsTest::cleanup()
+{
+    m_main.reset();
+    m_store.reset();
+    m_cwd.reset();
+    setMessageHandler({});
+    setPageOpener({});
+    setFilePicker({});
+}
+
+void FormsTest::fillQuakeForm(const QString &name)
+{
+    type("txtFilename", name);
+    type("txtMapName", name + " map");
+    type("txtAuthor", "Bob");
+    typeMemo("ReviewMemo", "Great flow.\n\nTry it.");
+    choose("ComboBox1", 7);
+}
+
+void FormsTest::withSessionReviews(const std::function<void(QListWidget *)> &inside)
+{
+    bool ran = false;
+    QTimer::singleShot(0, this, [&] {
+        TfmOldRvw &window = main().oldRvw();
+        inside(window.findChild<QListWidget *>(QStringLiteral("ListBox1")));
+        ran = true;
+        window.findChild<QPushButton *>(QStringLiteral("bnClose"))->click();
+    });
+    click("bnDone");
+    QVERIFY(ran);
+    QCOMPARE(main().oldRvw().ListKind, 0);
+}
+
+void FormsTest::quakeSaveWritesPageSessionFileAndListRow()
+{
+    click("bnQuake");
+    QCOMPARE(main().windowTitle(), QStringLiteral("Main Menu : Create a Quake review"));
+    QVERIFY(!child<QPushButton>("bnClear")->isEnabled());
+    fillQuakeForm("dm3");
+    click("bnSave");
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(child<QPushButton>("bnClear")->isEnabled());
+
+    const std::string page = readBytes(m_cwd->folder().file("pages/dm3.htm"));
+    QVERIFY(page.find("\r\ndm3 map\r\n") != std::string::npos);
+    QVERIFY(page.find("\r\nGreat flow.\r\n<p>\r\nTry it.\r\n") != std::string::npos);
+    QVERIFY(page.find("halfstarright.gif") == std::string::npos); // 4.0: no half star
+    QVERIFY(page.find("<title>Quake Reviews</title>") != std::string::npos);
+    QVERIFY(page.find("<a href=\"mailto:yourname@example.com\">yourname</a>") != std::string::npos);
+
+    const std::string session = readBytes("Quake.DAT");
+    QVERIFY(session.rfind("1\r\ndm3\r\n", 0) == 0);
+    QVERIFY(session.find("\r\n4.0\r\n7\r\n") != std::string::npos);
+
+    withSessionReviews([](QListWidget *list) {
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("1. ")));
+        QVERIFY(list->item(0)->text().endsWith(QStringLiteral(" : dm3 map by Bob")));
+    });
+
+    click("bnView");
+    QCOMPARE(m_opened, QStringList{QString::fromStdString(m_cwd->folder().file("pages/dm3.htm"))});
+    click("bnIndex");
+    QCOMPARE(m_opened.last(), QStringLiteral("review.htm"));
+    QVERIFY(readBytes("review.htm").find("reviews/dm3.htm") != std::string::npos);
+}
+
+void FormsTest::quake2GradeAndSign()
+{
+    child<QRadioButton>("RBCSS")->click();
+    click("bnQuake2");
+    type("txtFilename", "q2dm1");
+    choose("ComboBox1", 1);
+    choose("ComboBox2", 1);
+    click("bnSave");
+    const TReview &r = m_store->Quake2Reviews[0];
+    QCOMPARE(r.ScoreText, std::string("B"));
+    QCOMPARE(r.SignText, std::string("+"));
+    QCOMPARE(r.SignIndex, 1);
+    const std::string page = readBytes(m_cwd->folder().file("pages/q2dm1.htm"));
+    QVERIFY(page.find("<IMG SRC=\"b.gif\" NOSAVE BORDER=0 HEIGHT=50 WIDTH=50><IMG SRC=\"+.gif\"") !=
+            std::string::npos);
+    QVERIFY(page.find("review.css") != std::string::npos);
+    QVERIFY(fileExists("Quake2.DAT"));
+}
+
+void FormsTest::inspectionSaveWithMarkersAndIntroductionTemplate()
+{
+    click("BitBtn1");
+    QCOMPARE(main().windowTitle(), QStringLiteral("Main Menu : Create an Inspection review"));
+    QCOMPARE(memoLines(child<QPlainTextEdit>("WalkMemo")), std::vector<std::string>{""});
+    type("txtFilename", "first");
+    click("bnSave");
+    click("bnClear");
+    QCOMPARE(memoLines(child<QPlainTextEdit>("QuorvaneMemo")),
+             (std::vector<std::string>{"<br><b>", "", "</b>"}));
+    QCOMPARE(child<QTabWidget>("PageControl1")->currentIndex(), 0);
+    type("txtFilename", "fort");
+    type("txtReviewer", "White;Grey");
+    choose("cbReview", 0);
+    type("txtPlayers", "fort.rt");
+    typeMemo("AuthorMemo", "one\n<x>\ntwo\n</x>\nthree");
+    click("bnSave");
+    QVERIFY(m_messages.isEmpty());
+
+    const std::string page = readBytes(m_cwd->folder().file("pages/fort.html"));
+    QVERIFY(page.find("one\r\n</font></font></font>\r\n<font face=\"Arial,Helvetica\"><font "
+                      "color=\"#999999\"><font size=-1>\r\ntwo\r\n") != std::string::npos);
+    QVERIFY(page.find("<br><b>\r\n<p>\r\n</b>\r\n") != std::string::npos);
+    QVERIFY(page.find("Reviewed by White (white) and Grey") != std::string::npos);
+    QVERIFY(page.find("fort.rt\">Omicron Bot Route File") != std::string::npos);
+    QCOMPARE(m_store->InspectionReviews[1].FileName, std::string("fort"));
+    QCOMPARE(m_store->InspectionReviews[0].FileName, std::string("first"));
+}
+
+void FormsTest::captionWarnings()
+{
+    click("bnQuake");
+    type("txtFilename", "captions");
+    type("txtCaption1", QString(31, u'a'));
+    type("txtCaption2", QString(40, u'b'));
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].kind, MessageKind::Warning);
+    QCOMPARE(m_messages[0].text, QStringLiteral("Caption length in Caption 2 Input box is greater "
+                                                "than 31 characters\r\nPlease shorten caption"));
+    QVERIFY(!child<QPushButton>("bnClear")->isEnabled());
+    QVERIFY(!fileExists("Quake.DAT"));
+
+    type("txtCaption1", QString(32, u'a'));
+    m_messages.clear();
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.startsWith(QStringLiteral("Caption length in Caption 1 ")));
+
+    type("txtCaption1", QString(31, u'a'));
+    type("txtCaption2", QString(31, u'b'));
+    m_messages.clear();
+    click("bnSave");
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(fileExists("Quake.DAT"));
+
+    click("BitBtn1");
+    type("txtCaption3", QString(32, u'c'));
+    type("txtCaption4", QString(40, u'd'));
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.startsWith(QStringLiteral("Caption length in Caption 3 ")));
+}
+
+void FormsTest::newReviewTwiceLeavesAGap()
+{
+    click("bnQuake");
+    fillQuakeForm("a");
+    click("bnSave");
+    type("txtDirTo", "edited/");
+    choose("ComboBox1", 3);
+    click("bnClear");
+    QCOMPARE(child<QLineEdit>("txtDirTo")->text().toStdString(), m_cwd->folder().path() + "pages/");
+    QCOMPARE(child<QLineEdit>("txtSmall1")->text(), QStringLiteral("Quake/"));
+    QCOMPARE(child<QComboBox>("ComboBox1")->currentIndex(), 3);
+    QVERIFY(child<QLineEdit>("txtFilename")->text().isEmpty());
+    click("bnClear");
+    fillQuakeForm("c");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("a"));
+    QCOMPARE(m_store->QuakeReviews[1].ReviewKind, int(KindNone));
+    QCOMPARE(m_store->QuakeReviews[2].FileName, std::string("c"));
+    withSessionReviews([](QListWidget *list) { QCOMPARE(list->count(), 2); });
+}
+
+void FormsTest::reloadEditAndSaveIntoItsSlot()
+{
+    click("bnQuake");
+    for (const char *name : {"a", "b", "c"}) {
+        fillQuakeForm(name);
+        click("bnSave");
+        click("bnClear");
+    }
+    restartMain(); // the session comes back from Quake.DAT
+    click("bnQuake");
+    QCOMPARE(m_store->state(KindQuake).CurrentIndex, 3);
+    withSessionReviews([this](QListWidget *list) {
+        QCOMPARE(list->count(), 3);
+        QVERIFY(!main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->isEnabled());
+        list->setCurrentRow(1);
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->click();
+    });
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("b map"));
+    QCOMPARE(memoLines(child<QPlainTextEdit>("ReviewMemo")),
+             (std::vector<std::string>{"Great flow.", "", "Try it."}));
+    QCOMPARE(child<QComboBox>("ComboBox1")->currentIndex(), 7);
+    QVERIFY(child<QPushButton>("bnClear")->isEnabled());
+    type("txtMapName", "b corrected");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[1].MapName, std::string("b corrected"));
+    QCOMPARE(m_store->QuakeReviews[2].MapName, std::string("c map"));
+    QCOMPARE(m_store->QuakeReviews[3].ReviewKind, int(KindNone));
+}
+
+void FormsTest::deleteBacksUpAndRefillsTheList()
+{
+    click("bnQuake");
+    for (const char *name : {"a", "b", "c"}) {
+        fillQuakeForm(name);
+        click("bnSave");
+        click("bnClear");
+    }
+    const std::string before = readBytes("Quake.DAT");
+    withSessionReviews([this, &before](QListWidget *list) {
+        QPushButton *remove = main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"));
+        QVERIFY(remove->isVisible());
+        list->setCurrentRow(0);
+        remove->click();
+        QCOMPARE(readBytes("Quake.BAK"), before);
+        QCOMPARE(list->count(), 2);
+        QVERIFY(list->item(0)->text().startsWith(QStringLiteral("1. ")));
+        QVERIFY(list->item(0)->text().endsWith(QStringLiteral("b map by Bob")));
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!remove->isEnabled());
+    });
+    ReviewStore reread;
+    LoadSessionFiles(reread);
+    QCOMPARE(reread.QuakeReviews[0].MapName, std::string("b map"));
+    QCOMPARE(reread.state(KindQuake).CurrentIndex, 2);
+
+    click("BitBtn1");
+    withSessionReviews([this](QListWidget *) {
+        QVERIFY(!main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->isVisible());
+    });
+}
+
+void FormsTest::freshFormNeverReplacesAStoredReview()
+{
+    click("bnQuake");
+    fillQuakeForm("first");
+    click("bnSave");
+    click("bnQuake2");
+    click("bnQuake");
+    fillQuakeForm("second");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("first"));
+    QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));
+
+    // Deleting the form's own review must not hand its slot's neighbour to it.
+    withSessionReviews([this](QListWidget *list) {
+        list->setCurrentRow(1);
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->click();
+    });
+    fillQuakeForm("third");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("first"));
+    QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("third"));
+}
+
+void FormsTest::fullCollectionRefusesNewReview()
+{
+    for (auto &r : m_store->QuakeReviews) {
+        r.ReviewKind = KindQuake;
+        r.MapName = "kept";
+    }
+    m_store->state(KindQuake) = {LastSlot, -1, true, -1};
+    click("bnQuake");
+    fillQuakeForm("new");
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].kind, MessageKind::Warning);
+    QVERIFY(m_messages[0].text.contains(QStringLiteral("full")));
+    QCOMPARE(m_store->QuakeReviews[LastSlot].MapName, std::string("kept"));
+
+    m_messages.clear();
+    click("bnClear");
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY(m_messages[0].text.contains(QStringLiteral("full")));
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("new"));
+}
+
+void FormsTest::switchingFormsHandsSettingsOver()
+{
+    click("bnQuake");
+    type("txtReviewer", "Quake reviewer");
+    type("txtDirTo", "quake/");
+    click("bnQuake2");
+    QCOMPARE(child<QLineEdit>("txtReviewer")->text(), QStringLiteral("Quake reviewer"));
+    QCOMPARE(child<QLineEdit>("txtDirTo")->text().toStdString(), m_cwd->folder().path() + "pages/");
+    type("txtExtTo", ".html");
+    click("BitBtn1");
+    QCOMPARE(child<QLineEdit>("txtExtTo")->text(), QStringLiteral(".html"));
+    QVERIFY(child<QLineEdit>("txtReviewer")->text().startsWith(QStringLiteral("<a href=")));
+    click("bnQuake");
+    QCOMPARE(child<QLineEdit>("txtDirTo")->text(), QStringLiteral("quake/"));
+    QCOMPARE(main().settings().SaveExtQuake2, std::string(".html"));
+}
+
+void FormsTest::pickingTheShownKindKeepsTheForm()
+{
+    click("bnQuake");
+    QWidget *shown = main().activeForm();
+    type("txtMapName", "typed");
+    click("bnQuake");
+    QCOMPARE(main().activeForm(), shown);
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("typed"));
+}
+
+void FormsTest::closingWritesTheShownFormsSettings()
+{
+    QCOMPARE(main().windowTitle(), QStringLiteral("Main menu"));
+    QVERIFY(child<QRadioButton>("RBHTML")->isChecked());
+    QVERIFY(!child<QCheckBox>("CBYour")->isChecked());
+    click("bnQuake2");
+    type("txtDirTo", "q2 pages/");
+    child<QCheckBox>("CBYour")->click();
+    child<QRadioButton>("RBCSS")->click();
+    QVERIFY(main().close());
+    const Settings s = LoadSettings(m_settingsPath);
+    QCOMPARE(s.SaveDirQuake2, std::string("q2 pages/"));
+    QCOMPARE(s.SaveYourReview, 2);
+    QCOMPARE(s.SaveReviewType, 2);
+
+    // A settings file that cannot be written keeps the window open.
+    restartMain();
+    QFile::remove(QString::fromStdString(m_settingsPath));
+    QDir().mkdir(QString::fromStdString(m_settingsPath));
+    QVERIFY(!main().close());
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].kind, MessageKind::Error);
+    QCOMPARE(m_messages[0].text, QString::fromStdString("Unable to write to " + m_settingsPath));
+    QVERIFY(main().isVisible());
+    QDir().rmdir(QString::fromStdString(m_settingsPath));
+}
+
+void FormsTest::failedSaveIsReportedWithItsFile()
+{
+    click("bnQuake");
+    fillQuakeForm("lost");
+    type("txtDirTo", "no such folder/");
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].kind, MessageKind::Error);
+    QCOMPARE(m_messages[0].text, QStringLiteral("Invalid filename\nno such folder/lost.htm"));
+    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("lost"));
+    QVERIFY(!fileExists("Quake.DAT"));
+}
+
+void FormsTest::aboutBoxShowsTheVersion()
+{
+    for (int i = 0; i < 2; ++i) {
+        QString shown;
+        QTimer::singleShot(0, this, [&] {
+            TAboutBox &about = main().aboutBox();
+            shown = about.findChild<QLabel *>(QStringLiteral("ProductName"))->text();
+            QTest::keyClick(&about, Qt::Key_Return);
+        });
+        click("bnAbout");
+        QCOMPARE(shown, QStringLiteral("Critora v0.602"));
+        QVERIFY(!main().aboutBox().isVisible());
+    }
+}
+
+void FormsTest::routeReminderAndPicturePicker()
+{
+    click("bnQuake");
+    QWidget *viewport = child<QPlainTextEdit>("ReviewMemo")->viewport();
+    QTest::mouseDClick(viewport, Qt::LeftButton);
+    QTest::mouseDClick(viewport, Qt::LeftButton);
+    const auto lines = memoLines(child<QPlainTextEdit>("ReviewMemo"));
+    QCOMPARE(lines.size(), size_t(2));
+    QVERIFY(lines[0].rfind("Don't forgot the <a href=\"http://example.com/", 0) == 0);
+
+    QTest::mouseClick(child<QToolButton>("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("txtSmall1")->text(), QStringLiteral("/pictures/shot one.jpg"));
+    setFilePicker([](QWidget *) { return QString(); });
+    QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("txtLarge2")->text(), QStringLiteral("QUAKE/"));
+}
+
+QTEST_MAIN(FormsTest)
+#include "forms_test.moc"
