@@ -1,0 +1,354 @@
+#include "cli/pagestool.h"
+
+#include "pages/inspectionpage.h"
+#include "pages/pagetext.h"
+#include "pages/reviewindex.h"
+#include "pages/reviewpages.h"
+#include "settings/settings.h"
+#include "store/codepage.h"
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+
+#include <QFileInfo>
+
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace {
+
+constexpr const char *TopHelp =
+    "Usage: critora-pages [--dir DIR] COMMAND [OPTIONS]\n"
+    "\n"
+    "Rebuilds Critora's pages from its session files (Quake.DAT, Quake2.DAT,\n"
+    "Inspection.DAT) and checks those files. The session files are read from the\n"
+    "current directory, or from DIR.\n"
+    "\n"
+    "Commands:\n"
+    "  render   write the page of every stored review\n"
+    "  index    write the review index page of the Quake or Quake 2 reviews\n"
+    "  check    report the records of each session file and any damage\n"
+    "\n"
+    "Run 'critora-pages COMMAND --help' for the options of a command.\n";
+
+constexpr const char *RenderHelp =
+    "Usage: critora-pages render [OPTIONS]\n"
+    "\n"
+    "Writes the page of every stored review of the chosen kinds, as \"Save Review\"\n"
+    "does, to the path the review names (a relative one from the current directory).\n"
+    "Style, \"Your Review\" and the reviewer default to the program's settings.\n"
+    "\n"
+    "Options:\n"
+    "  --kind KIND          quake, quake2, inspection or all (default: all)\n"
+    "  --style STYLE        html or css: the style of Quake and Quake 2 pages\n"
+    "  --your-review        title and header image \"Your Reviews\"\n"
+    "  --no-your-review     title and header image of each review's game\n"
+    "  --reviewer TEXT      reviewer markup of Quake and Quake 2 pages\n"
+    "  --reviewer-ins TEXT  reviewer markup of inspection pages, in place of the\n"
+    "                       one stored with each review\n"
+    "  --out DIR            write every page into DIR instead\n"
+    "  --dir DIR            read the session files from DIR\n"
+    "  --settings FILE      read the defaults from this settings file\n"
+    "  --help               show this help\n";
+
+constexpr const char *IndexHelp =
+    "Usage: critora-pages index --kind quake|quake2 [OPTIONS]\n"
+    "\n"
+    "Writes the review index page of the Quake or Quake 2 reviews to review.htm in\n"
+    "the current directory, as the \"Review Index\" button does.\n"
+    "\n"
+    "Options:\n"
+    "  --kind KIND   quake or quake2 (required)\n"
+    "  --out DIR     write DIR/review.htm instead\n"
+    "  --dir DIR     read the session files from DIR\n"
+    "  --help        show this help\n";
+
+constexpr const char *CheckHelp =
+    "Usage: critora-pages check [OPTIONS]\n"
+    "\n"
+    "Reads the three session files as the program does and prints, for each, the\n"
+    "number of records read or where it is damaged. Changes no file. Exit status 1\n"
+    "when a file is damaged or cannot be read.\n"
+    "\n"
+    "Options:\n"
+    "  --dir DIR     read the session files from DIR\n"
+    "  --help        show this help\n";
+
+struct UsageError
+{
+    std::string message;
+};
+
+struct Options
+{
+    std::string command;
+    bool help = false;
+    std::string dir;
+    std::string out;
+    std::string settings;
+    std::vector<int> kinds;
+    std::optional<int> style;
+    std::optional<bool> yourReview;
+    std::optional<std::string> reviewer;
+    std::optional<std::string> reviewerIns;
+};
+
+// Arguments are in the locale's encoding; the core holds 8-bit text.
+std::string fromArgument(const std::string &arg)
+{
+    return toAnsi(QString::fromLocal8Bit(arg.c_str()));
+}
+
+std::string shown(const std::string &text)
+{
+    return fromAnsi(text).toLocal8Bit().toStdString();
+}
+
+std::vector<int> kindsNamed(const std::string &name, bool allowAll, bool allowInspection)
+{
+    if (name == "quake")
+        return {KindQuake};
+    if (name == "quake2")
+        return {KindQuake2};
+    if (name == "inspection" && allowInspection)
+        return {KindInspection};
+    if (name == "all" && allowAll)
+        return {KindQuake, KindQuake2, KindInspection};
+    throw UsageError{"unknown kind '" + name + "'"};
+}
+
+Options parse(const std::vector<std::string> &args)
+{
+    Options o;
+    o.kinds = {KindQuake, KindQuake2, KindInspection};
+    bool kindGiven = false;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        std::optional<std::string> inlineValue;
+        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
+            inlineValue = arg.substr(arg.find('=') + 1);
+            arg = arg.substr(0, arg.find('='));
+        }
+        auto value = [&]() -> std::string {
+            if (inlineValue)
+                return *inlineValue;
+            if (i + 1 >= args.size())
+                throw UsageError{"option '" + arg + "' needs a value"};
+            return args[++i];
+        };
+        auto flag = [&] {
+            if (inlineValue)
+                throw UsageError{"option '" + arg + "' takes no value"};
+        };
+        const bool render = o.command == "render";
+        const bool index = o.command == "index";
+        if (arg == "--help" || arg == "-h") {
+            flag();
+            o.help = true;
+        } else if (arg == "--dir") {
+            o.dir = value();
+        } else if (arg == "--out" && (render || index)) {
+            o.out = value();
+        } else if (arg == "--kind" && (render || index)) {
+            o.kinds = kindsNamed(value(), render, render);
+            kindGiven = true;
+        } else if (arg == "--style" && render) {
+            const std::string style = value();
+            if (style != "html" && style != "css")
+                throw UsageError{"unknown style '" + style + "'"};
+            o.style = style == "html" ? 1 : 2;
+        } else if (arg == "--your-review" && render) {
+            flag();
+            o.yourReview = true;
+        } else if (arg == "--no-your-review" && render) {
+            flag();
+            o.yourReview = false;
+        } else if (arg == "--reviewer" && render) {
+            o.reviewer = fromArgument(value());
+        } else if (arg == "--reviewer-ins" && render) {
+            o.reviewerIns = fromArgument(value());
+        } else if (arg == "--settings" && render) {
+            o.settings = value();
+        } else if (arg.rfind("-", 0) == 0) {
+            throw UsageError{"unknown option '" + arg + "'"};
+        } else if (o.command.empty()) {
+            if (arg != "render" && arg != "index" && arg != "check")
+                throw UsageError{"unknown command '" + arg + "'"};
+            o.command = arg;
+        } else {
+            throw UsageError{"unexpected argument '" + arg + "'"};
+        }
+    }
+    if (o.command == "index" && !kindGiven && !o.help)
+        throw UsageError{"index needs --kind quake or --kind quake2"};
+    o.dir = fromArgument(o.dir);
+    o.out = fromArgument(o.out);
+    return o;
+}
+
+std::string inFolder(const std::string &dir, const std::string &name)
+{
+    if (dir.empty())
+        return name;
+    return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Reads the session files of `kinds` into `store`. Returns false, having said
+// why, when one cannot be read whole.
+bool readSessions(const Options &o, const std::vector<int> &kinds, ReviewStore &store,
+                  std::ostream &err)
+{
+    bool sound = true;
+    for (const int kind : kinds) {
+        const std::string file = inFolder(o.dir, sessionFileName(kind));
+        if (!fileExists(file))
+            continue;
+        try {
+            const auto result = readSessionRecords(readWholeFile(file), store.reviews(kind), kind);
+            if (result.damaged) {
+                err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
+                    << result.problem.text << "\n";
+                sound = false;
+            }
+        } catch (const IoError &e) {
+            err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+            sound = false;
+        }
+    }
+    if (!sound)
+        err << "critora-pages: nothing was written\n";
+    return sound;
+}
+
+bool checkOutputFolder(const std::string &out, std::ostream &err)
+{
+    if (out.empty() || QFileInfo(fromAnsi(out)).isDir())
+        return true;
+    err << "critora-pages: output folder does not exist: " << shown(out) << "\n";
+    return false;
+}
+
+int render(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
+{
+    if (!checkOutputFolder(o.out, err))
+        return 1;
+    auto store = std::make_unique<ReviewStore>();
+    if (!readSessions(o, o.kinds, *store, err))
+        return 1;
+    const Settings settings = LoadSettings(o.settings.empty() ? settingsPath : o.settings);
+    const int style = o.style.value_or(settings.pageStyle());
+    const bool yourReview = o.yourReview.value_or(settings.yourReview());
+    const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
+    const std::string outDir = o.out.empty() ? "" : inFolder(o.out, "");
+
+    int written = 0;
+    int failed = 0;
+    for (const int kind : o.kinds) {
+        auto &reviews = store->reviews(kind);
+        for (int slot = 0; slot < SlotCount; ++slot) {
+            TReview &review = reviews[static_cast<size_t>(slot)];
+            if (review.ReviewKind != kind)
+                continue;
+            if (!outDir.empty())
+                review.SaveDir = outDir;
+            if (kind == KindInspection && o.reviewerIns)
+                review.Reviewer = *o.reviewerIns;
+            try {
+                if (kind == KindInspection)
+                    WriteInspectionPage(reviews, LastSlot, slot);
+                else if (style == 2)
+                    WriteCssReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
+                else
+                    WriteHtmlReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
+                out << "wrote " << shown(pagePath(review)) << "\n";
+                ++written;
+            } catch (const IoError &e) {
+                err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+                ++failed;
+            }
+        }
+    }
+    out << written << (written == 1 ? " page" : " pages") << " written";
+    if (failed > 0)
+        out << ", " << failed << " failed";
+    out << "\n";
+    return failed == 0 ? 0 : 1;
+}
+
+int index(const Options &o, std::ostream &out, std::ostream &err)
+{
+    if (!checkOutputFolder(o.out, err))
+        return 1;
+    auto store = std::make_unique<ReviewStore>();
+    if (!readSessions(o, o.kinds, *store, err))
+        return 1;
+    const std::string path = o.out.empty() ? reviewIndexPath() : inFolder(o.out, "review.htm");
+    try {
+        WriteReviewIndex(*store, o.kinds.front(), path);
+    } catch (const IoError &e) {
+        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+        return 1;
+    }
+    out << "wrote " << shown(path) << "\n";
+    return 0;
+}
+
+int check(const Options &o, std::ostream &out)
+{
+    auto scratch = std::make_unique<TReviewCollection>();
+    bool damaged = false;
+    for (const int kind : ReviewStore::Kinds) {
+        const std::string file = inFolder(o.dir, sessionFileName(kind));
+        out << shown(file) << ": ";
+        if (!fileExists(file)) {
+            out << "no file\n";
+            continue;
+        }
+        std::string bytes;
+        try {
+            bytes = readWholeFile(file);
+        } catch (const IoError &e) {
+            out << "cannot be read: " << e.text() << "\n";
+            damaged = true;
+            continue;
+        }
+        *scratch = TReviewCollection();
+        const auto result = readSessionRecords(bytes, *scratch, kind);
+        if (result.damaged) {
+            out << "damaged at line " << result.problem.line << ": " << result.problem.text << " ("
+                << result.records << (result.records == 1 ? " record" : " records")
+                << " read before)\n";
+            damaged = true;
+        } else {
+            out << result.records << (result.records == 1 ? " record" : " records") << "\n";
+        }
+    }
+    return damaged ? 1 : 0;
+}
+
+} // namespace
+
+int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
+                 std::ostream &out, std::ostream &err)
+{
+    Options o;
+    try {
+        o = parse(args);
+    } catch (const UsageError &e) {
+        err << "critora-pages: " << e.message << "\n";
+        return 2;
+    }
+    if (o.help || o.command.empty()) {
+        const char *help = o.command == "render"  ? RenderHelp
+                           : o.command == "index" ? IndexHelp
+                           : o.command == "check" ? CheckHelp
+                                                  : TopHelp;
+        (o.help ? out : err) << help;
+        return o.help ? 0 : 2;
+    }
+    if (o.command == "render")
+        return render(o, settingsPath, out, err);
+    if (o.command == "index")
+        return index(o, out, err);
+    return check(o, out);
+}

@@ -1,0 +1,206 @@
+#include "testsupport.h"
+
+#include "cli/pagestool.h"
+#include "pages/reviewindex.h"
+#include "settings/settings.h"
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+#include "store/storereview.h"
+
+#include <QFile>
+#include <map>
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+struct ToolRun
+{
+    int status;
+    std::string out, err;
+};
+
+ToolRun run(const std::vector<std::string> &args, const std::string &settings = "no-settings.ini")
+{
+    std::ostringstream out, err;
+    const int status = runPagesTool(args, settings, out, err);
+    return {status, out.str(), err.str()};
+}
+
+int lineCount(const std::string &text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Saves a review of each kind as the program's "Save Review" does, keeping the
+// pages it wrote. Returns page path -> bytes.
+std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folder, int style,
+                                                        bool yourReview,
+                                                        const std::string &reviewer)
+{
+    ReviewStore store;
+    std::map<std::string, std::string> pages;
+    const std::pair<int, std::string> reviews[] = {
+        {KindQuake, "q1a"}, {KindQuake, "q1b"}, {KindQuake2, "q2a"}, {KindInspection, "ins"}};
+    for (const auto &[kind, name] : reviews) {
+        ReviewFormValues v;
+        v.txtFilename = name;
+        v.txtDirTo = folder;
+        v.txtExtTo = ".htm";
+        v.txtMapName = name + " <b>map</b>";
+        v.ReviewMemo = {"first", "", "last"};
+        v.AuthorMemo = {"<x>", "grey"};
+        v.QuorvaneMemo = {"<br><b>", "intro", "</b>"};
+        v.ComboBox1 = {kind == KindQuake ? 9 : 2, kind == KindQuake ? "5.0" : "C"};
+        v.ComboBox2 = {0, "-"};
+        v.cbReview = {0, "Quake"};
+        v.txtPlayers = "route.rt";
+        v.txtLarge1 = "big.jpg";
+        v.txtReviewer = kind == KindInspection ? "W;G" : reviewer;
+        if (store.reviews(kind)[0].ReviewKind != KindNone)
+            NewReview(store, kind);
+        StoreReview(store, kind, style, v, {"10:00:00", "01/01/26"}, yourReview);
+        pages[folder + name + ".htm"] = readBytes(folder + name + ".htm");
+        QFile::remove(QString::fromStdString(folder + name + ".htm"));
+    }
+    for (const int kind : ReviewStore::Kinds)
+        SaveSessionFiles(store, kind);
+    return pages;
+}
+
+TEST(PagesTool, renderWritesWhatTheProgramWrites)
+{
+    for (const int style : {1, 2}) {
+        InTempFolder cwd;
+        const std::string folder = cwd.folder().path() + "site/";
+        QDir().mkdir(QString::fromStdString(folder));
+        const auto expected = saveAsTheProgramDoes(folder, style, style == 2, "<i>me</i>");
+
+        const ToolRun r =
+            run({"render", "--style", style == 1 ? "html" : "css",
+                 style == 2 ? "--your-review" : "--no-your-review", "--reviewer", "<i>me</i>"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lineCount(r.out), 5) << r.out;
+        EXPECT_NE(r.out.find("4 pages written\n"), std::string::npos);
+        for (const auto &[path, bytes] : expected)
+            EXPECT_EQ(readBytes(path), bytes) << path;
+    }
+}
+
+TEST(PagesTool, renderTakesItsDefaultsFromTheSettingsAndHonoursOut)
+{
+    InTempFolder cwd;
+    const std::string folder = cwd.folder().path() + "site/";
+    QDir().mkdir(QString::fromStdString(folder));
+    const auto expected = saveAsTheProgramDoes(folder, 2, true, "from settings");
+    Settings s = defaultSettings();
+    s.SaveReviewType = 2;
+    s.SaveYourReview = 2;
+    s.SaveReviewer = "from settings";
+    SaveSettings("critora.ini", s);
+
+    QDir().mkdir("out");
+    const ToolRun r = run({"render", "--kind", "quake", "--out", "out"}, "critora.ini");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readBytes("out/q1a.htm"), expected.at(folder + "q1a.htm"));
+    EXPECT_EQ(readBytes("out/q1b.htm"), expected.at(folder + "q1b.htm"));
+    EXPECT_FALSE(fileExists("out/q2a.htm"));
+    EXPECT_FALSE(fileExists(folder + "q1a.htm"));
+
+    const ToolRun missing = run({"render", "--out", "nowhere"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "critora-pages: output folder does not exist: nowhere\n");
+}
+
+TEST(PagesTool, reviewerInsReplacesTheStoredReviewer)
+{
+    InTempFolder cwd;
+    saveAsTheProgramDoes(cwd.folder().path(), 1, false, "x");
+    const ToolRun r = run({"render", "--kind", "inspection", "--reviewer-ins", "Ann;Bob"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(readBytes("ins.htm").find("Reviewed by Ann (white) and Bob"), std::string::npos);
+}
+
+TEST(PagesTool, indexAndDir)
+{
+    InTempFolder cwd;
+    QDir().mkdir("session");
+    QDir::setCurrent("session");
+    saveAsTheProgramDoes(cwd.folder().path() + "session/", 1, false, "x");
+    ReviewStore store;
+    LoadSessionFiles(store);
+    QDir::setCurrent("..");
+
+    const ToolRun r = run({"--dir", "session", "index", "--kind", "quake"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "wrote review.htm\n");
+    EXPECT_EQ(readBytes("review.htm"), reviewIndexBytes(store.QuakeReviews, KindQuake));
+    QDir().mkdir("idx");
+    EXPECT_EQ(run({"index", "--kind=quake2", "--dir", "session", "--out", "idx"}).status, 0);
+    EXPECT_EQ(readBytes("idx/review.htm"), reviewIndexBytes(store.Quake2Reviews, KindQuake2));
+}
+
+TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
+{
+    InTempFolder cwd;
+    saveAsTheProgramDoes(cwd.folder().path(), 1, false, "x");
+    ToolRun r = run({"check"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Quake.DAT: 2 records\nQuake2.DAT: 1 record\nInspection.DAT: 1 record\n");
+
+    std::string damaged = readBytes("Quake2.DAT");
+    damaged.replace(damaged.find("\r\nC\r\n-\r\n") + 8, 1, "?");
+    writeBytes("Quake2.DAT", damaged);
+    QFile::remove("Inspection.DAT");
+    r = run({"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "Quake.DAT: 2 records\n"
+                     "Quake2.DAT: damaged at line 24: Invalid numeric input (0 records read "
+                     "before)\n"
+                     "Inspection.DAT: no file\n");
+    EXPECT_EQ(readBytes("Quake2.DAT"), damaged);
+    EXPECT_FALSE(pathExists("Quake2.DAT.damaged"));
+
+    // Nothing is rendered from damaged session files.
+    r = run({"render"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Quake2.DAT, line 24: Invalid numeric input"), std::string::npos);
+    EXPECT_FALSE(fileExists("q1a.htm"));
+}
+
+TEST(PagesTool, usageErrorsAndHelp)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"render", "--bogus"}, "critora-pages: unknown option '--bogus'\n"},
+        {{"render", "--out"}, "critora-pages: option '--out' needs a value\n"},
+        {{"render", "--style", "fancy"}, "critora-pages: unknown style 'fancy'\n"},
+        {{"render", "--kind", "quake3"}, "critora-pages: unknown kind 'quake3'\n"},
+        {{"index"}, "critora-pages: index needs --kind quake or --kind quake2\n"},
+        {{"index", "--kind", "inspection"}, "critora-pages: unknown kind 'inspection'\n"},
+        {{"check", "--style", "css"}, "critora-pages: unknown option '--style'\n"},
+        {{"publish"}, "critora-pages: unknown command 'publish'\n"},
+        {{"check", "extra"}, "critora-pages: unexpected argument 'extra'\n"},
+    };
+    for (const auto &c : cases) {
+        const ToolRun r = run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    for (const char *command : {"render", "index", "check"}) {
+        const ToolRun r = run({command, "--help"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(std::string("Usage: critora-pages ") + command, 0), 0u) << r.out;
+    }
+    EXPECT_EQ(run({"--help"}).status, 0);
+    EXPECT_EQ(run({}).status, 2);
+}
+
+} // namespace
