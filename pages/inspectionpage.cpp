@@ -15,7 +15,7 @@ constexpr const char *Grey =
 constexpr const char *CloseFonts = "</font></font></font>";
 constexpr const char *EmptyFonts = "<font face=\"Arial,Helvetica\"><font size=-1></font></font>";
 
-void writeGameLogo(PageText &page, int game)
+void writeGameLogo(LineWriter &page, int game)
 {
     switch (game) {
     case 0:
@@ -30,13 +30,13 @@ void writeGameLogo(PageText &page, int game)
     }
 }
 
-void writePicture(PageText &page, const std::string &large, const std::string &small)
+void writePicture(LineWriter &page, const std::string &large, const std::string &small)
 {
     page.line("<a href=\"", large, "\" target=\"_blank\"><img SRC=\"", small,
               "\" HSPACE=2 VSPACE=2 NOSAVE BORDER=0 height=150 width=200>");
 }
 
-void writePictureTable(PageText &page, const std::string &large1, const std::string &small1,
+void writePictureTable(LineWriter &page, const std::string &large1, const std::string &small1,
                        const std::string &large2, const std::string &small2)
 {
     page.line("<table BORDER=0 CELLSPACING=0 CELLPADDING=2 COLS=2 WIDTH=\"100%\" >");
@@ -48,7 +48,7 @@ void writePictureTable(PageText &page, const std::string &large1, const std::str
     page.line("</a></center></td></tr></table>");
 }
 
-void writeSection(PageText &page, const TReview &r, const char *title, int memo)
+void writeSection(LineWriter &page, const TReview &r, const char *title, int memo)
 {
     WriteSectionHeading(page, title);
     WriteMemoBlock(page, storedLines(r, memo, memo));
@@ -56,7 +56,7 @@ void writeSection(PageText &page, const TReview &r, const char *title, int memo)
 
 } // namespace
 
-void WriteMemoBlock(PageText &page, std::span<const std::string> lines)
+void WriteMemoBlock(LineWriter &page, std::span<const std::string> lines)
 {
     page.line(White);
     for (const auto &line : lines) {
@@ -75,7 +75,7 @@ void WriteMemoBlock(PageText &page, std::span<const std::string> lines)
     page.line(CloseFonts);
 }
 
-void WriteSectionHeading(PageText &page, const std::string &title)
+void WriteSectionHeading(LineWriter &page, const std::string &title)
 {
     page.line("<p><a href=\"#Summary\"><img SRC=\"../images/top.gif\" NOSAVE BORDER=0 height=15 "
               "width=15></a><b><font face=\"Arial,Helvetica\"><font color=\"#FF9900\"><font "
@@ -97,8 +97,7 @@ void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
     const std::string_view secondName =
         semicolon == std::string::npos ? reviewer : reviewer.substr(semicolon + 1);
 
-    PageText page;
-    page.reserve(8192);
+    LineWriter page(pagePath(r));
     page.line("<!doctype html public \"-//w3c//dtd html 4.0 transitional//en\">");
     page.line("<html><head>");
     page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
@@ -175,5 +174,5 @@ void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
     page.line("</body>");
     page.line("</html>");
 
-    replaceFile(pagePath(r), page.bytes());
+    page.finish();
 }

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-class PageText;
+class LineWriter;
 
 // Writes the page of inspection review `slot` of `reviews` (whose last index
 // is `last`) to its page path. An existing page is replaced only by a
@@ -14,7 +14,7 @@ void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot);
 
 // One memo's text: white by default; a line that is exactly "<x>" switches to
 // grey, one that is exactly "</x>" back to white; an empty line is "<p>".
-void WriteMemoBlock(PageText &page, std::span<const std::string> lines);
+void WriteMemoBlock(LineWriter &page, std::span<const std::string> lines);
 
 // A section heading with a link back to the top of the page.
-void WriteSectionHeading(PageText &page, const std::string &title);
+void WriteSectionHeading(LineWriter &page, const std::string &title);

@@ -29,7 +29,9 @@ std::string reviewIndexPath()
     return "review.htm";
 }
 
-std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
+namespace {
+
+void writeIndex(LineWriter &page, const TReviewCollection &reviews, int kind)
 {
     std::vector<const TReview *> listed;
     for (const TReview &r : reviews) {
@@ -37,8 +39,6 @@ std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
             listed.push_back(&r);
     }
 
-    PageText page;
-    page.reserve(1024 + listed.size() * 400);
     page.line("<!doctype html public \"-//w3c//dtd html 4.0 transitional//en\">");
     page.line("<html><head>");
     page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
@@ -78,6 +78,14 @@ std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
     }
     page.line("</div></td></tr></table></center>");
     page.line("<font color=\"#000000\">..</font></body></html>");
+}
+
+} // namespace
+
+std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
+{
+    LineWriter page;
+    writeIndex(page, reviews, kind);
     return page.bytes();
 }
 
@@ -88,5 +96,7 @@ void WriteReviewIndex(const ReviewStore &store, int kind)
 
 void WriteReviewIndex(const ReviewStore &store, int kind, const std::string &path)
 {
-    replaceFile(path, reviewIndexBytes(store.reviews(kind), kind));
+    LineWriter page(path);
+    writeIndex(page, store.reviews(kind), kind);
+    page.finish();
 }

@@ -42,26 +42,26 @@ const std::string &orClickForLarger(const std::string &caption)
 }
 
 // Review text lines; an empty line is a paragraph break.
-void writeReviewText(PageText &page, const TReview &r)
+void writeReviewText(LineWriter &page, const TReview &r)
 {
     for (const auto &line : storedLines(r, 0, 1))
         page.line(line.empty() ? std::string_view("<p>") : std::string_view(line));
 }
 
-void writeThumbnail(PageText &page, const std::string &large, const std::string &small,
+void writeThumbnail(LineWriter &page, const std::string &large, const std::string &small,
                     const char *end)
 {
     page.line("<a href=\"", large, "\" target=\"_parent\"><img SRC=\"", small,
               "\" NOSAVE BORDER=0 height=150 width=200></a></center></td>", end);
 }
 
-void writeRating(PageText &page, const TReview &r)
+void writeRating(LineWriter &page, const TReview &r)
 {
     if (r.ReviewKind == KindQuake)
         WriteStarRating(page, r.ScoreText);
 }
 
-void writeGrade(PageText &page, const TReview &r)
+void writeGrade(LineWriter &page, const TReview &r)
 {
     if (r.ReviewKind == KindQuake2)
         WriteGradeBadge(page, r.ScoreText, r.SignText);
@@ -84,8 +84,7 @@ void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
     constexpr const char *CellOpen = "<td BGCOLOR=\"#333333\"><center><font face=\"Verdana\">"
                                      "<font color=\"#FFFFFF\"><font size=-1>";
     constexpr const char *CloseFonts = "</font></font></font>";
-    PageText page;
-    page.reserve(4096);
+    LineWriter page(pagePath(r));
 
     page.line(Doctype);
     page.line("<html><head>");
@@ -165,7 +164,7 @@ void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
     writeRating(page, r);
     page.line("</center></td></tr></table><font color=\"#000000\">..</font></body></html>");
 
-    replaceFile(pagePath(r), page.bytes());
+    page.finish();
 }
 
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
@@ -173,8 +172,7 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
 {
     const TReview &r = pageSlot(reviews, last, slot);
     checkReviewKind(r);
-    PageText page;
-    page.reserve(4096);
+    LineWriter page(pagePath(r));
 
     page.line(Doctype);
     page.line("<html><head>");
@@ -253,5 +251,5 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
     page.line("</font><br>");
     page.line("</body></html>");
 
-    replaceFile(pagePath(r), page.bytes());
+    page.finish();
 }

@@ -110,26 +110,59 @@ IoError IoError::fromErrno(int err, const std::string &path, bool creating)
     return IoError(code, textForCode(code), path);
 }
 
+SafeFile::SafeFile(std::string path) : m_path(std::move(path)), m_target(osPath(m_path))
+{
+    m_temp = m_target + ".tmp-XXXXXX";
+    m_fd = ::mkstemp(m_temp.data());
+    if (m_fd < 0)
+        throw IoError::fromErrno(errno, m_path, true);
+    copyModeOnto(m_fd, m_target);
+}
+
+SafeFile::~SafeFile()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        ::unlink(m_temp.c_str());
+    }
+}
+
+void SafeFile::fail(int err)
+{
+    ::close(m_fd);
+    m_fd = -1;
+    ::unlink(m_temp.c_str());
+    throw IoError::fromErrno(err, m_path, true);
+}
+
+void SafeFile::write(std::string_view bytes)
+{
+    if (m_fd < 0)
+        throw IoError::fromErrno(EBADF, m_path, true);
+    if (!writeAll(m_fd, bytes))
+        fail(errno);
+}
+
+void SafeFile::commit()
+{
+    if (m_fd < 0)
+        throw IoError::fromErrno(EBADF, m_path, true);
+    if (::fsync(m_fd) != 0)
+        fail(errno);
+    const int fd = m_fd;
+    m_fd = -1;
+    if (::close(fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(m_temp.c_str());
+        throw IoError::fromErrno(err, m_path, true);
+    }
+}
+
 void replaceFile(const std::string &path, std::string_view bytes)
 {
-    const std::string target = osPath(path);
-    std::string temp = target + ".tmp-XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        throw IoError::fromErrno(errno, path, true);
-
-    copyModeOnto(fd, target);
-    int err = 0;
-    if (!writeAll(fd, bytes) || ::fsync(fd) != 0)
-        err = errno;
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temp.c_str());
-        throw IoError::fromErrno(err, path, true);
-    }
+    SafeFile file(path);
+    file.write(bytes);
+    file.commit();
 }
 
 std::string readWholeFile(const std::string &path)

@@ -35,10 +35,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Replaces the file at `path` with `bytes`, all or nothing: the bytes go to a
-// temporary file in the same folder, which is flushed to disk and renamed over
-// the old file. On failure the old file is untouched, the temporary file is
-// gone and IoError names `path`.
+// A file written whole or not at all. The bytes go to a temporary file in the
+// same folder; commit() flushes it to disk and renames it over `path`. Until
+// then the old file is untouched, and a SafeFile dropped without commit()
+// removes its temporary file. Every failure is an IoError that names `path`.
+class SafeFile
+{
+public:
+    explicit SafeFile(std::string path);
+    ~SafeFile();
+    SafeFile(const SafeFile &) = delete;
+    SafeFile &operator=(const SafeFile &) = delete;
+
+    void write(std::string_view bytes);
+    void commit();
+
+private:
+    [[noreturn]] void fail(int err);
+
+    std::string m_path;
+    std::string m_target; // m_path as the operating system names it
+    std::string m_temp;
+    int m_fd = -1;
+};
+
+// Replaces the file at `path` with `bytes` through a SafeFile.
 void replaceFile(const std::string &path, std::string_view bytes);
 
 // Reads the whole file; IoError when it cannot be opened or read.

@@ -1,6 +1,7 @@
 #include "store/sessionfiles.h"
 
 #include "store/fileio.h"
+#include "store/linewriter.h"
 
 #include <charconv>
 #include <cstring>
@@ -73,19 +74,14 @@ template <typename Review, typename Visitor> void visitRecord(Review &r, int kin
 class RecordWriter
 {
 public:
-    explicit RecordWriter(std::string &out) : m_out(out) {}
+    explicit RecordWriter(LineWriter &out) : m_out(out) {}
 
-    void text(const std::string &value)
-    {
-        m_out.append(value);
-        m_out.append("\r\n");
-    }
+    void text(const std::string &value) { m_out.line(value); }
     void integer(int value)
     {
         char digits[16];
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.append(digits, end);
-        m_out.append("\r\n");
+        m_out.line(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
     void memo(int counter, const std::vector<std::string> &lines)
     {
@@ -96,8 +92,17 @@ public:
 
 private:
     static inline const std::string Empty;
-    std::string &m_out;
+    LineWriter &m_out;
 };
+
+void writeRecords(LineWriter &out, const TReviewCollection &reviews, int kind)
+{
+    RecordWriter writer(out);
+    for (const TReview &review : reviews) {
+        if (review.ReviewKind == kind)
+            visitRecord(review, kind, writer);
+    }
+}
 
 struct ReadFault
 {
@@ -196,8 +201,12 @@ private:
         if (atEnd())
             return {};
         const size_t start = m_pos;
-        while (m_pos < m_end && m_data[m_pos] != '\r' && m_data[m_pos] != '\n')
-            ++m_pos;
+        const char *first = m_data.data() + start;
+        const size_t left = m_end - start;
+        const void *lf = std::memchr(first, '\n', left);
+        const size_t toLf = lf ? static_cast<size_t>(static_cast<const char *>(lf) - first) : left;
+        const void *cr = std::memchr(first, '\r', toLf);
+        m_pos = start + (cr ? static_cast<size_t>(static_cast<const char *>(cr) - first) : toLf);
         const std::string_view line = m_data.substr(start, m_pos - start);
         if (m_pos < m_end)
             endLine();
@@ -259,18 +268,16 @@ std::string sessionFileName(int kind)
 
 std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
 {
-    std::string out;
-    RecordWriter writer(out);
-    for (const TReview &review : reviews) {
-        if (review.ReviewKind == kind)
-            visitRecord(review, kind, writer);
-    }
-    return out;
+    LineWriter out;
+    writeRecords(out, reviews, kind);
+    return out.bytes();
 }
 
 void SaveSessionFiles(const ReviewStore &store, int kind)
 {
-    replaceFile(sessionFileName(kind), sessionFileBytes(store.reviews(kind), kind));
+    LineWriter out(sessionFileName(kind));
+    writeRecords(out, store.reviews(kind), kind);
+    out.finish();
 }
 
 SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind)

@@ -137,7 +137,7 @@ TEST(Badges, starLines)
         {"4.50", "\r\n"},
     };
     for (const auto &c : cases) {
-        PageText page;
+        LineWriter page;
         WriteStarRating(page, c.score);
         EXPECT_EQ(page.bytes(), c.expected) << "score \"" << c.score << "\"";
     }
@@ -163,7 +163,7 @@ TEST(Badges, gradeLines)
         {"G", "", ""},
     };
     for (const auto &c : cases) {
-        PageText page;
+        LineWriter page;
         WriteGradeBadge(page, c.grade, c.sign);
         EXPECT_EQ(page.bytes(), Head + c.images + "</DIV>\r\n\r\n")
             << "grade \"" << c.grade << "\" sign \"" << c.sign << "\"";

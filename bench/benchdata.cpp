@@ -1,0 +1,57 @@
+#include "benchdata.h"
+
+#include <vector>
+
+namespace {
+
+std::vector<std::string> longMemo(char letter)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < MaxMemoLines; ++i)
+        lines.push_back(i % 10 == 9 ? std::string() : std::string(200, letter));
+    return lines;
+}
+
+} // namespace
+
+TReview largeReview(int kind, const std::string &folder, int number)
+{
+    TReview r;
+    r.ReviewKind = kind;
+    r.FileName = "review" + std::to_string(number);
+    r.SaveDir = folder;
+    r.SaveExt = ".htm";
+    r.MapName = "A map with a fairly long name " + std::to_string(number);
+    r.Author = "Some Author";
+    r.AuthorEmail = "author@example.com";
+    r.AuthorWeb = "http://example.com/author/";
+    r.FileSize = "1234";
+    r.Players = kind == KindInspection ? "routes/map.rt" : "2-16";
+    r.Caption1 = r.Caption2 = r.Caption3 = r.Caption4 = "A caption of some length";
+    r.SmallPic1 = r.SmallPic2 = r.SmallPic3 = r.SmallPic4 = "pictures/small.jpg";
+    r.LargePic1 = r.LargePic2 = r.LargePic3 = r.LargePic4 = "pictures/large.jpg";
+    r.DownloadLink = "http://example.com/maps/map.zip";
+    r.ScoreIndex = kind == KindInspection ? 0 : 8;
+    r.ScoreText = kind == KindQuake ? "4.5" : kind == KindQuake2 ? "B" : "Quake";
+    r.SignIndex = 1;
+    r.SignText = kind == KindQuake2 ? "+" : "";
+    r.Reviewer = "<a href=\"mailto:w@example.com\">W</a>;<a href=\"mailto:g@example.com\">G</a>";
+    r.SavedTime = "21:05:33";
+    r.SavedDate = "12/04/99";
+    if (kind == KindInspection) {
+        for (int m = 1; m <= 7; ++m)
+            setStoredLines(r, m, m, longMemo(static_cast<char>('a' + m)));
+    } else {
+        setStoredLines(r, 0, 1, longMemo('r'));
+    }
+    return r;
+}
+
+void fillStore(ReviewStore &store, const std::string &folder)
+{
+    for (const int kind : ReviewStore::Kinds) {
+        for (int slot = 0; slot < SlotCount; ++slot)
+            store.reviews(kind)[static_cast<size_t>(slot)] = largeReview(kind, folder, slot);
+        store.state(kind) = {SlotCount - 1, -1, true, -1};
+    }
+}

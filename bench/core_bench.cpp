@@ -1,0 +1,205 @@
+// Throughput of the page writers and the session files, each against the
+// raw cost of the same bytes: written through the same replace path, or read
+// and split into lines. "x_raw" is the ratio of the two in the same run.
+#include "benchdata.h"
+
+#include "pages/inspectionpage.h"
+#include "pages/pagetext.h"
+#include "pages/reviewpages.h"
+#include "store/fileio.h"
+#include "store/sessionfiles.h"
+#include "store/storereview.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+std::string folderOf(const QTemporaryDir &dir)
+{
+    return dir.path().toStdString() + "/";
+}
+
+// Times `subject` against `raw` in alternation; reports the subject's time,
+// its bytes per second and the ratio to the raw work.
+void compare(benchmark::State &state, size_t bytes, const std::function<void()> &subject,
+             const std::function<void()> &raw)
+{
+    double subjectTime = 0, rawTime = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        subject();
+        const auto t1 = Clock::now();
+        raw();
+        const auto t2 = Clock::now();
+        state.SetIterationTime(seconds(t1 - t0));
+        subjectTime += seconds(t1 - t0);
+        rawTime += seconds(t2 - t1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["x_raw"] = subjectTime / rawTime;
+}
+
+std::vector<std::string_view> splitLines(const std::string &bytes)
+{
+    std::vector<std::string_view> lines;
+    const char *p = bytes.data();
+    const char *end = p + bytes.size();
+    while (p < end) {
+        const char *nl = static_cast<const char *>(std::memchr(p, '\n', end - p));
+        const char *stop = nl ? nl : end;
+        lines.emplace_back(p, stop - p);
+        p = stop + 1;
+    }
+    return lines;
+}
+
+void pageBenchmark(benchmark::State &state, int kind,
+                   const std::function<void(const TReviewCollection &)> &write)
+{
+    QTemporaryDir dir;
+    auto reviews = std::make_unique<TReviewCollection>();
+    (*reviews)[0] = largeReview(kind, folderOf(dir), 0);
+    write(*reviews);
+    const std::string bytes = readWholeFile(pagePath((*reviews)[0]));
+    const std::string rawPath = folderOf(dir) + "raw.htm";
+    compare(
+        state, bytes.size(), [&] { write(*reviews); }, [&] { replaceFile(rawPath, bytes); });
+}
+
+void BM_HtmlReviewPage(benchmark::State &state)
+{
+    pageBenchmark(state, KindQuake, [](const TReviewCollection &c) {
+        WriteHtmlReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, false);
+    });
+}
+
+void BM_CssReviewPage(benchmark::State &state)
+{
+    pageBenchmark(state, KindQuake2, [](const TReviewCollection &c) {
+        WriteCssReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, true);
+    });
+}
+
+void BM_InspectionPage(benchmark::State &state)
+{
+    pageBenchmark(state, KindInspection,
+                  [](const TReviewCollection &c) { WriteInspectionPage(c, LastSlot, 0); });
+}
+
+// Runs with the current directory in a fresh folder holding a full session.
+struct FullSession
+{
+    FullSession() : previous(QDir::currentPath())
+    {
+        QDir::setCurrent(dir.path());
+        fillStore(*store, folderOf(dir));
+        for (const int kind : ReviewStore::Kinds) {
+            SaveSessionFiles(*store, kind);
+            bytes[kind] = readWholeFile(sessionFileName(kind));
+        }
+    }
+    ~FullSession() { QDir::setCurrent(previous); }
+    size_t totalBytes() const
+    {
+        return bytes.at(1).size() + bytes.at(2).size() + bytes.at(5).size();
+    }
+
+    QTemporaryDir dir;
+    QString previous;
+    std::unique_ptr<ReviewStore> store = std::make_unique<ReviewStore>();
+    std::map<int, std::string> bytes;
+};
+
+void BM_SaveSessionFiles(benchmark::State &state)
+{
+    FullSession session;
+    compare(
+        state, session.totalBytes(),
+        [&] {
+            for (const int kind : ReviewStore::Kinds)
+                SaveSessionFiles(*session.store, kind);
+        },
+        [&] {
+            for (const int kind : ReviewStore::Kinds)
+                replaceFile("raw.DAT", session.bytes[kind]);
+        });
+}
+
+void BM_LoadSessionFiles(benchmark::State &state)
+{
+    FullSession session;
+    auto fresh = std::make_unique<ReviewStore>();
+    double loadTime = 0, rawTime = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        *fresh = ReviewStore();
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        LoadSessionFiles(*fresh);
+        const auto t1 = Clock::now();
+        size_t lines = 0;
+        for (const int kind : ReviewStore::Kinds)
+            lines += splitLines(readWholeFile(sessionFileName(kind))).size();
+        benchmark::DoNotOptimize(lines);
+        const auto t2 = Clock::now();
+        state.SetIterationTime(seconds(t1 - t0));
+        loadTime += seconds(t1 - t0);
+        rawTime += seconds(t2 - t1);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * session.totalBytes()));
+    state.counters["x_raw"] = loadTime / rawTime;
+}
+
+void BM_WholeSave(benchmark::State &state)
+{
+    FullSession session;
+    ReviewFormValues v;
+    const TReview &model = session.store->QuakeReviews[75];
+    v.txtFilename = model.FileName;
+    v.txtDirTo = model.SaveDir;
+    v.txtExtTo = model.SaveExt;
+    v.txtMapName = model.MapName;
+    v.ReviewMemo = model.Lines[0];
+    v.ComboBox1 = {8, "4.5"};
+    v.txtReviewer = "<a href=\"mailto:me@example.com\">me</a>";
+    session.store->state(KindQuake).EditIndex = 75;
+    StoreReview(*session.store, KindQuake, PageStyleHtml, v, {"t", "d"}, false);
+    const std::string page = readWholeFile(pagePath(model));
+    const std::string file = sessionFileBytes(session.store->QuakeReviews, KindQuake);
+    compare(
+        state, page.size() + file.size(),
+        [&] {
+            StoreReview(*session.store, KindQuake, PageStyleHtml, v, {"t", "d"}, false);
+            SaveSessionFiles(*session.store, KindQuake);
+        },
+        [&] {
+            replaceFile("raw.htm", page);
+            replaceFile("raw.DAT", file);
+        });
+}
+
+} // namespace
+
+BENCHMARK(BM_HtmlReviewPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CssReviewPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InspectionPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveSessionFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadSessionFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeSave)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Start-up time and resident memory of critora against a bare Qt window of
+# the same size, each the median of five runs under an X server (Xvfb when
+# none is there). Usage: bench/startup.sh [build folder]
+set -eu
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+bin=$(cd "${1:-build}/bin" && pwd)
+runs=5
+
+# Prints "milliseconds kilobytes" for one start: the time until the window
+# titled $1 is mapped, and the resident memory a moment later.
+start_once() {
+    title=$1; shift
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1 &
+    pid=$!
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.005; done
+    t1=$(date +%s%N)
+    sleep 1
+    rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    echo "$(( (t1 - t0) / 1000000 )) $rss"
+}
+
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+measure() {
+    label=$1; shift
+    results=$(for i in $(seq $runs); do start_once "$@"; done)
+    ms=$(echo "$results" | awk '{print $1}' | median)
+    kb=$(echo "$results" | awk '{print $2}' | median)
+    printf '%-40s %6s ms %8s KiB\n' "$label" "$ms" "$kb"
+}
+
+empty=$(mktemp -d); full=$(mktemp -d)
+trap 'rm -rf "$empty" "$full"' EXIT
+(cd "$full" && "$bin/make-session")
+
+cd "$empty"
+measure "bare Qt window" "Bare window" "$bin/bare-window"
+measure "critora, no session files" "Main menu" "$bin/critora"
+cd "$full"
+measure "critora, full session files ($(du -sh . | cut -f1))" "Main menu" "$bin/critora"
