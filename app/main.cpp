@@ -1,6 +1,7 @@
 #include "forms/dialogs.h"
 #include "forms/mainU.h"
 #include "settings/settings.h"
+#include "store/codepage.h"
 #include "store/review.h"
 
 #include <QApplication>
@@ -14,7 +15,7 @@ int main(int argc, char *argv[])
 
     // The session store of the whole run.
     static ReviewStore store;
-    TfmMain fmMain(store, settingsFilePath(QApplication::applicationFilePath().toStdString()));
+    TfmMain fmMain(store, settingsFilePath(toAnsi(QApplication::applicationFilePath())));
     fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
     fmMain.show();
     return app.exec();

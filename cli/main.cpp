@@ -1,5 +1,6 @@
 #include "cli/pagestool.h"
 #include "settings/settings.h"
+#include "store/codepage.h"
 
 #include <QCoreApplication>
 
@@ -11,7 +12,7 @@ int main(int argc, char *argv[])
     // The program's settings file: the critora executable's own, which sits
     // in the same folder as this tool.
     const std::string settings =
-        settingsFilePath((QCoreApplication::applicationDirPath() + "/critora").toStdString());
+        settingsFilePath(toAnsi(QCoreApplication::applicationDirPath() + "/critora"));
     const std::vector<std::string> args(argv + 1, argv + argc);
     return runPagesTool(args, settings, std::cout, std::cerr);
 }

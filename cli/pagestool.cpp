@@ -183,6 +183,7 @@ Options parse(const std::vector<std::string> &args)
         throw UsageError{"index needs --kind quake or --kind quake2"};
     o.dir = fromArgument(o.dir);
     o.out = fromArgument(o.out);
+    o.settings = fromArgument(o.settings);
     return o;
 }
 

@@ -1,5 +1,6 @@
 #include "settings/settings.h"
 
+#include "store/codepage.h"
 #include "store/fileio.h"
 
 #define SI_NO_CONVERSION
@@ -23,7 +24,7 @@ std::string defaultFolder()
 #ifdef _WIN32
     return "c:\\temp\\";
 #else
-    return QDir::toNativeSeparators(QDir::tempPath()).toStdString() + "/";
+    return toAnsi(QDir::toNativeSeparators(QDir::tempPath())) + "/";
 #endif
 }
 
@@ -104,17 +105,17 @@ Settings defaultSettings()
 
 std::string settingsFilePath(const std::string &executablePath)
 {
-    const QFileInfo exe(QString::fromStdString(executablePath));
+    const QFileInfo exe(fromAnsi(executablePath));
     QString name = exe.fileName();
     const qsizetype dot = name.lastIndexOf(u'.');
     if (dot > 0)
         name.truncate(dot);
     name += QStringLiteral(".ini");
     if (folderWritable(exe.absolutePath()))
-        return exe.absoluteDir().filePath(name).toStdString();
+        return toAnsi(exe.absoluteDir().filePath(name));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir().mkpath(config);
-    return QDir(config).filePath(name).toStdString();
+    return toAnsi(QDir(config).filePath(name));
 }
 
 Settings LoadSettings(const std::string &path)

@@ -27,7 +27,8 @@ struct Settings
 // placeholder reviewer links on example.com.
 Settings defaultSettings();
 
-// The settings file for the program at `executablePath`: that path with the
+// The settings file for the program at `executablePath` (8-bit, as every path
+// of the core): that path with the
 // extension ".ini"; where the program's folder is not writable, the file of
 // the same name in the user's configuration folder.
 std::string settingsFilePath(const std::string &executablePath);

@@ -48,6 +48,8 @@ private slots:
     void closingWritesTheShownFormsSettings();
     void failedSaveIsReportedWithItsFile();
     void aboutBoxShowsTheVersion();
+    void damagedSessionFileIsReportedAndTheWindowOpens();
+    void charactersOutsideTheCodePageReachThePage();
     void routeReminderAndPicturePicker();
 
 private:
@@ -517,6 +519,46 @@ void FormsTest::routeReminderAndPicturePicker()
     setFilePicker([](QWidget *) { return QString(); });
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>("txtLarge2")->text(), QStringLiteral("QUAKE/"));
+}
+
+void FormsTest::damagedSessionFileIsReportedAndTheWindowOpens()
+{
+    click("bnQuake");
+    fillQuakeForm("kept");
+    click("bnSave");
+    click("bnClear");
+    fillQuakeForm("lost");
+    click("bnSave");
+    std::string damaged = readBytes("Quake.DAT");
+    damaged.replace(damaged.rfind("\r\n7\r\n") + 2, 1, "seven");
+    writeBytes("Quake.DAT", damaged);
+
+    restartMain();
+    QTRY_COMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].kind, MessageKind::Error);
+    QVERIFY(
+        m_messages[0].text.startsWith(QStringLiteral("Invalid numeric input\nQuake.DAT, line")));
+    QVERIFY(m_messages[0].text.contains(QStringLiteral("Quake.DAT.damaged")));
+    QVERIFY(main().isVisible());
+    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("kept"));
+    QCOMPARE(m_store->state(KindQuake).CurrentIndex, 1);
+    QCOMPARE(readBytes("Quake.DAT.damaged"), damaged);
+}
+
+void FormsTest::charactersOutsideTheCodePageReachThePage()
+{
+    click("bnQuake");
+    fillQuakeForm("lodz");
+    QLineEdit *map = child<QLineEdit>("txtMapName");
+    map->clear();
+    for (const QChar c : QStringLiteral("\u0141\u00f3d\u017a"))
+        QTest::sendKeyEvent(QTest::Click, map, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("&#321;\xf3"
+                                                           "d&#378;"));
+    QVERIFY(readBytes(m_cwd->folder().file("pages/lodz.htm"))
+                .find("\r\n&#321;\xf3"
+                      "d&#378;\r\n") != std::string::npos);
 }
 
 QTEST_MAIN(FormsTest)
