@@ -22,11 +22,7 @@ TfmQuake2::~TfmQuake2() = default;
 
 void TfmQuake2::clearForNewReview()
 {
-    clearBoxes({"txtFilename", "txtMapName", "txtDownload", "txtAuthor", "txtAuthorEmail",
-                "txtAuthorWeb", "txtPlayers", "txtFileSize", "txtCaption1", "txtCaption2"});
-    ui->ReviewMemo->clear();
-    for (QLineEdit *picture : {ui->txtSmall1, ui->txtLarge1, ui->txtSmall2, ui->txtLarge2})
-        picture->setText(QStringLiteral("Quake2/"));
+    clearQuakeReview(QStringLiteral("Quake2/"));
 }
 
 QString TfmQuake2::mainCaption() const

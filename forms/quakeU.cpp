@@ -35,11 +35,7 @@ QString TfmQuake::routeFileReminder()
 
 void TfmQuake::clearForNewReview()
 {
-    clearBoxes({"txtFilename", "txtMapName", "txtDownload", "txtAuthor", "txtAuthorEmail",
-                "txtAuthorWeb", "txtPlayers", "txtFileSize", "txtCaption1", "txtCaption2"});
-    ui->ReviewMemo->clear();
-    for (QLineEdit *picture : {ui->txtSmall1, ui->txtLarge1, ui->txtSmall2, ui->txtLarge2})
-        picture->setText(QStringLiteral("Quake/"));
+    clearQuakeReview(QStringLiteral("Quake/"));
 }
 
 QString TfmQuake::mainCaption() const

@@ -136,6 +136,15 @@ void TReviewForm::clearBoxes(std::initializer_list<const char *> names)
         box(name)->clear();
 }
 
+void TReviewForm::clearQuakeReview(const QString &pictureFolder)
+{
+    clearBoxes({"txtFilename", "txtMapName", "txtDownload", "txtAuthor", "txtAuthorEmail",
+                "txtAuthorWeb", "txtPlayers", "txtFileSize", "txtCaption1", "txtCaption2"});
+    memo("ReviewMemo")->clear();
+    for (const char *picture : {"txtSmall1", "txtLarge1", "txtSmall2", "txtLarge2"})
+        box(picture)->setText(pictureFolder);
+}
+
 ReviewFormValues TReviewForm::values() const
 {
     ReviewFormValues v;

@@ -64,6 +64,9 @@ protected:
     QLineEdit *box(const char *name) const;
     QPlainTextEdit *memo(const char *name) const;
     void clearBoxes(std::initializer_list<const char *> names);
+    // "New Review" of the Quake forms: empty boxes and review text, the four
+    // picture boxes set to `pictureFolder`.
+    void clearQuakeReview(const QString &pictureFolder);
 
 private:
     void FormShow();
