@@ -296,6 +296,11 @@ SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &
     } catch (const ReadFault &fault) {
         result.damaged = true;
         result.problem = fault.problem;
+        // The record cut off by the fault keeps what was read of it, but it is
+        // no review: left marked as one, it would be skipped by the next save,
+        // written back to the file and never listed.
+        if (result.records < SlotCount)
+            reviews[static_cast<size_t>(result.records)].ReviewKind = KindNone;
     }
     return result;
 }

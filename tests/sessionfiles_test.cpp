@@ -2,6 +2,7 @@
 
 #include "store/fileio.h"
 #include "store/sessionfiles.h"
+#include "store/storereview.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,7 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
         EXPECT_EQ(result.problem.line, c.line) << c.name;
         EXPECT_EQ(reviews[0], two[0]) << c.name;
         EXPECT_EQ(reviews[1].SaveDir, "b/") << "fields read up to the fault stay";
+        EXPECT_EQ(reviews[1].ReviewKind, KindNone) << "but the cut-off record is no review";
     }
 
     TReviewCollection full;
@@ -257,6 +259,19 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     EXPECT_TRUE(loaded.state(KindQuake).CurrentIndexSet);
     EXPECT_EQ(loaded.InspectionReviews[0], store.InspectionReviews[0]);
     EXPECT_EQ(loaded.state(KindInspection).CurrentIndex, 1);
+
+    // The next save takes the place of the unread record and leaves no
+    // half-read record behind in the rewritten file.
+    ReviewFormValues next;
+    next.txtDirTo = cwd.folder().path();
+    next.txtMapName = "next";
+    StoreReview(loaded, KindQuake, PageStyleHtml, next, {"10:00:00", "01/02/03"}, false);
+    SaveSessionFiles(loaded, KindQuake);
+    EXPECT_EQ(loaded.QuakeReviews[1].MapName, "next");
+    TReviewCollection reread;
+    const auto result = readSessionRecords(readBytes("Quake.DAT"), reread, KindQuake);
+    EXPECT_FALSE(result.damaged);
+    EXPECT_EQ(result.records, 2);
 }
 
 } // namespace
