@@ -85,10 +85,15 @@ void TfmOldRvw::bnDeleteClick()
 {
     if (ui->ListBox1->selectedItems().isEmpty())
         return;
-    const bool deleted = runAction(this, [this] {
+    runAction(this, [this] {
         DeleteReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(), m_progress);
     });
-    if (deleted)
+    // The session file can fail to be rewritten after the review has left the
+    // store. The rows must still show the store then, or the next copy or
+    // delete would act on the review that moved into the deleted one's place.
+    // A backup that failed changed nothing, and the selection stays.
+    const SessionRows now = ListSessionReviews(m_store, ListKind);
+    if (now.rows != m_rows.rows || now.shownSlots != m_rows.shownSlots)
         fillList();
 }
 

@@ -4,6 +4,7 @@
 #include "forms/OldRvwU.h"
 #include "forms/dialogs.h"
 #include "forms/mainU.h"
+#include "forms/progressU.h"
 #include "forms/reviewform.h"
 #include "settings/settings.h"
 #include "store/fileio.h"
@@ -41,6 +42,7 @@ private slots:
     void newReviewTwiceLeavesAGap();
     void reloadEditAndSaveIntoItsSlot();
     void deleteBacksUpAndRefillsTheList();
+    void failedRewriteAfterDeleteStillRefillsTheList();
     void freshFormNeverReplacesAStoredReview();
     void fullCollectionRefusesNewReview();
     void switchingFormsHandsSettingsOver();
@@ -374,6 +376,39 @@ void FormsTest::deleteBacksUpAndRefillsTheList()
     click("BitBtn1");
     withSessionReviews([this](QListWidget *) {
         QVERIFY(!main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->isVisible());
+    });
+}
+
+void FormsTest::failedRewriteAfterDeleteStillRefillsTheList()
+{
+    click("bnQuake");
+    for (const char *name : {"a", "b", "c"}) {
+        fillQuakeForm(name);
+        click("bnSave");
+        click("bnClear");
+    }
+    // Once the backup is made, a folder takes the session file's place, so
+    // rewriting it fails after the review has left the store.
+    struct BlockSessionFile : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide) {
+                QFile::remove(QStringLiteral("Quake.DAT"));
+                QDir().mkdir(QStringLiteral("Quake.DAT"));
+            }
+            return false;
+        }
+    } blocker;
+    main().findChild<TfmProgress *>()->installEventFilter(&blocker);
+    withSessionReviews([this](QListWidget *list) {
+        list->setCurrentRow(0);
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->click();
+        QCOMPARE(m_messages.size(), 1);
+        QCOMPARE(m_messages[0].kind, MessageKind::Error);
+        QCOMPARE(list->count(), 2);
+        QVERIFY(list->item(0)->text().endsWith(QStringLiteral("b map by Bob")));
+        QVERIFY(list->selectedItems().isEmpty());
     });
 }
 
