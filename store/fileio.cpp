@@ -112,6 +112,12 @@ IoError IoError::fromErrno(int err, const std::string &path, bool creating)
 
 SafeFile::SafeFile(std::string path) : m_path(std::move(path)), m_target(osPath(m_path))
 {
+    // The rename below needs only the folder to be writable; a file the user
+    // made read-only must still refuse to be replaced, as it would refuse an
+    // in-place rewrite.
+    if (::faccessat(AT_FDCWD, m_target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        throw IoError::fromErrno(errno, m_path, true);
     m_temp = m_target + ".tmp-XXXXXX";
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0)

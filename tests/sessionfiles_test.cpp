@@ -1,10 +1,14 @@
 #include "testsupport.h"
 
+#include "settings/settings.h"
 #include "store/fileio.h"
 #include "store/sessionfiles.h"
 #include "store/storereview.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -226,6 +230,36 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
     const auto result = readSessionRecords(tooMany, reviews, KindQuake);
     EXPECT_TRUE(result.damaged);
     EXPECT_EQ(result.records, SlotCount);
+}
+
+// The session file and the settings file are replaced through a rename, which
+// needs only the folder to be writable; a read-only file must still stay.
+TEST(SafeReplace, leavesReadOnlyFilesAlone)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file modes do not bind the super-user";
+    InTempFolder cwd;
+    const std::string ini = cwd.folder().file("critora.ini");
+    for (const std::string &file : {std::string("Quake.DAT"), ini}) {
+        writeBytes(file, "kept");
+        ::chmod(file.c_str(), 0444);
+    }
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("a/");
+    try {
+        SaveSessionFiles(store, KindQuake);
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(std::string(e.what()), "File access denied\nQuake.DAT");
+    }
+    try {
+        SaveSettings(ini, defaultSettings());
+        FAIL() << "no error";
+    } catch (const IoError &e) {
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini);
+    }
+    EXPECT_EQ(readBytes("Quake.DAT"), "kept");
+    EXPECT_EQ(readBytes(ini), "kept");
 }
 
 TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
