@@ -8,6 +8,8 @@
 
 #include <QStyle>
 
+#include <utility>
+
 TfmOldRvw::TfmOldRvw(ReviewStore &store, TfmProgress &progress, QWidget *parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmOldRvw>()), m_store(store), m_progress(progress)
 {
@@ -47,8 +49,13 @@ void TfmOldRvw::FormShow()
 
 void TfmOldRvw::fillList()
 {
+    showRows(ListSessionReviews(m_store, ListKind));
+}
+
+void TfmOldRvw::showRows(SessionRows rows)
+{
     ui->ListBox1->clear();
-    m_rows = ListSessionReviews(m_store, ListKind);
+    m_rows = std::move(rows);
     for (const auto &row : m_rows.rows)
         ui->ListBox1->addItem(fromAnsi(row));
     ui->ListBox1->setCurrentRow(-1);
@@ -92,9 +99,9 @@ void TfmOldRvw::bnDeleteClick()
     // store. The rows must still show the store then, or the next copy or
     // delete would act on the review that moved into the deleted one's place.
     // A backup that failed changed nothing, and the selection stays.
-    const SessionRows now = ListSessionReviews(m_store, ListKind);
-    if (now.rows != m_rows.rows || now.shownSlots != m_rows.shownSlots)
-        fillList();
+    SessionRows now = ListSessionReviews(m_store, ListKind);
+    if (now != m_rows)
+        showRows(std::move(now));
 }
 
 void TfmOldRvw::bnCloseClick()

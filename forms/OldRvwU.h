@@ -41,6 +41,7 @@ protected:
 private:
     void FormShow();
     void fillList();
+    void showRows(SessionRows rows);
     void updateButtons();
 
     std::unique_ptr<Ui::TfmOldRvw> ui;

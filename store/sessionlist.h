@@ -14,6 +14,8 @@ struct SessionRows
 {
     std::vector<std::string> rows; // "1. date - time : map by author"
     std::vector<int> shownSlots;   // shownSlots[row] is the slot shown on that row
+
+    bool operator==(const SessionRows &) const = default;
 };
 
 // Lists the slots of `kind` that carry a save date, in slot order.
