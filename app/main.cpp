@@ -1,7 +1,7 @@
 #include "forms/dialogs.h"
 #include "forms/mainU.h"
+#include "io/codepage.h"
 #include "settings/settings.h"
-#include "store/codepage.h"
 #include "store/review.h"
 
 #include <QApplication>

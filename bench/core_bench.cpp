@@ -3,12 +3,12 @@
 // and split into lines. "x_raw" is the ratio of the two in the same run.
 #include "benchdata.h"
 
+#include "io/fileio.h"
 #include "pages/inspectionpage.h"
 #include "pages/pagetext.h"
 #include "pages/reviewpages.h"
-#include "store/fileio.h"
+#include "save/storereview.h"
 #include "store/sessionfiles.h"
-#include "store/storereview.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -110,7 +110,7 @@ struct FullSession
         fillStore(*store, folderOf(dir));
         for (const int kind : ReviewStore::Kinds) {
             SaveSessionFiles(*store, kind);
-            bytes[kind] = readWholeFile(sessionFileName(kind));
+            bytes[kind] = readWholeFile(kindInfo(kind).sessionFile);
         }
     }
     ~FullSession() { QDir::setCurrent(previous); }
@@ -154,7 +154,7 @@ void BM_LoadSessionFiles(benchmark::State &state)
         const auto t1 = Clock::now();
         size_t lines = 0;
         for (const int kind : ReviewStore::Kinds)
-            lines += splitLines(readWholeFile(sessionFileName(kind))).size();
+            lines += splitLines(readWholeFile(kindInfo(kind).sessionFile)).size();
         benchmark::DoNotOptimize(lines);
         const auto t2 = Clock::now();
         state.SetIterationTime(seconds(t1 - t0));
@@ -178,13 +178,13 @@ void BM_WholeSave(benchmark::State &state)
     v.ComboBox1 = {8, "4.5"};
     v.txtReviewer = "<a href=\"mailto:me@example.com\">me</a>";
     session.store->state(KindQuake).EditIndex = 75;
-    StoreReview(*session.store, KindQuake, PageStyleHtml, v, {"t", "d"}, false);
+    StoreReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
     const std::string page = readWholeFile(pagePath(model));
     const std::string file = sessionFileBytes(session.store->QuakeReviews, KindQuake);
     compare(
         state, page.size() + file.size(),
         [&] {
-            StoreReview(*session.store, KindQuake, PageStyleHtml, v, {"t", "d"}, false);
+            StoreReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
             SaveSessionFiles(*session.store, KindQuake);
         },
         [&] {

@@ -1,6 +1,6 @@
 #include "cli/pagestool.h"
+#include "io/codepage.h"
 #include "settings/settings.h"
-#include "store/codepage.h"
 
 #include <QCoreApplication>
 

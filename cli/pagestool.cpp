@@ -1,12 +1,12 @@
 #include "cli/pagestool.h"
 
-#include "pages/inspectionpage.h"
+#include "io/codepage.h"
+#include "io/fileio.h"
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
 #include "settings/settings.h"
-#include "store/codepage.h"
-#include "store/fileio.h"
+#include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
 #include <QFileInfo>
@@ -87,7 +87,7 @@ struct Options
     std::string out;
     std::string settings;
     std::vector<int> kinds;
-    std::optional<int> style;
+    std::optional<PageStyle> style;
     std::optional<bool> yourReview;
     std::optional<std::string> reviewer;
     std::optional<std::string> reviewerIns;
@@ -106,21 +106,19 @@ std::string shown(const std::string &text)
 
 std::vector<int> kindsNamed(const std::string &name, bool allowAll, bool allowInspection)
 {
-    if (name == "quake")
-        return {KindQuake};
-    if (name == "quake2")
-        return {KindQuake2};
-    if (name == "inspection" && allowInspection)
-        return {KindInspection};
     if (name == "all" && allowAll)
-        return {KindQuake, KindQuake2, KindInspection};
+        return {ReviewStore::Kinds.begin(), ReviewStore::Kinds.end()};
+    for (const auto &info : reviewKinds()) {
+        if (name == info.name && (allowInspection || info.kind != KindInspection))
+            return {info.kind};
+    }
     throw UsageError{"unknown kind '" + name + "'"};
 }
 
 Options parse(const std::vector<std::string> &args)
 {
     Options o;
-    o.kinds = {KindQuake, KindQuake2, KindInspection};
+    o.kinds = {ReviewStore::Kinds.begin(), ReviewStore::Kinds.end()};
     bool kindGiven = false;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string arg = args[i];
@@ -156,7 +154,7 @@ Options parse(const std::vector<std::string> &args)
             const std::string style = value();
             if (style != "html" && style != "css")
                 throw UsageError{"unknown style '" + style + "'"};
-            o.style = style == "html" ? 1 : 2;
+            o.style = style == "html" ? PageStyle::Html : PageStyle::Css;
         } else if (arg == "--your-review" && render) {
             flag();
             o.yourReview = true;
@@ -201,7 +199,7 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, ReviewStore &
 {
     bool sound = true;
     for (const int kind : kinds) {
-        const std::string file = inFolder(o.dir, sessionFileName(kind));
+        const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
         if (!fileExists(file))
             continue;
         try {
@@ -237,7 +235,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     if (!readSessions(o, o.kinds, *store, err))
         return 1;
     const Settings settings = LoadSettings(o.settings.empty() ? settingsPath : o.settings);
-    const int style = o.style.value_or(settings.pageStyle());
+    const PageStyle style = o.style.value_or(settings.pageStyle());
     const bool yourReview = o.yourReview.value_or(settings.yourReview());
     const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
     const std::string outDir = o.out.empty() ? "" : inFolder(o.out, "");
@@ -255,12 +253,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
             if (kind == KindInspection && o.reviewerIns)
                 review.Reviewer = *o.reviewerIns;
             try {
-                if (kind == KindInspection)
-                    WriteInspectionPage(reviews, LastSlot, slot);
-                else if (style == 2)
-                    WriteCssReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
-                else
-                    WriteHtmlReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
+                WriteReviewPage(reviews, kind, slot, style, reviewer, yourReview);
                 out << "wrote " << shown(pagePath(review)) << "\n";
                 ++written;
             } catch (const IoError &e) {
@@ -299,7 +292,7 @@ int check(const Options &o, std::ostream &out)
     auto scratch = std::make_unique<TReviewCollection>();
     bool damaged = false;
     for (const int kind : ReviewStore::Kinds) {
-        const std::string file = inFolder(o.dir, sessionFileName(kind));
+        const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
         out << shown(file) << ": ";
         if (!fileExists(file)) {
             out << "no file\n";

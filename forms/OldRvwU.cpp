@@ -3,7 +3,7 @@
 #include "forms/dialogs.h"
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
-#include "store/codepage.h"
+#include "io/codepage.h"
 #include "ui_OldRvwU.h"
 
 #include <QStyle>

@@ -1,8 +1,8 @@
 #include "forms/dialogs.h"
 
+#include "io/codepage.h"
+#include "io/fileio.h"
 #include "settings/viewpage.h"
-#include "store/codepage.h"
-#include "store/fileio.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

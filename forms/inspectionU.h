@@ -22,7 +22,6 @@ protected:
     void showEvent(QShowEvent *event) override;
     void clearForNewReview() override;
     QString mainCaption() const override;
-    int pageStyle() const override { return 1; }
 
 private:
     std::unique_ptr<Ui::TfmInspection> ui;

@@ -8,7 +8,7 @@
 #include "forms/progressU.h"
 #include "forms/quake2U.h"
 #include "forms/quakeU.h"
-#include "store/codepage.h"
+#include "io/codepage.h"
 #include "store/review.h"
 #include "store/sessionfiles.h"
 #include "ui_mainU.h"
@@ -50,8 +50,8 @@ TfmMain::~TfmMain()
 void TfmMain::FormCreate()
 {
     m_settings = LoadSettings(m_settingsPath);
-    ui->RBHTML->setChecked(m_settings.pageStyle() == 1);
-    ui->RBCSS->setChecked(m_settings.pageStyle() == 2);
+    ui->RBHTML->setChecked(m_settings.pageStyle() == PageStyle::Html);
+    ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
     ui->CBYour->setChecked(m_settings.yourReview());
     for (const int kind : ReviewStore::Kinds)
         m_store.state(kind).CurrentIndexSet = false;
@@ -91,7 +91,7 @@ bool TfmMain::FormClose()
 {
     if (auto *form = qobject_cast<TReviewForm *>(activeForm()))
         form->giveSettings();
-    m_settings.SaveReviewType = pageStyle();
+    m_settings.SaveReviewType = static_cast<int>(pageStyle());
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
     return runAction(this, [this] { SaveSettings(m_settingsPath, m_settings); });
 }
@@ -103,21 +103,16 @@ QWidget *TfmMain::activeForm() const
 
 TfmMain::FormSettings TfmMain::settingsOf(int kind)
 {
-    switch (kind) {
-    case KindQuake:
-        return {&m_settings.SaveDirQuake, &m_settings.SaveExtQuake, &m_settings.SaveReviewer};
-    case KindQuake2:
-        return {&m_settings.SaveDirQuake2, &m_settings.SaveExtQuake2, &m_settings.SaveReviewer};
-    default:
-        return {&m_settings.SaveDirIns, &m_settings.SaveExtIns, &m_settings.SaveReviewerIns};
-    }
+    const ReviewKindInfo &info = kindInfo(kind);
+    return {m_settings.text(info.dirKey), m_settings.text(info.extKey),
+            m_settings.text(info.reviewerKey)};
 }
 
-int TfmMain::pageStyle() const
+PageStyle TfmMain::pageStyle() const
 {
     if (ui->RBHTML->isChecked())
-        return 1;
-    return ui->RBCSS->isChecked() ? 2 : 1;
+        return PageStyle::Html;
+    return ui->RBCSS->isChecked() ? PageStyle::Css : PageStyle::Html;
 }
 
 bool TfmMain::yourReview() const

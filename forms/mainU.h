@@ -46,7 +46,7 @@ public:
     };
     FormSettings settingsOf(int kind);
 
-    int pageStyle() const; // 1 with "HTML Review" checked, 2 with "CSS Review"
+    PageStyle pageStyle() const;
     bool yourReview() const;
 
 public slots:

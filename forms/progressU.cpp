@@ -1,6 +1,6 @@
 #include "forms/progressU.h"
 
-#include "store/codepage.h"
+#include "io/codepage.h"
 #include "ui_progressU.h"
 
 #include <QGuiApplication>

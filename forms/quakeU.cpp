@@ -2,9 +2,9 @@
 
 #include "forms/dialogs.h"
 #include "forms/mainU.h"
+#include "io/codepage.h"
 #include "pages/reviewindex.h"
 #include "settings/viewpage.h"
-#include "store/codepage.h"
 #include "ui_quakeU.h"
 
 #include <QEvent>

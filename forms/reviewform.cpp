@@ -3,9 +3,9 @@
 #include "forms/OldRvwU.h"
 #include "forms/dialogs.h"
 #include "forms/mainU.h"
+#include "io/codepage.h"
 #include "pages/reviewindex.h"
 #include "settings/viewpage.h"
-#include "store/codepage.h"
 #include "store/sessionfiles.h"
 
 #include <QComboBox>
@@ -275,11 +275,6 @@ void TReviewForm::refillFolderAndExtension()
     box("txtExtTo")->setText(fromAnsi(*s.ext));
 }
 
-int TReviewForm::pageStyle() const
-{
-    return m_main.pageStyle();
-}
-
 bool TReviewForm::captionsFit()
 {
     for (int n = 1; n <= 4; ++n) {
@@ -301,7 +296,7 @@ void TReviewForm::bnSaveClick()
         return;
     enableNewReview();
     runAction(this, [this] {
-        StoreReview(m_main.store(), m_kind, pageStyle(), values(), currentSaveStamp(),
+        StoreReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
                     m_main.yourReview());
         SaveSessionFiles(m_main.store(), m_kind);
     });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/storereview.h"
+#include "save/storereview.h"
 
 #include <QWidget>
 
@@ -55,7 +55,6 @@ protected:
     virtual void clearForNewReview() = 0;
     // The main window's caption while this form is shown.
     virtual QString mainCaption() const = 0;
-    virtual int pageStyle() const;
     // "Review Index" of the Quake forms: write the kind's index, then open it.
     void writeAndViewReviewIndex();
 

@@ -1,7 +1,7 @@
 #include "pages/inspectionpage.h"
 
+#include "io/fileio.h"
 #include "pages/pagetext.h"
-#include "store/fileio.h"
 
 #include <stdexcept>
 #include <string_view>

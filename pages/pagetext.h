@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/linewriter.h"
+#include "io/linewriter.h"
 #include "store/review.h"
 
 #include <string>

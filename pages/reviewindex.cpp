@@ -1,7 +1,7 @@
 #include "pages/reviewindex.h"
 
+#include "io/fileio.h"
 #include "pages/pagetext.h"
-#include "store/fileio.h"
 
 #include <vector>
 

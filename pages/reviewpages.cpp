@@ -1,8 +1,9 @@
 #include "pages/reviewpages.h"
 
+#include "io/fileio.h"
 #include "pages/badges.h"
+#include "pages/inspectionpage.h"
 #include "pages/pagetext.h"
-#include "store/fileio.h"
 
 #include <stdexcept>
 
@@ -252,4 +253,15 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
     page.line("</body></html>");
 
     page.finish();
+}
+
+void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+                     const std::string &reviewer, bool yourReview)
+{
+    if (kind == KindInspection)
+        WriteInspectionPage(reviews, LastSlot, slot);
+    else if (style == PageStyle::Css)
+        WriteCssReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
+    else
+        WriteHtmlReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/review.h"
+#include "store/reviewkind.h"
 
 #include <string>
 
@@ -11,6 +12,11 @@
 // throws IoError when the page cannot be written.
 void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                          int slot, bool yourReview);
+
+// The page of `slot` of `kind` as "Save Review" writes it: the inspection
+// page, or a Quake or Quake 2 review page in `style`.
+void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+                     const std::string &reviewer, bool yourReview);
 
 // As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,

@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 
-#include "store/codepage.h"
-#include "store/fileio.h"
+#include "settings/iniupdate.h"
+
+#include "io/codepage.h"
+#include "io/fileio.h"
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -10,6 +12,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <unistd.h>
@@ -18,6 +21,20 @@ namespace {
 
 constexpr const char *Section = "Setup";
 constexpr size_t MaxTextLength = 2047;
+
+struct TextKey
+{
+    const char *key;
+    std::string Settings::*field;
+};
+
+// The text keys, in the order they are read and written.
+constexpr TextKey TextKeys[] = {
+    {"SaveDirQuake", &Settings::SaveDirQuake}, {"SaveDirQuake2", &Settings::SaveDirQuake2},
+    {"SaveExtQuake", &Settings::SaveExtQuake}, {"SaveExtQuake2", &Settings::SaveExtQuake2},
+    {"SaveReviewer", &Settings::SaveReviewer}, {"SaveDirIns", &Settings::SaveDirIns},
+    {"SaveExtIns", &Settings::SaveExtIns},     {"SaveReviewerIns", &Settings::SaveReviewerIns},
+};
 
 std::string defaultFolder()
 {
@@ -118,64 +135,60 @@ std::string settingsFilePath(const std::string &executablePath)
     return toAnsi(QDir(config).filePath(name));
 }
 
+std::string *Settings::text(std::string_view key)
+{
+    for (const auto &t : TextKeys) {
+        if (key == t.key)
+            return &(this->*t.field);
+    }
+    return nullptr;
+}
+
 Settings LoadSettings(const std::string &path)
 {
-    const Settings d = defaultSettings();
-    CSimpleIniA ini;
+    Settings s = defaultSettings();
+    // Multi-key mode keeps every line of a repeated key, so the first is read.
+    CSimpleIniA ini(false, true);
     try {
-        const std::string bytes = readWholeFile(path);
+        std::string bytes = readWholeFile(path);
+        // The INI reader stops at a NUL byte; the keys after one are still
+        // ours to read (and the writer keeps the byte).
+        std::replace(bytes.begin(), bytes.end(), '\0', ' ');
         ini.LoadData(bytes.data(), bytes.size());
     } catch (const IoError &) {
         // No file, or one that cannot be read: every key takes its default.
     }
-    Settings s;
-    s.SaveDirQuake = readText(ini, "SaveDirQuake", d.SaveDirQuake);
-    s.SaveDirQuake2 = readText(ini, "SaveDirQuake2", d.SaveDirQuake2);
-    s.SaveExtQuake = readText(ini, "SaveExtQuake", d.SaveExtQuake);
-    s.SaveExtQuake2 = readText(ini, "SaveExtQuake2", d.SaveExtQuake2);
-    s.SaveReviewer = readText(ini, "SaveReviewer", d.SaveReviewer);
-    s.SaveReviewType = readInteger(ini, "SaveReviewType", d.SaveReviewType);
-    s.SaveYourReview = readInteger(ini, "SaveYourReview", d.SaveYourReview);
-    s.SaveDirIns = readText(ini, "SaveDirIns", d.SaveDirIns);
-    s.SaveExtIns = readText(ini, "SaveExtIns", d.SaveExtIns);
-    s.SaveReviewerIns = readText(ini, "SaveReviewerIns", d.SaveReviewerIns);
+    for (const auto &t : TextKeys)
+        s.*t.field = readText(ini, t.key, s.*t.field);
+    s.SaveReviewType = readInteger(ini, "SaveReviewType", s.SaveReviewType);
+    s.SaveYourReview = readInteger(ini, "SaveYourReview", s.SaveYourReview);
     return s;
 }
 
 void SaveSettings(const std::string &path, const Settings &s)
 {
     const IoError unableToWrite(0, "Unable to write to " + path, "");
-    CSimpleIniA ini;
-    ini.SetSpaces(false);
+    std::string bytes;
     if (pathExists(path)) {
-        // Other sections and keys must survive, so a file that cannot be read
-        // is not overwritten.
-        std::string bytes;
+        // Every byte that is not ours must survive, so a file that cannot be
+        // read is not overwritten.
         try {
             bytes = readWholeFile(path);
         } catch (const IoError &) {
             throw unableToWrite;
         }
-        if (ini.LoadData(bytes.data(), bytes.size()) < 0)
-            throw unableToWrite;
     }
-    ini.SetValue(Section, "SaveDirQuake", s.SaveDirQuake.c_str());
-    ini.SetValue(Section, "SaveDirQuake2", s.SaveDirQuake2.c_str());
-    ini.SetValue(Section, "SaveExtQuake", s.SaveExtQuake.c_str());
-    ini.SetValue(Section, "SaveExtQuake2", s.SaveExtQuake2.c_str());
-    ini.SetValue(Section, "SaveReviewer", s.SaveReviewer.c_str());
-    ini.SetValue(Section, "SaveReviewType", std::to_string(s.pageStyle()).c_str());
-    ini.SetValue(Section, "SaveYourReview", s.yourReview() ? "2" : "1");
-    ini.SetValue(Section, "SaveDirIns", s.SaveDirIns.c_str());
-    ini.SetValue(Section, "SaveExtIns", s.SaveExtIns.c_str());
-    ini.SetValue(Section, "SaveReviewerIns", s.SaveReviewerIns.c_str());
-
-    std::string bytes;
-    if (ini.Save(bytes) < 0)
-        throw unableToWrite;
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto &t : TextKeys)
+        keys.emplace_back(t.key, s.*t.field);
+    // Written in the order of a first run's file: the two integers after the
+    // reviewer of the Quake forms.
+    keys.insert(keys.begin() + 5,
+                {{"SaveReviewType", std::to_string(static_cast<int>(s.pageStyle()))},
+                 {"SaveYourReview", s.yourReview() ? "2" : "1"}});
     try {
-        replaceFile(path, bytes);
-    } catch (const IoError &) {
-        throw unableToWrite;
+        replaceFile(path, updateIniSection(bytes, Section, keys));
+    } catch (const IoError &e) {
+        throw IoError(0, unableToWrite.text(), "", e.reason());
     }
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "store/reviewkind.h"
+
 #include <string>
+#include <string_view>
 
 // The ten values of section "Setup" of the settings file. The main window
 // holds them while the program runs; texts are 8-bit as everywhere else.
@@ -17,8 +20,12 @@ struct Settings
     std::string SaveExtIns;
     std::string SaveReviewerIns; // "white reviewer;grey reviewer"
 
-    int pageStyle() const { return SaveReviewType == 2 ? 2 : 1; }
+    PageStyle pageStyle() const { return SaveReviewType == 2 ? PageStyle::Css : PageStyle::Html; }
     bool yourReview() const { return SaveYourReview == 2; }
+
+    // The text value stored under settings key `key` ("SaveDirQuake"...);
+    // nullptr for a key that is no text value of ours.
+    std::string *text(std::string_view key);
 
     bool operator==(const Settings &) const = default;
 };
@@ -35,9 +42,11 @@ std::string settingsFilePath(const std::string &executablePath);
 
 // Reads the settings; never fails. A missing file or key gives the default, a
 // text longer than 2047 characters is cut there, an integer that is not a
-// decimal (or "0x" hexadecimal) number gives the default.
+// decimal (or "0x" hexadecimal) number gives the default. Of a key that is
+// repeated, the first is read.
 Settings LoadSettings(const std::string &path);
 
-// Writes the ten keys, leaving every other section and key of the file as it
-// was. The file is replaced whole. Throws IoError "Unable to write to <path>".
+// Writes the ten keys of section "Setup"; every other byte of the file stays
+// as it was. The file is replaced whole, through a temporary file. Throws
+// IoError "Unable to write to <path>", leaving the file as it was.
 void SaveSettings(const std::string &path, const Settings &settings);

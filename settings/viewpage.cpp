@@ -1,7 +1,7 @@
 #include "settings/viewpage.h"
 
-#include "store/codepage.h"
-#include "store/fileio.h"
+#include "io/codepage.h"
+#include "io/fileio.h"
 
 #include <QFileInfo>
 #include <QProcess>

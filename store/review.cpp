@@ -1,6 +1,6 @@
 #include "store/review.h"
 
-#include "store/fileio.h"
+#include "io/fileio.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,7 +1,9 @@
 #include "store/sessionfiles.h"
 
-#include "store/fileio.h"
-#include "store/linewriter.h"
+#include "store/reviewkind.h"
+
+#include "io/fileio.h"
+#include "io/linewriter.h"
 
 #include <charconv>
 #include <cstring>
@@ -253,19 +255,6 @@ std::string joinTroubles(const std::vector<SessionFileTrouble> &troubles)
 
 } // namespace
 
-std::string sessionFileName(int kind)
-{
-    switch (kind) {
-    case KindQuake:
-        return "Quake.DAT";
-    case KindQuake2:
-        return "Quake2.DAT";
-    case KindInspection:
-        return "Inspection.DAT";
-    }
-    return {};
-}
-
 std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
 {
     LineWriter out;
@@ -275,7 +264,7 @@ std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
 
 void SaveSessionFiles(const ReviewStore &store, int kind)
 {
-    LineWriter out(sessionFileName(kind));
+    LineWriter out(kindInfo(kind).sessionFile);
     writeRecords(out, store.reviews(kind), kind);
     out.finish();
 }
@@ -316,7 +305,7 @@ void LoadSessionFiles(ReviewStore &store)
     for (const int kind : ReviewStore::Kinds) {
         auto &st = store.state(kind);
         st.CurrentIndex = 0;
-        const std::string file = sessionFileName(kind);
+        const std::string file = kindInfo(kind).sessionFile;
         if (!fileExists(file))
             continue;
         std::string bytes;

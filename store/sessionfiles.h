@@ -7,10 +7,6 @@
 #include <string_view>
 #include <vector>
 
-// "Quake.DAT", "Quake2.DAT" or "Inspection.DAT": relative names, resolved in
-// the current directory of the moment.
-std::string sessionFileName(int kind);
-
 // The session file of `kind` as bytes: every slot of the kind, in slot order,
 // one field per line, each line ending with CR LF.
 std::string sessionFileBytes(const TReviewCollection &reviews, int kind);

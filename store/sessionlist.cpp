@@ -1,6 +1,7 @@
 #include "store/sessionlist.h"
 
-#include "store/fileio.h"
+#include "io/fileio.h"
+#include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
 #include <cerrno>
@@ -222,17 +223,6 @@ void BackupFile(const std::string &source, const std::string &backup, BackupProg
     }
 }
 
-std::string backupFileName(int kind)
-{
-    switch (kind) {
-    case KindQuake:
-        return "Quake.BAK";
-    case KindQuake2:
-        return "Quake2.BAK";
-    }
-    return {};
-}
-
 std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,
                                                  const SessionRows &rows, int row,
                                                  bool newReviewEnabled)
@@ -250,9 +240,12 @@ bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, i
                         BackupProgress &progress)
 {
     const int slot = slotOfRow(rows, row);
-    if (slot < 0 || (kind != KindQuake && kind != KindQuake2))
+    if (slot < 0 || !isReviewKind(kind))
         return false;
-    BackupFile(sessionFileName(kind), backupFileName(kind), progress);
+    const ReviewKindInfo &info = kindInfo(kind);
+    if (!info.backupFile)
+        return false;
+    BackupFile(info.sessionFile, info.backupFile, progress);
     DeleteReview(store, kind, slot);
     for (const int k : ReviewStore::Kinds)
         store.state(k).EditIndex = -1;

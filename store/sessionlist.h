@@ -1,7 +1,7 @@
 #pragma once
 
+#include "store/formvalues.h"
 #include "store/review.h"
-#include "store/storereview.h"
 
 #include <optional>
 #include <string>
@@ -45,8 +45,6 @@ public:
 // `backup`. On failure no partial backup is left and IoError is thrown
 // ("Error copying file" when a block is written short).
 void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress);
-
-std::string backupFileName(int kind); // "Quake.BAK", "Quake2.BAK"
 
 // The copy action of the session reviews window: the slot shown on `row` goes
 // into the form. When the form's "New Review" is still disabled the caller

@@ -1,7 +1,7 @@
 #include "testsupport.h"
 
-#include "store/codepage.h"
-#include "store/fileio.h"
+#include "io/codepage.h"
+#include "io/fileio.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "forms/mainU.h"
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
+#include "io/fileio.h"
 #include "settings/settings.h"
-#include "store/fileio.h"
 #include "store/sessionfiles.h"
 
 #include <QApplication>
@@ -519,7 +519,8 @@ void FormsTest::failedSaveIsReportedWithItsFile()
     click("bnSave");
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].kind, MessageKind::Error);
-    QCOMPARE(m_messages[0].text, QStringLiteral("Invalid filename\nno such folder/lost.htm"));
+    QCOMPARE(m_messages[0].text, QStringLiteral("Invalid filename\nno such folder/lost.htm\n"
+                                                "The folder no such folder does not exist."));
     QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("lost"));
     QVERIFY(!fileExists("Quake.DAT"));
 }

@@ -1,9 +1,9 @@
 #include "testsupport.h"
 
+#include "io/fileio.h"
 #include "pages/reviewindex.h"
 #include "settings/settings.h"
 #include "settings/viewpage.h"
-#include "store/fileio.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -92,7 +92,7 @@ TEST(Settings, firstRunGivesTheDefaults)
     EXPECT_EQ(s.SaveReviewer, "<a href=\"mailto:yourname@example.com\">yourname</a>");
     EXPECT_EQ(s.SaveReviewerIns, "<a href=\"mailto:yourname1@example.com\">yourname1</a>;"
                                  "<a href=\"mailto:yourname2@example.com\">yourname2</a>");
-    EXPECT_EQ(s.pageStyle(), 1);
+    EXPECT_EQ(s.pageStyle(), PageStyle::Html);
     EXPECT_FALSE(s.yourReview());
 
     SaveSettings(dir.file("critora.ini"), s);
@@ -122,15 +122,20 @@ TEST(Settings, integersAndLongTexts)
                                 "\nSaveDirQuake=" + std::string(3000, 'x') + "\n";
         writeBytes(dir.file("s.ini"), ini);
         const Settings s = LoadSettings(dir.file("s.ini"));
-        EXPECT_EQ(s.pageStyle(), c.style) << c.text;
+        EXPECT_EQ(static_cast<int>(s.pageStyle()), c.style) << c.text;
         EXPECT_EQ(s.yourReview(), c.your) << c.text;
         EXPECT_EQ(s.SaveDirQuake.size(), 2047u);
         SaveSettings(dir.file("s.ini"), s);
         const std::string saved = readBytes(dir.file("s.ini"));
-        EXPECT_NE(saved.find("SaveReviewType=" + std::to_string(c.style) + "\n"),
-                  std::string::npos);
-        EXPECT_NE(saved.find(std::string("SaveYourReview=") + (c.your ? "2" : "1") + "\n"),
-                  std::string::npos);
+        // Blanks around the value are the file's own spacing and stay.
+        const std::string eq = c.text.front() == ' ' ? "= " : "=";
+        const std::string end = c.text.back() == ' ' ? " \n" : "\n";
+        EXPECT_NE(saved.find("SaveReviewType" + eq + std::to_string(c.style) + end),
+                  std::string::npos)
+            << saved;
+        EXPECT_NE(saved.find(std::string("SaveYourReview") + (c.your ? eq + "2" + end : "=1\n")),
+                  std::string::npos)
+            << saved;
     }
 }
 
@@ -154,8 +159,80 @@ TEST(Settings, otherSectionsStayAndWriteFailuresNameTheFile)
         SaveSettings(unwritable, s);
         FAIL() << "no error";
     } catch (const IoError &e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + unwritable);
+        EXPECT_EQ(std::string(e.what()), "Unable to write to " + unwritable + "\nThe folder " +
+                                             dir.path() + "missing does not exist.");
     }
+}
+
+TEST(Settings, aFileWrittenByAnotherToolChangesOnlyInTheTenValues)
+{
+    TempFolder dir;
+    // CR LF ends, comments, a repeated key, blanks around "=", a line without
+    // "=", a NUL byte, keys and sections of others, no line end at the end.
+    const std::string before = std::string("; made by hand\r\n"
+                                           "[Other]\r\n"
+                                           "keep = me\r\n"
+                                           "\r\n"
+                                           "[Setup]\r\n"
+                                           "SaveDirQuake = /first/ \r\n"
+                                           "SaveDirQuake=/second/\r\n"
+                                           "a line without equals\r\n"
+                                           "# another comment\r\n"
+                                           "Unknown=x") +
+                               '\0' +
+                               "y\r\n"
+                               "saveextquake =.txt\r\n"
+                               "\r\n"
+                               "[Tail]\r\n"
+                               "a=b";
+    writeBytes(dir.file("s.ini"), before);
+    Settings s = LoadSettings(dir.file("s.ini"));
+    EXPECT_EQ(s.SaveDirQuake, "/first/"); // the first of a repeated key
+    EXPECT_EQ(s.SaveExtQuake, ".txt");
+    s.SaveDirQuake = "/new/";
+    s.SaveReviewType = 2;
+    SaveSettings(dir.file("s.ini"), s);
+
+    const std::string added = "SaveDirQuake2=" + s.SaveDirQuake2 +
+                              "\r\n"
+                              "SaveExtQuake2=.htm\r\n"
+                              "SaveReviewer=" +
+                              s.SaveReviewer +
+                              "\r\n"
+                              "SaveReviewType=2\r\n"
+                              "SaveYourReview=1\r\n"
+                              "SaveDirIns=" +
+                              s.SaveDirIns +
+                              "\r\n"
+                              "SaveExtIns=.html\r\n"
+                              "SaveReviewerIns=" +
+                              s.SaveReviewerIns + "\r\n";
+    const std::string expected = std::string("; made by hand\r\n"
+                                             "[Other]\r\n"
+                                             "keep = me\r\n"
+                                             "\r\n"
+                                             "[Setup]\r\n"
+                                             "SaveDirQuake = /new/ \r\n"
+                                             "SaveDirQuake=/second/\r\n"
+                                             "a line without equals\r\n"
+                                             "# another comment\r\n"
+                                             "Unknown=x") +
+                                 '\0' +
+                                 "y\r\n"
+                                 "saveextquake =.txt\r\n" +
+                                 added +
+                                 "\r\n"
+                                 "[Tail]\r\n"
+                                 "a=b";
+    EXPECT_EQ(readBytes(dir.file("s.ini")), expected);
+    EXPECT_EQ(LoadSettings(dir.file("s.ini")).SaveDirQuake, "/new/");
+
+    // A file without the section gets it at its end.
+    writeBytes(dir.file("t.ini"), "[Other]\na=b");
+    SaveSettings(dir.file("t.ini"), s);
+    const std::string t = readBytes(dir.file("t.ini"));
+    EXPECT_EQ(t.rfind("[Other]\na=b\n\n[Setup]\nSaveDirQuake=/new/\n", 0), 0u) << t;
+    EXPECT_EQ(LoadSettings(dir.file("t.ini")), s);
 }
 
 TEST(Settings, fileSitsBesideTheProgram)

@@ -1,10 +1,10 @@
 #include "testsupport.h"
 
+#include "io/fileio.h"
 #include "pages/badges.h"
 #include "pages/inspectionpage.h"
 #include "pages/pagetext.h"
 #include "pages/reviewpages.h"
-#include "store/fileio.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -234,7 +234,9 @@ TEST(PageErrors, missingFolderIsInvalidFilenameAndNamesThePath)
         FAIL() << "no error";
     } catch (const IoError &e) {
         EXPECT_EQ(e.code(), 3);
-        EXPECT_EQ(std::string(e.what()), "Invalid filename\n" + dir.path() + "missing/castle.htm");
+        EXPECT_EQ(std::string(e.what()), "Invalid filename\n" + dir.path() +
+                                             "missing/castle.htm\nThe folder " + dir.path() +
+                                             "missing does not exist.");
     }
 }
 

@@ -1,11 +1,11 @@
 #include "testsupport.h"
 
 #include "cli/pagestool.h"
+#include "io/fileio.h"
 #include "pages/reviewindex.h"
+#include "save/storereview.h"
 #include "settings/settings.h"
-#include "store/fileio.h"
 #include "store/sessionfiles.h"
-#include "store/storereview.h"
 
 #include <QFile>
 #include <map>
@@ -37,7 +37,7 @@ int lineCount(const std::string &text)
 
 // Saves a review of each kind as the program's "Save Review" does, keeping the
 // pages it wrote. Returns page path -> bytes.
-std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folder, int style,
+std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folder, PageStyle style,
                                                         bool yourReview,
                                                         const std::string &reviewer)
 {
@@ -73,15 +73,16 @@ std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folde
 
 TEST(PagesTool, renderWritesWhatTheProgramWrites)
 {
-    for (const int style : {1, 2}) {
+    for (const PageStyle style : {PageStyle::Html, PageStyle::Css}) {
         InTempFolder cwd;
         const std::string folder = cwd.folder().path() + "site/";
         QDir().mkdir(QString::fromStdString(folder));
-        const auto expected = saveAsTheProgramDoes(folder, style, style == 2, "<i>me</i>");
+        const auto expected =
+            saveAsTheProgramDoes(folder, style, style == PageStyle::Css, "<i>me</i>");
 
-        const ToolRun r =
-            run({"render", "--style", style == 1 ? "html" : "css",
-                 style == 2 ? "--your-review" : "--no-your-review", "--reviewer", "<i>me</i>"});
+        const ToolRun r = run({"render", "--style", style == PageStyle::Html ? "html" : "css",
+                               style == PageStyle::Css ? "--your-review" : "--no-your-review",
+                               "--reviewer", "<i>me</i>"});
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(lineCount(r.out), 5) << r.out;
         EXPECT_NE(r.out.find("4 pages written\n"), std::string::npos);
@@ -95,7 +96,7 @@ TEST(PagesTool, renderTakesItsDefaultsFromTheSettingsAndHonoursOut)
     InTempFolder cwd;
     const std::string folder = cwd.folder().path() + "site/";
     QDir().mkdir(QString::fromStdString(folder));
-    const auto expected = saveAsTheProgramDoes(folder, 2, true, "from settings");
+    const auto expected = saveAsTheProgramDoes(folder, PageStyle::Css, true, "from settings");
     Settings s = defaultSettings();
     s.SaveReviewType = 2;
     s.SaveYourReview = 2;
@@ -118,7 +119,7 @@ TEST(PagesTool, renderTakesItsDefaultsFromTheSettingsAndHonoursOut)
 TEST(PagesTool, reviewerInsReplacesTheStoredReviewer)
 {
     InTempFolder cwd;
-    saveAsTheProgramDoes(cwd.folder().path(), 1, false, "x");
+    saveAsTheProgramDoes(cwd.folder().path(), PageStyle::Html, false, "x");
     const ToolRun r = run({"render", "--kind", "inspection", "--reviewer-ins", "Ann;Bob"});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(readBytes("ins.htm").find("Reviewed by Ann (white) and Bob"), std::string::npos);
@@ -129,7 +130,7 @@ TEST(PagesTool, indexAndDir)
     InTempFolder cwd;
     QDir().mkdir("session");
     QDir::setCurrent("session");
-    saveAsTheProgramDoes(cwd.folder().path() + "session/", 1, false, "x");
+    saveAsTheProgramDoes(cwd.folder().path() + "session/", PageStyle::Html, false, "x");
     ReviewStore store;
     LoadSessionFiles(store);
     QDir::setCurrent("..");
@@ -146,7 +147,7 @@ TEST(PagesTool, indexAndDir)
 TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
 {
     InTempFolder cwd;
-    saveAsTheProgramDoes(cwd.folder().path(), 1, false, "x");
+    saveAsTheProgramDoes(cwd.folder().path(), PageStyle::Html, false, "x");
     ToolRun r = run({"check"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Quake.DAT: 2 records\nQuake2.DAT: 1 record\nInspection.DAT: 1 record\n");

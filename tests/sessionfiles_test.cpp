@@ -1,9 +1,9 @@
 #include "testsupport.h"
 
+#include "io/fileio.h"
+#include "save/storereview.h"
 #include "settings/settings.h"
-#include "store/fileio.h"
 #include "store/sessionfiles.h"
-#include "store/storereview.h"
 
 #include <gtest/gtest.h>
 
@@ -299,7 +299,7 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     ReviewFormValues next;
     next.txtDirTo = cwd.folder().path();
     next.txtMapName = "next";
-    StoreReview(loaded, KindQuake, PageStyleHtml, next, {"10:00:00", "01/02/03"}, false);
+    StoreReview(loaded, KindQuake, PageStyle::Html, next, {"10:00:00", "01/02/03"}, false);
     SaveSessionFiles(loaded, KindQuake);
     EXPECT_EQ(loaded.QuakeReviews[1].MapName, "next");
     TReviewCollection reread;

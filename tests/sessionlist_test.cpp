@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
-#include "store/fileio.h"
+#include "io/fileio.h"
+#include "save/storereview.h"
 #include "store/sessionfiles.h"
 #include "store/sessionlist.h"
 
@@ -202,7 +203,7 @@ TEST(SaveSlots, deletingTheFormsOwnReviewNeverLeadsAnotherOneToBeReplaced)
     form.txtDirTo = dir.path();
     auto save = [&](const std::string &map) {
         form.txtMapName = map;
-        StoreReview(store, KindQuake, PageStyleHtml, form, {"t", "d"}, false);
+        StoreReview(store, KindQuake, PageStyle::Html, form, {"t", "d"}, false);
     };
     save("a");
     NewReview(store, KindQuake);

@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
+#include "io/fileio.h"
 #include "pages/pagetext.h"
-#include "store/fileio.h"
-#include "store/storereview.h"
+#include "save/storereview.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -30,7 +30,7 @@ ReviewFormValues quakeForm(const std::string &folder, const std::string &map)
 class StoreReviewTest : public ::testing::Test
 {
 protected:
-    void save(int kind, const ReviewFormValues &v, int style = PageStyleHtml,
+    void save(int kind, const ReviewFormValues &v, PageStyle style = PageStyle::Html,
               const SaveStamp &stamp = Stamp)
     {
         StoreReview(store, kind, style, v, stamp, false);
@@ -87,7 +87,7 @@ TEST_F(StoreReviewTest, emptyFileNameTakesTheKindsDefaultButBlanksStay)
         ReviewStore fresh;
         ReviewFormValues v = quakeForm(dir.path(), "x");
         v.txtFilename = c.typed;
-        StoreReview(fresh, c.kind, PageStyleHtml, v, Stamp, false);
+        StoreReview(fresh, c.kind, PageStyle::Html, v, Stamp, false);
         EXPECT_EQ(fresh.reviews(c.kind)[0].FileName, c.stored);
         EXPECT_TRUE(fileExists(dir.file(c.stored + ".htm"))) << c.stored;
     }
@@ -103,7 +103,7 @@ TEST_F(StoreReviewTest, memosAndListsOfEachKind)
     v.cbReview = {-1, ""};
     v.txtReviewer = "W;G";
     v.ComboBox2 = {1, "+"};
-    save(KindInspection, v, PageStyleCss);
+    save(KindInspection, v, PageStyle::Css);
     const TReview &r = store.InspectionReviews[0];
     EXPECT_EQ(r.LastLine[1], -1);
     EXPECT_EQ(r.LastLine[2], 0);
@@ -139,8 +139,8 @@ TEST_F(StoreReviewTest, slotChoiceFollowsTheForm)
         store.QuakeReviews[static_cast<size_t>(i)].ReviewKind = KindQuake;
     store.state(KindQuake) = {3, -1, true, -1};
 
-    save(KindQuake, quakeForm(dir.path(), "a"), PageStyleHtml, {"1", "d"});
-    save(KindQuake, quakeForm(dir.path(), "b"), PageStyleHtml, {"2", "d"});
+    save(KindQuake, quakeForm(dir.path(), "a"), PageStyle::Html, {"1", "d"});
+    save(KindQuake, quakeForm(dir.path(), "b"), PageStyle::Html, {"2", "d"});
     EXPECT_EQ(quake(3).MapName, "b") << "a second save corrects the first";
     EXPECT_EQ(quake(3).SavedTime, "2");
     EXPECT_EQ(quake(4).ReviewKind, KindNone);
@@ -172,7 +172,7 @@ TEST_F(StoreReviewTest, freshFormNeverReplacesAnotherFormsReview)
     // A reload into a fresh form may leave CurrentIndex at -1.
     ReviewStore other;
     other.state(KindQuake) = {-1, -1, true, -1};
-    StoreReview(other, KindQuake, PageStyleHtml, quakeForm(dir.path(), "x"), Stamp, false);
+    StoreReview(other, KindQuake, PageStyle::Html, quakeForm(dir.path(), "x"), Stamp, false);
     EXPECT_EQ(other.QuakeReviews[0].MapName, "x");
     EXPECT_EQ(other.state(KindQuake).CurrentIndex, 0);
 }
@@ -210,14 +210,13 @@ TEST_F(StoreReviewTest, overlongMemoIsRefusedByName)
     EXPECT_EQ(quake(0).Lines[0].back(), "line");
 }
 
-TEST_F(StoreReviewTest, styleChoosesThePageAndAnUnknownStyleWritesNone)
+TEST_F(StoreReviewTest, styleChoosesThePage)
 {
-    save(KindQuake, quakeForm(dir.path(), "css"), PageStyleCss);
+    save(KindQuake, quakeForm(dir.path(), "css"), PageStyle::Css);
     EXPECT_NE(readBytes(dir.file("css.htm")).find("review.css"), std::string::npos);
     NewReview(store, KindQuake);
-    save(KindQuake, quakeForm(dir.path(), "none"), 3);
-    EXPECT_EQ(quake(1).MapName, "none");
-    EXPECT_FALSE(fileExists(dir.file("none.htm")));
+    save(KindQuake, quakeForm(dir.path(), "html"), PageStyle::Html);
+    EXPECT_EQ(readBytes(dir.file("html.htm")).find("review.css"), std::string::npos);
 }
 
 TEST_F(StoreReviewTest, failedPageKeepsTheSlotAndTheIndexes)

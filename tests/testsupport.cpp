@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "store/fileio.h"
+#include "io/fileio.h"
 
 #include <QDir>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/fileio.h"
+#include "io/fileio.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
-#include "store/storereview.h"
+#include "save/storereview.h"
 
-#include "pages/inspectionpage.h"
+#include "io/codepage.h"
+#include "io/fileio.h"
 #include "pages/reviewpages.h"
-#include "store/codepage.h"
-#include "store/fileio.h"
+#include "store/reviewkind.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -96,7 +96,7 @@ int targetSlot(ReviewStore &store, int kind)
 void copyFields(TReview &r, int kind, const ReviewFormValues &v)
 {
     r.ReviewKind = kind;
-    r.FileName = v.txtFilename.empty() ? defaultFileName(kind) : oneLine(v.txtFilename);
+    r.FileName = v.txtFilename.empty() ? kindInfo(kind).defaultFileName : oneLine(v.txtFilename);
     r.SaveDir = oneLine(v.txtDirTo);
     r.SaveExt = oneLine(v.txtExtTo);
     r.MapName = oneLine(v.txtMapName);
@@ -153,19 +153,6 @@ QString longTimeFormatWithoutZone(const QLocale &locale)
 
 } // namespace
 
-std::string defaultFileName(int kind)
-{
-    switch (kind) {
-    case KindQuake:
-        return "q1review";
-    case KindQuake2:
-        return "q2review";
-    case KindInspection:
-        return "inspection";
-    }
-    return {};
-}
-
 SaveStamp formatSaveStamp(const QDateTime &now, const QLocale &locale)
 {
     return {toAnsi(locale.toString(now.time(), longTimeFormatWithoutZone(locale))),
@@ -177,7 +164,7 @@ SaveStamp currentSaveStamp()
     return formatSaveStamp(QDateTime::currentDateTime(), QLocale::system());
 }
 
-void StoreReview(ReviewStore &store, int kind, int style, const ReviewFormValues &values,
+void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
                  const SaveStamp &stamp, bool yourReview)
 {
     if (!isReviewKind(kind))
@@ -203,10 +190,5 @@ void StoreReview(ReviewStore &store, int kind, int style, const ReviewFormValues
     review.SavedDate = stamp.date;
     store.state(kind).OwnSlot = slot;
 
-    if (kind == KindInspection)
-        WriteInspectionPage(reviews, LastSlot, slot);
-    else if (style == PageStyleHtml)
-        WriteHtmlReviewPage(reviews, LastSlot, values.txtReviewer, slot, yourReview);
-    else if (style == PageStyleCss)
-        WriteCssReviewPage(reviews, LastSlot, values.txtReviewer, slot, yourReview);
+    WriteReviewPage(reviews, kind, slot, style, values.txtReviewer, yourReview);
 }

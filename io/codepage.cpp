@@ -1,4 +1,4 @@
-#include "store/codepage.h"
+#include "io/codepage.h"
 
 #include <QList>
 

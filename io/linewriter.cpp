@@ -1,4 +1,4 @@
-#include "store/linewriter.h"
+#include "io/linewriter.h"
 
 void LineWriter::flush()
 {

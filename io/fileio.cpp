@@ -1,20 +1,26 @@
-#include "store/fileio.h"
+#include "io/fileio.h"
 
-#include "store/codepage.h"
+#include "io/codepage.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-std::string joinMessage(const std::string &text, const std::string &path)
+std::string joinMessage(const std::string &text, const std::string &path, const std::string &reason)
 {
-    return path.empty() ? text : text + "\n" + path;
+    std::string message = text;
+    for (const std::string *line : {&path, &reason}) {
+        if (!line->empty())
+            message += "\n" + *line;
+    }
+    return message;
 }
 
 std::string textForCode(int code)
@@ -28,17 +34,14 @@ std::string textForCode(int code)
         return "Too many open files";
     case 5:
         return "File access denied";
-    case 100:
-        return "Read beyond end of file";
     case 101:
         return "Disk full";
-    case 106:
-        return "Invalid numeric input";
-    default:
-        return "I/O error " + std::to_string(code);
     }
+    return "I/O error " + std::to_string(code);
 }
 
+// The program's code for `err`, or 0 when `err` means none of its named
+// conditions.
 int codeForErrno(int err, bool creating)
 {
     switch (err) {
@@ -46,7 +49,6 @@ int codeForErrno(int err, bool creating)
         return creating ? 3 : 2;
     case ENOTDIR:
     case ENAMETOOLONG:
-    case EINVAL:
     case ELOOP:
         return 3;
     case EMFILE:
@@ -56,20 +58,58 @@ int codeForErrno(int err, bool creating)
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY:
-    case EBUSY:
         return 5;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG:
         return 101;
-    default:
-        return err;
     }
+    return 0;
+}
+
+// The first folder on the way to `path` that is not there, or "".
+std::string missingFolder(const std::string &path)
+{
+    const std::string os = osPath(path);
+    for (size_t slash = os.find('/', 1); slash != std::string::npos;
+         slash = os.find('/', slash + 1)) {
+        const std::string folder = os.substr(0, slash);
+        struct stat st;
+        if (::stat(folder.c_str(), &st) != 0)
+            return toAnsi(QFile::decodeName(folder.c_str()));
+        if (!S_ISDIR(st.st_mode))
+            return {};
+    }
+    return {};
+}
+
+std::string reasonFor(int err, const std::string &path, bool creating)
+{
+    if (err == ENOENT && creating) {
+        const std::string folder = missingFolder(path);
+        if (!folder.empty())
+            return "The folder " + folder + " does not exist.";
+    }
+    std::string reason = std::strerror(err);
+    return reason + ".";
+}
+
+FaultPlan *g_faultPlan = nullptr;
+
+// True when the fault plan makes this operation fail; errno is then its error.
+bool injectedFault()
+{
+    if (!g_faultPlan)
+        return false;
+    if (++g_faultPlan->operations != g_faultPlan->failAt)
+        return false;
+    errno = g_faultPlan->error;
+    return true;
 }
 
 bool writeAll(int fd, std::string_view bytes)
 {
+    if (injectedFault())
+        return false;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
@@ -98,16 +138,18 @@ void copyModeOnto(int fd, const std::string &path)
 
 } // namespace
 
-IoError::IoError(int code, std::string text, std::string path)
-    : std::runtime_error(joinMessage(text, path)), m_code(code), m_text(std::move(text)),
-      m_path(std::move(path))
+IoError::IoError(int code, std::string text, std::string path, std::string reason)
+    : std::runtime_error(joinMessage(text, path, reason)), m_code(code), m_text(std::move(text)),
+      m_path(std::move(path)), m_reason(std::move(reason))
 {
 }
 
 IoError IoError::fromErrno(int err, const std::string &path, bool creating)
 {
-    const int code = codeForErrno(err, creating);
-    return IoError(code, textForCode(code), path);
+    const int mapped = codeForErrno(err, creating);
+    const int code = mapped ? mapped : err;
+    const std::string text = mapped ? textForCode(mapped) : "I/O error " + std::to_string(err);
+    return IoError(code, text, path, reasonFor(err, path, creating));
 }
 
 SafeFile::SafeFile(std::string path) : m_path(std::move(path)), m_target(osPath(m_path))
@@ -119,6 +161,8 @@ SafeFile::SafeFile(std::string path) : m_path(std::move(path)), m_target(osPath(
         ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         throw IoError::fromErrno(errno, m_path, true);
     m_temp = m_target + ".tmp-XXXXXX";
+    if (injectedFault())
+        throw IoError::fromErrno(errno, m_path, true);
     m_fd = ::mkstemp(m_temp.data());
     if (m_fd < 0)
         throw IoError::fromErrno(errno, m_path, true);
@@ -153,15 +197,21 @@ void SafeFile::commit()
 {
     if (m_fd < 0)
         throw IoError::fromErrno(EBADF, m_path, true);
-    if (::fsync(m_fd) != 0)
+    if (injectedFault() || ::fsync(m_fd) != 0)
         fail(errno);
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    const bool closed = ::close(fd) == 0 && !injectedFault();
+    if (!closed || injectedFault() || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const int err = errno;
         ::unlink(m_temp.c_str());
         throw IoError::fromErrno(err, m_path, true);
     }
+}
+
+void setFaultPlan(FaultPlan *plan)
+{
+    g_faultPlan = plan;
 }
 
 void replaceFile(const std::string &path, std::string_view bytes)
