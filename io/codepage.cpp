@@ -50,3 +50,44 @@ QString fromAnsi(std::string_view bytes)
     }
     return out;
 }
+
+std::optional<char32_t> firstOutsideCodePage(const QString &text)
+{
+    for (const char32_t c : text.toUcs4()) {
+        if (byteFor(c) < 0)
+            return c;
+    }
+    return std::nullopt;
+}
+
+bool fitsCodePage(const QString &text)
+{
+    return !firstOutsideCodePage(text);
+}
+
+QString fromAnsiForEditing(std::string_view bytes)
+{
+    if (bytes.find("&#") == std::string_view::npos)
+        return fromAnsi(bytes);
+    QString out;
+    size_t done = 0;
+    for (size_t at = bytes.find("&#"); at != std::string_view::npos;
+         at = bytes.find("&#", at + 1)) {
+        size_t end = at + 2;
+        char32_t code = 0;
+        while (end < bytes.size() && end - at < 10 && bytes[end] >= '0' && bytes[end] <= '9')
+            code = code * 10 + static_cast<char32_t>(bytes[end++] - '0');
+        if (end == at + 2 || end >= bytes.size() || bytes[end] != ';')
+            continue;
+        // Only what toAnsi turns out: a character it could not put in a byte.
+        const bool scalar = code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF);
+        if (!scalar || byteFor(code) >= 0 || bytes.substr(at + 2, 1) == "0")
+            continue;
+        out += fromAnsi(bytes.substr(done, at - done));
+        out += QString::fromUcs4(&code, 1);
+        done = end + 1;
+        at = end;
+    }
+    out += fromAnsi(bytes.substr(done));
+    return out;
+}

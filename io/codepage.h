@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 #include <string>
 #include <string_view>
 
@@ -14,3 +16,14 @@
 // reference ("&#322;"), so typed text reaches the page intact.
 std::string toAnsi(const QString &text);
 QString fromAnsi(std::string_view bytes);
+
+// True when every character of `text` has a byte of its own in the code page.
+bool fitsCodePage(const QString &text);
+// The first character of `text` the code page cannot hold; nothing if none.
+std::optional<char32_t> firstOutsideCodePage(const QString &text);
+
+// Stored text for editing: as fromAnsi, and every reference "&#N;" that
+// toAnsi made for a character outside the code page becomes that character
+// again, so saving the edited text gives the same bytes. A reference to a
+// character the code page holds was typed as such and stays.
+QString fromAnsiForEditing(std::string_view bytes);

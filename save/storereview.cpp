@@ -13,11 +13,13 @@
 namespace {
 
 // A text with CR or LF in it would split its field over two lines of the
-// session file and shift every field after it.
+// session file and shift every field after it; a Ctrl+Z (byte 26) would end
+// the file there when it is read again.
 std::string oneLine(std::string text)
 {
     std::replace_if(
-        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+        text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == '\x1a'; },
+        ' ');
     return text;
 }
 
@@ -155,8 +157,15 @@ QString longTimeFormatWithoutZone(const QLocale &locale)
 
 SaveStamp formatSaveStamp(const QDateTime &now, const QLocale &locale)
 {
-    return {toAnsi(locale.toString(now.time(), longTimeFormatWithoutZone(locale))),
-            toAnsi(locale.toString(now.date(), QLocale::ShortFormat))};
+    // A format with characters the session file cannot hold (the Japanese
+    // time marks) would be stored as character references and shown as such.
+    QString time = locale.toString(now.time(), longTimeFormatWithoutZone(locale));
+    if (!fitsCodePage(time))
+        time = now.time().toString(QStringLiteral("HH:mm:ss"));
+    QString date = locale.toString(now.date(), QLocale::ShortFormat);
+    if (!fitsCodePage(date))
+        date = now.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return {toAnsi(time), toAnsi(date)};
 }
 
 SaveStamp currentSaveStamp()

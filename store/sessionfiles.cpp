@@ -161,7 +161,10 @@ public:
     {
         const int counterLine = m_line;
         integer(counter);
-        if (counter < -1 || counter > LastSlot) {
+        // A counter below -1 is followed by no lines, like -1.
+        if (counter < -1)
+            counter = -1;
+        if (counter > LastSlot) {
             const int found = counter;
             counter = -1;
             throw ReadFault{{0,
@@ -179,8 +182,12 @@ private:
 
     static bool parseInteger(std::string_view token, int &value)
     {
-        if (!token.empty() && token.front() == '+')
+        // One sign at most: "+-7" is no number.
+        if (!token.empty() && token.front() == '+') {
             token.remove_prefix(1);
+            if (!token.empty() && token.front() == '-')
+                return false;
+        }
         long long parsed = 0;
         const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), parsed);
         if (ec != std::errc() || end != token.data() + token.size() ||

@@ -22,6 +22,30 @@ TEST(CodePage, everyByteComesBackAndOtherCharactersBecomeReferences)
     EXPECT_EQ(fromAnsi("\x80\x9f"), QStringLiteral("\u20ac\u0178"));
 }
 
+TEST(CodePage, editingGivesBackWhatTheSaveTurnedIntoReferences)
+{
+    const struct
+    {
+        std::string stored;
+        QString shown;
+    } cases[] = {
+        {"&#937; &#322;", QStringLiteral("\u03a9 \u0142")},
+        {"&#128512;!", QStringLiteral("\U0001F600!")},
+        // Typed by hand for characters the code page holds: kept as typed.
+        {"&#233; &#65;", QStringLiteral("&#233; &#65;")},
+        // Not references that a save makes.
+        {"&#; &#x3A9; &#937 &#99999999; &#55296;",
+         QStringLiteral("&#; &#x3A9; &#937 &#99999999; &#55296;")},
+        {"\xe9&#937;\x80", QStringLiteral("\u00e9\u03a9\u20ac")},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fromAnsiForEditing(c.stored), c.shown) << c.stored;
+        EXPECT_EQ(toAnsi(fromAnsiForEditing(c.stored)), c.stored) << c.stored;
+    }
+    EXPECT_TRUE(fitsCodePage(QStringLiteral("caf\u00e9 \u20ac")));
+    EXPECT_EQ(firstOutsideCodePage(QStringLiteral("l\u00f3d\u017e\u0142")), U'\u0142');
+}
+
 TEST(CodePage, pathsReachTheFileSystemUnderTheirOwnNames)
 {
     TempFolder dir;

@@ -27,6 +27,134 @@ TReview quakeWithMemo(std::vector<std::string> lines)
     return r;
 }
 
+// The records of the hand-written session files in tests/data: every field
+// differs from every other, so a swapped pair, a moved memo or a wrong
+// counter changes the bytes.
+TReview goldenQuake()
+{
+    TReview r;
+    r.ReviewKind = KindQuake;
+    r.FileName = "q1file";
+    r.SaveDir = "q1dir/";
+    r.SaveExt = ".q1ext";
+    r.MapName = "Q1 Map";
+    r.Author = "Q1 Author";
+    r.FileSize = "1.1 MB";
+    r.Players = "q1 players";
+    setStoredLines(r, 0, 1, {"q1 review line 1", "q1 review line 2"});
+    r.Caption1 = "q1 caption 1";
+    r.Caption2 = "q1 caption 2";
+    r.SmallPic1 = "q1s1.jpg";
+    r.LargePic1 = "q1l1.jpg";
+    r.SmallPic2 = "q1s2.jpg";
+    r.LargePic2 = "q1l2.jpg";
+    r.AuthorEmail = "q1@example.com";
+    r.AuthorWeb = "http://q1.example.com/";
+    r.DownloadLink = "http://q1.example.com/q1.zip";
+    r.ScoreText = "4.5";
+    r.ScoreIndex = 8;
+    r.SavedTime = "10:01:01";
+    r.SavedDate = "01/01/21";
+    return r;
+}
+
+TReview goldenQuake2()
+{
+    TReview r;
+    r.ReviewKind = KindQuake2;
+    r.FileName = "q2file";
+    r.SaveDir = "q2dir/";
+    r.SaveExt = ".q2ext";
+    r.MapName = "Q2 Map";
+    r.Author = "Q2 Author";
+    r.FileSize = "2.2 MB";
+    r.Players = "q2 players";
+    setStoredLines(r, 0, 1, {"q2 review line 1"});
+    r.Caption1 = "q2 caption 1";
+    r.Caption2 = "q2 caption 2";
+    r.SmallPic1 = "q2s1.jpg";
+    r.LargePic1 = "q2l1.jpg";
+    r.SmallPic2 = "q2s2.jpg";
+    r.LargePic2 = "q2l2.jpg";
+    r.AuthorEmail = "q2@example.com";
+    r.AuthorWeb = "http://q2.example.com/";
+    r.DownloadLink = "http://q2.example.com/q2.zip";
+    r.ScoreText = "B";
+    r.SignText = "+";
+    r.ScoreIndex = 3;
+    r.SignIndex = 1;
+    r.SavedTime = "10:02:02";
+    r.SavedDate = "02/02/22";
+    return r;
+}
+
+TReview goldenInspection()
+{
+    TReview r;
+    r.ReviewKind = KindInspection;
+    r.FileName = "insfile";
+    r.SaveDir = "insdir/";
+    r.SaveExt = ".insext";
+    r.MapName = "Ins Map";
+    r.Author = "Ins Author";
+    r.FileSize = "5.5 MB";
+    setStoredLines(r, 7, 7, {"intro line"});
+    setStoredLines(r, 1, 1, {"author line 1", "author line 2"});
+    setStoredLines(r, 2, 2, {});
+    setStoredLines(r, 3, 3, {"tex line"});
+    setStoredLines(r, 4, 4, {"walk 1", "", "walk 3"});
+    setStoredLines(r, 5, 5, {"gameplay line"});
+    setStoredLines(r, 6, 6, {"conclusion line"});
+    r.Caption1 = "ins caption 1";
+    r.Caption2 = "ins caption 2";
+    r.Caption3 = "ins caption 3";
+    r.Caption4 = "ins caption 4";
+    r.SmallPic1 = "is1.jpg";
+    r.LargePic1 = "il1.jpg";
+    r.SmallPic2 = "is2.jpg";
+    r.LargePic2 = "il2.jpg";
+    r.SmallPic3 = "is3.jpg";
+    r.LargePic3 = "il3.jpg";
+    r.SmallPic4 = "is4.jpg";
+    r.LargePic4 = "il4.jpg";
+    r.AuthorEmail = "ins@example.com";
+    r.AuthorWeb = "http://ins.example.com/";
+    r.DownloadLink = "http://ins.example.com/ins.zip";
+    r.ScoreIndex = 6;
+    r.ScoreText = "Rating: 7";
+    r.SavedTime = "10:05:05";
+    r.SavedDate = "05/05/25";
+    r.Players = "ins route.rt";
+    r.Reviewer = "<b>White</b>;Grey";
+    return r;
+}
+
+TEST(SessionFiles, goldenFilesOfEveryKind)
+{
+    const struct
+    {
+        int kind;
+        TReview review;
+        const char *file;
+    } cases[] = {
+        {KindQuake, goldenQuake(), "quake.DAT"},
+        {KindQuake2, goldenQuake2(), "quake2.DAT"},
+        {KindInspection, goldenInspection(), "inspection.DAT"},
+    };
+    for (const auto &c : cases) {
+        const std::string golden = testData(c.file);
+        TReviewCollection reviews;
+        reviews[4] = c.review;
+        EXPECT_EQ(sessionFileBytes(reviews, c.kind), golden) << c.file;
+
+        TReviewCollection read;
+        const auto result = readSessionRecords(golden, read, c.kind);
+        EXPECT_FALSE(result.damaged) << c.file;
+        EXPECT_EQ(result.records, 1) << c.file;
+        EXPECT_EQ(read[0], c.review) << c.file;
+    }
+}
+
 TEST(SessionFiles, quakeRecordLayout)
 {
     TReviewCollection reviews;
@@ -176,6 +304,18 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         EXPECT_EQ(result.records, 2);
         EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
     }
+    // A memo counter below -1 is an empty memo, as -1 is.
+    {
+        TReviewCollection empty;
+        empty[0] = quakeWithMemo({});
+        std::string bytes = sessionFileBytes(empty, KindQuake);
+        bytes.replace(bytes.find("\r\n-1\r\n") + 2, 2, "-7");
+        TReviewCollection reviews;
+        const auto result = readSessionRecords(bytes, reviews, KindQuake);
+        EXPECT_FALSE(result.damaged) << result.problem.text;
+        EXPECT_EQ(result.records, 1);
+        EXPECT_EQ(reviews[0], empty[0]);
+    }
     // Byte 26 ends the file; blanks before a number are skipped.
     {
         std::string padded = good;
@@ -209,6 +349,8 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
          "Invalid numeric input", 34},
         {"memo above the store", std::string(good).replace(secondCounter, 1, "151"),
          "at most 151 lines", 34},
+        {"two signs", std::string(good).replace(secondCounter, 1, "+-2"), "Invalid numeric input",
+         34},
     };
     for (const auto &c : cases) {
         TReviewCollection reviews;

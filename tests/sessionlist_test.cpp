@@ -94,26 +94,34 @@ TEST(SessionList, deleteBacksUpRewritesAndRelists)
 {
     InTempFolder cwd;
     ReviewStore store;
-    for (int i = 0; i < 3; ++i)
-        store.QuakeReviews[static_cast<size_t>(i)] = named(KindQuake, "map" + std::to_string(i));
-    store.state(KindQuake) = {3, 1, true, -1};
+    // Quake 2 records carry every field a delete moves.
+    TReview saved[3];
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = distinctReview(KindQuake2, "r" + std::to_string(i));
+        store.Quake2Reviews[static_cast<size_t>(i)] = saved[i];
+    }
+    store.state(KindQuake2) = {3, 1, true, -1};
     store.state(KindInspection).EditIndex = 1;
-    SaveSessionFiles(store, KindQuake);
-    const std::string before = readBytes("Quake.DAT");
+    SaveSessionFiles(store, KindQuake2);
+    const std::string before = readBytes("Quake2.DAT");
 
     RecordingProgress progress;
     EXPECT_TRUE(
-        DeleteReviewAction(store, KindQuake, ListSessionReviews(store, KindQuake), 1, progress));
-    EXPECT_EQ(readBytes("Quake.BAK"), before);
-    EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"map0", "map2"}));
-    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 2);
+        DeleteReviewAction(store, KindQuake2, ListSessionReviews(store, KindQuake2), 1, progress));
+    EXPECT_EQ(readBytes("Quake2.BAK"), before);
+    EXPECT_EQ(store.Quake2Reviews[0], saved[0]);
+    EXPECT_EQ(store.Quake2Reviews[1], saved[2]);
+    EXPECT_EQ(store.Quake2Reviews[2], TReview());
+    EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2);
     for (const int k : ReviewStore::Kinds)
         EXPECT_EQ(store.state(k).EditIndex, -1);
     ReviewStore reread;
     LoadSessionFiles(reread);
-    EXPECT_EQ(mapsOf(reread, KindQuake), mapsOf(store, KindQuake));
-    EXPECT_EQ(ListSessionReviews(store, KindQuake).rows.size(), 2u);
-    EXPECT_EQ(progress.events.front(), "show Backing Up Quake.DAT");
+    EXPECT_EQ(reread.Quake2Reviews[0], saved[0]);
+    EXPECT_EQ(reread.Quake2Reviews[1], saved[2]);
+    EXPECT_EQ(reread.Quake2Reviews[2], TReview());
+    EXPECT_EQ(ListSessionReviews(store, KindQuake2).rows.size(), 2u);
+    EXPECT_EQ(progress.events.front(), "show Backing Up Quake2.DAT");
     EXPECT_EQ(progress.events.back(), "hide");
 }
 

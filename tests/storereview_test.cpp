@@ -3,6 +3,7 @@
 #include "io/fileio.h"
 #include "pages/pagetext.h"
 #include "save/storereview.h"
+#include "store/sessionfiles.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -122,14 +123,23 @@ TEST_F(StoreReviewTest, memosAndListsOfEachKind)
     EXPECT_EQ(store.Quake2Reviews[0].SignText, "Blank");
 }
 
-TEST_F(StoreReviewTest, lineBreaksInsideFieldsBecomeBlanks)
+TEST_F(StoreReviewTest, lineBreaksAndCtrlZInsideFieldsBecomeBlanks)
 {
+    InTempFolder cwd;
     ReviewFormValues v = quakeForm(dir.path(), "dm3");
     v.txtAuthor = "Bob\r\nand\nAnn";
-    v.ReviewMemo = {"a\rb"};
+    v.ReviewMemo = {"a\rb", "pasted\x1a", "after"};
     save(KindQuake, v);
     EXPECT_EQ(quake(0).Author, "Bob  and Ann");
-    EXPECT_EQ(quake(0).Lines[0][0], "a b");
+    EXPECT_EQ(quake(0).Lines[0], (std::vector<std::string>{"a b", "pasted ", "after"}));
+    // The next start reads every review after it too.
+    NewReview(store, KindQuake);
+    save(KindQuake, quakeForm(dir.path(), "next"));
+    SaveSessionFiles(store, KindQuake);
+    ReviewStore reread;
+    LoadSessionFiles(reread);
+    EXPECT_EQ(reread.QuakeReviews[0], quake(0));
+    EXPECT_EQ(reread.QuakeReviews[1], quake(1));
 }
 
 TEST_F(StoreReviewTest, slotChoiceFollowsTheForm)
@@ -247,6 +257,11 @@ TEST(SaveStamp, usesTheLocaleFormatsWithSecondsAndNoZone)
     const SaveStamp de = formatSaveStamp(when, QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(de.time, "21:05:33");
     EXPECT_EQ(de.date, "04.12.99");
+    // Time marks the session file cannot hold give way to plain digits.
+    const SaveStamp ja = formatSaveStamp(when, QLocale(QLocale::Japanese, QLocale::Japan));
+    EXPECT_EQ(ja.time, "21:05:33");
+    EXPECT_EQ(ja.time.find("&#"), std::string::npos);
+    EXPECT_EQ(ja.date.find("&#"), std::string::npos) << ja.date;
 }
 
 } // namespace

@@ -145,3 +145,31 @@ TReview inspectionReview(const std::string &folder)
     r.SavedDate = "05/06/07";
     return r;
 }
+
+TReview distinctReview(int kind, const std::string &tag)
+{
+    TReview r;
+    r.ReviewKind = kind;
+    int n = 0;
+    for (std::string *field :
+         {&r.FileName, &r.SaveDir, &r.SaveExt, &r.Author, &r.AuthorEmail, &r.AuthorWeb, &r.MapName,
+          &r.FileSize, &r.Caption1, &r.Caption2, &r.SmallPic1, &r.LargePic1, &r.SmallPic2,
+          &r.LargePic2, &r.ScoreText, &r.Players, &r.DownloadLink, &r.SavedTime, &r.SavedDate})
+        *field = tag + "-" + std::to_string(++n);
+    r.ScoreIndex = 10 + static_cast<int>(tag.size());
+    if (kind == KindQuake2) {
+        r.SignText = tag + "-sign";
+        r.SignIndex = 20 + static_cast<int>(tag.size());
+    }
+    if (kind == KindInspection) {
+        for (std::string *field : {&r.Caption3, &r.Caption4, &r.SmallPic3, &r.LargePic3,
+                                   &r.SmallPic4, &r.LargePic4, &r.Reviewer})
+            *field = tag + "-" + std::to_string(++n);
+        for (int m = 1; m <= 7; ++m)
+            setStoredLines(r, m, m,
+                           std::vector<std::string>(static_cast<size_t>(m), tag + "-memo"));
+    } else {
+        setStoredLines(r, 0, 1, {tag + "-line1", tag + "-line2"});
+    }
+    return r;
+}

@@ -43,3 +43,7 @@ std::string crlf(const std::string &text);
 TReview quakeReview(const std::string &folder);
 TReview quake2Review(const std::string &folder);
 TReview inspectionReview(const std::string &folder);
+
+// A review of `kind` whose every field holds its own value, `tag` in each, so
+// that two reviews and any two fields differ.
+TReview distinctReview(int kind, const std::string &tag);
