@@ -16,7 +16,7 @@ TAboutBox::~TAboutBox() = default;
 
 void TAboutBox::showEvent(QShowEvent *event)
 {
-    ui->ProductName->setText(QStringLiteral("Critora v0.602"));
+    ui->ProductName->setText(QStringLiteral("Critora v" CRITORA_VERSION));
     QDialog::showEvent(event);
 }
 

@@ -5,6 +5,7 @@
 #include "settings/viewpage.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include <exception>
@@ -98,4 +99,11 @@ bool runAction(QWidget *parent, const std::function<void()> &action)
 void initFormsResources()
 {
     Q_INIT_RESOURCE(logos);
+}
+
+void pickPictureInto(QWidget *parent, QLineEdit *box)
+{
+    const QString path = pickFile(parent);
+    if (!path.isEmpty())
+        box->setText(path);
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+class QLineEdit;
 class QWidget;
 
 // Every message box, file dialog and page opening of the windows goes through
@@ -26,6 +27,8 @@ void showWarning(QWidget *parent, const QString &text);
 // The path of the file the user picked, or an empty string after Cancel.
 QString pickFile(QWidget *parent);
 const PageOpener &pageOpener();
+// A "..." button: the picked file's path goes into `box`; Cancel changes nothing.
+void pickPictureInto(QWidget *parent, QLineEdit *box);
 
 // Runs an action the user started and reports what it throws: a refusal as a
 // warning, every other failure as an error. Nothing escapes into Qt's event

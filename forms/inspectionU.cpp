@@ -4,11 +4,28 @@
 
 #include <QStyle>
 
-TfmInspection::TfmInspection(TfmMain &main, QWidget *parent)
+TfmInspection::TfmInspection(ReviewFormHost &main, QWidget *parent)
     : TReviewForm(main, KindInspection, parent), ui(std::make_unique<Ui::TfmInspection>())
 {
     ui->setupUi(this);
-    connectHandlers();
+    ReviewControls controls = sharedReviewControls(*ui);
+    controls.txtCaption3 = ui->txtCaption3;
+    controls.txtCaption4 = ui->txtCaption4;
+    controls.txtSmall3 = ui->txtSmall3;
+    controls.txtLarge3 = ui->txtLarge3;
+    controls.txtSmall4 = ui->txtSmall4;
+    controls.txtLarge4 = ui->txtLarge4;
+    controls.AuthorMemo = ui->AuthorMemo;
+    controls.ArchMemo = ui->ArchMemo;
+    controls.TexMemo = ui->TexMemo;
+    controls.WalkMemo = ui->WalkMemo;
+    controls.GameplayMemo = ui->GameplayMemo;
+    controls.ConclusionMemo = ui->ConclusionMemo;
+    controls.QuorvaneMemo = ui->QuorvaneMemo;
+    controls.cbReview = ui->cbReview;
+    controls.buttonPanel = ui->v;
+    controls.pages = ui->PageControl1;
+    connectHandlers(controls);
     setMemoLines(ui->WalkMemo, {""});
     setMemoLines(ui->ConclusionMemo, {""});
     ui->txtReviewer->setStyleSheet(QStringLiteral("background-color: white;"));
@@ -25,10 +42,11 @@ void TfmInspection::showEvent(QShowEvent *event)
 
 void TfmInspection::clearForNewReview()
 {
-    clearBoxes({"txtFilename",  "txtMapName",  "txtDownload", "txtAuthor",   "txtAuthorEmail",
-                "txtAuthorWeb", "txtFileSize", "txtCaption1", "txtCaption2", "txtCaption3",
-                "txtCaption4",  "txtPlayers",  "txtSmall1",   "txtSmall2",   "txtSmall3",
-                "txtSmall4",    "txtLarge1",   "txtLarge2",   "txtLarge3",   "txtLarge4"});
+    clearBoxes({ui->txtFilename,    ui->txtMapName,   ui->txtDownload, ui->txtAuthor,
+                ui->txtAuthorEmail, ui->txtAuthorWeb, ui->txtFileSize, ui->txtCaption1,
+                ui->txtCaption2,    ui->txtCaption3,  ui->txtCaption4, ui->txtPlayers,
+                ui->txtSmall1,      ui->txtSmall2,    ui->txtSmall3,   ui->txtSmall4,
+                ui->txtLarge1,      ui->txtLarge2,    ui->txtLarge3,   ui->txtLarge4});
     for (QPlainTextEdit *memo : {ui->AuthorMemo, ui->ArchMemo, ui->TexMemo, ui->WalkMemo,
                                  ui->GameplayMemo, ui->ConclusionMemo})
         memo->clear();

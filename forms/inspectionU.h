@@ -15,7 +15,7 @@ class TfmInspection : public TReviewForm
     Q_OBJECT
 
 public:
-    TfmInspection(TfmMain &main, QWidget *parent);
+    TfmInspection(ReviewFormHost &main, QWidget *parent);
     ~TfmInspection() override;
 
 protected:

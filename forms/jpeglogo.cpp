@@ -19,7 +19,7 @@ struct ErrorManager
     std::longjmp(reinterpret_cast<ErrorManager *>(info->err)->jump, 1);
 }
 
-bool decode(jpeg_decompress_struct &info, QImage &image)
+void decode(jpeg_decompress_struct &info, QImage &image)
 {
     jpeg_read_header(&info, TRUE);
     info.out_color_space = JCS_RGB;
@@ -31,7 +31,6 @@ bool decode(jpeg_decompress_struct &info, QImage &image)
         jpeg_read_scanlines(&info, &row, 1);
     }
     jpeg_finish_decompress(&info);
-    return true;
 }
 
 } // namespace

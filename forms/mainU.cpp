@@ -108,6 +108,16 @@ TfmMain::FormSettings TfmMain::settingsOf(int kind)
             m_settings.text(info.reviewerKey)};
 }
 
+void TfmMain::showSessionReviews(int kind, TReviewForm *form)
+{
+    m_oldRvw->showFor(kind, form);
+}
+
+void TfmMain::setFormCaption(const QString &caption)
+{
+    setWindowTitle(caption);
+}
+
 PageStyle TfmMain::pageStyle() const
 {
     if (ui->RBHTML->isChecked())

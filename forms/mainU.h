@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/reviewformhost.h"
 #include "settings/settings.h"
 
 #include <QWidget>
@@ -22,7 +23,7 @@ class TfmInspection;
 // The main window: the side panel that picks a review form, the page-style
 // and "Your Review" choices, and the container that hosts one form. It holds
 // the settings for the whole run.
-class TfmMain : public QWidget
+class TfmMain : public QWidget, public ReviewFormHost
 {
     Q_OBJECT
 
@@ -31,23 +32,17 @@ public:
     TfmMain(ReviewStore &store, std::string settingsPath, QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    ReviewStore &store() { return m_store; }
+    ReviewStore &store() override { return m_store; }
     Settings &settings() { return m_settings; }
     TfmOldRvw &oldRvw() { return *m_oldRvw; }
     TAboutBox &aboutBox() { return *m_aboutBox; }
     QWidget *activeForm() const;
 
-    // The settings fields a review form of `kind` takes and gives back.
-    struct FormSettings
-    {
-        std::string *dir;
-        std::string *ext;
-        std::string *reviewer;
-    };
-    FormSettings settingsOf(int kind);
-
-    PageStyle pageStyle() const;
-    bool yourReview() const;
+    FormSettings settingsOf(int kind) override;
+    PageStyle pageStyle() const override;
+    bool yourReview() const override;
+    void showSessionReviews(int kind, TReviewForm *form) override;
+    void setFormCaption(const QString &caption) override;
 
 public slots:
     void bnQuakeClick();

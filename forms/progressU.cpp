@@ -35,8 +35,3 @@ void TfmProgress::hide()
 {
     QWidget::hide();
 }
-
-int TfmProgress::position() const
-{
-    return ui->ProgressBar1->value();
-}

@@ -22,7 +22,6 @@ public:
     void show(const std::string &title) override;
     void setPosition(int percent) override;
     void hide() override;
-    int position() const;
 
 private:
     std::unique_ptr<Ui::TfmProgress> ui;

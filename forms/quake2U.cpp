@@ -1,15 +1,20 @@
 #include "forms/quake2U.h"
 
-#include "forms/quakeU.h"
+#include "forms/dialogs.h"
 #include "ui_quake2U.h"
 
 #include <QStyle>
 
-TfmQuake2::TfmQuake2(TfmMain &main, QWidget *parent)
+TfmQuake2::TfmQuake2(ReviewFormHost &main, QWidget *parent)
     : TReviewForm(main, KindQuake2, parent), ui(std::make_unique<Ui::TfmQuake2>())
 {
     ui->setupUi(this);
-    connectHandlers();
+    ReviewControls controls = sharedReviewControls(*ui);
+    controls.ReviewMemo = ui->ReviewMemo;
+    controls.ComboBox1 = ui->ComboBox1;
+    controls.ComboBox2 = ui->ComboBox2;
+    controls.buttonPanel = ui->Panel1;
+    connectHandlers(controls);
     connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake2::bnIndexClick);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake2::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmQuake2::SpeedButton2Click);

@@ -14,7 +14,7 @@ class TfmQuake2 : public TReviewForm
     Q_OBJECT
 
 public:
-    TfmQuake2(TfmMain &main, QWidget *parent);
+    TfmQuake2(ReviewFormHost &main, QWidget *parent);
     ~TfmQuake2() override;
 
 public slots:

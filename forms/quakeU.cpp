@@ -1,7 +1,6 @@
 #include "forms/quakeU.h"
 
 #include "forms/dialogs.h"
-#include "forms/mainU.h"
 #include "io/codepage.h"
 #include "pages/reviewindex.h"
 #include "settings/viewpage.h"
@@ -10,11 +9,15 @@
 #include <QEvent>
 #include <QStyle>
 
-TfmQuake::TfmQuake(TfmMain &main, QWidget *parent)
+TfmQuake::TfmQuake(ReviewFormHost &main, QWidget *parent)
     : TReviewForm(main, KindQuake, parent), ui(std::make_unique<Ui::TfmQuake>())
 {
     ui->setupUi(this);
-    connectHandlers();
+    ReviewControls controls = sharedReviewControls(*ui);
+    controls.ReviewMemo = ui->ReviewMemo;
+    controls.ComboBox1 = ui->ComboBox1;
+    controls.buttonPanel = ui->Panel1;
+    connectHandlers(controls);
     connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake::bnIndexClick);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmQuake::SpeedButton2Click);
@@ -84,11 +87,4 @@ void TfmQuake::SpeedButton3Click()
 void TfmQuake::SpeedButton4Click()
 {
     pickPictureInto(this, ui->txtSmall2);
-}
-
-void pickPictureInto(QWidget *parent, QLineEdit *box)
-{
-    const QString path = pickFile(parent);
-    if (!path.isEmpty())
-        box->setText(path);
 }

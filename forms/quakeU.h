@@ -8,15 +8,13 @@ namespace Ui {
 class TfmQuake;
 }
 
-class QLineEdit;
-
 // The Quake review form: score as stars, review text, two pictures.
 class TfmQuake : public TReviewForm
 {
     Q_OBJECT
 
 public:
-    TfmQuake(TfmMain &main, QWidget *parent);
+    TfmQuake(ReviewFormHost &main, QWidget *parent);
     ~TfmQuake() override;
 
     // The line a double click adds to the review text.
@@ -38,6 +36,3 @@ protected:
 private:
     std::unique_ptr<Ui::TfmQuake> ui;
 };
-
-// A "..." button: the picked file's path goes into `box`; Cancel changes nothing.
-void pickPictureInto(QWidget *parent, QLineEdit *box);

@@ -1,8 +1,7 @@
 #include "forms/reviewform.h"
 
-#include "forms/OldRvwU.h"
 #include "forms/dialogs.h"
-#include "forms/mainU.h"
+#include "forms/reviewformhost.h"
 #include "io/codepage.h"
 #include "pages/reviewindex.h"
 #include "settings/viewpage.h"
@@ -19,64 +18,62 @@ namespace {
 
 struct BoxField
 {
-    const char *name;
+    QLineEdit *ReviewControls::*control;
     std::string ReviewFormValues::*field;
 };
 
+#define CRITORA_FIELD(name)                                                                        \
+    {                                                                                              \
+        &ReviewControls::name, &ReviewFormValues::name                                             \
+    }
+
 constexpr BoxField Boxes[] = {
-    {"txtFilename", &ReviewFormValues::txtFilename},
-    {"txtDirTo", &ReviewFormValues::txtDirTo},
-    {"txtExtTo", &ReviewFormValues::txtExtTo},
-    {"txtMapName", &ReviewFormValues::txtMapName},
-    {"txtAuthor", &ReviewFormValues::txtAuthor},
-    {"txtFileSize", &ReviewFormValues::txtFileSize},
-    {"txtPlayers", &ReviewFormValues::txtPlayers},
-    {"txtCaption1", &ReviewFormValues::txtCaption1},
-    {"txtCaption2", &ReviewFormValues::txtCaption2},
-    {"txtCaption3", &ReviewFormValues::txtCaption3},
-    {"txtCaption4", &ReviewFormValues::txtCaption4},
-    {"txtSmall1", &ReviewFormValues::txtSmall1},
-    {"txtLarge1", &ReviewFormValues::txtLarge1},
-    {"txtSmall2", &ReviewFormValues::txtSmall2},
-    {"txtLarge2", &ReviewFormValues::txtLarge2},
-    {"txtSmall3", &ReviewFormValues::txtSmall3},
-    {"txtLarge3", &ReviewFormValues::txtLarge3},
-    {"txtSmall4", &ReviewFormValues::txtSmall4},
-    {"txtLarge4", &ReviewFormValues::txtLarge4},
-    {"txtAuthorEmail", &ReviewFormValues::txtAuthorEmail},
-    {"txtAuthorWeb", &ReviewFormValues::txtAuthorWeb},
-    {"txtDownload", &ReviewFormValues::txtDownload},
-    {"txtReviewer", &ReviewFormValues::txtReviewer},
+    CRITORA_FIELD(txtFilename), CRITORA_FIELD(txtDirTo),       CRITORA_FIELD(txtExtTo),
+    CRITORA_FIELD(txtMapName),  CRITORA_FIELD(txtAuthor),      CRITORA_FIELD(txtFileSize),
+    CRITORA_FIELD(txtPlayers),  CRITORA_FIELD(txtCaption1),    CRITORA_FIELD(txtCaption2),
+    CRITORA_FIELD(txtCaption3), CRITORA_FIELD(txtCaption4),    CRITORA_FIELD(txtSmall1),
+    CRITORA_FIELD(txtLarge1),   CRITORA_FIELD(txtSmall2),      CRITORA_FIELD(txtLarge2),
+    CRITORA_FIELD(txtSmall3),   CRITORA_FIELD(txtLarge3),      CRITORA_FIELD(txtSmall4),
+    CRITORA_FIELD(txtLarge4),   CRITORA_FIELD(txtAuthorEmail), CRITORA_FIELD(txtAuthorWeb),
+    CRITORA_FIELD(txtDownload), CRITORA_FIELD(txtReviewer),
 };
 
 struct MemoField
 {
-    const char *name;
+    QPlainTextEdit *ReviewControls::*control;
     std::vector<std::string> ReviewFormValues::*field;
 };
 
 // The introduction memo is filled first, as a reload always did.
 constexpr MemoField Memos[] = {
-    {"QuorvaneMemo", &ReviewFormValues::QuorvaneMemo},
-    {"ReviewMemo", &ReviewFormValues::ReviewMemo},
-    {"AuthorMemo", &ReviewFormValues::AuthorMemo},
-    {"ArchMemo", &ReviewFormValues::ArchMemo},
-    {"TexMemo", &ReviewFormValues::TexMemo},
-    {"WalkMemo", &ReviewFormValues::WalkMemo},
-    {"GameplayMemo", &ReviewFormValues::GameplayMemo},
-    {"ConclusionMemo", &ReviewFormValues::ConclusionMemo},
+    CRITORA_FIELD(QuorvaneMemo), CRITORA_FIELD(ReviewMemo),     CRITORA_FIELD(AuthorMemo),
+    CRITORA_FIELD(ArchMemo),     CRITORA_FIELD(TexMemo),        CRITORA_FIELD(WalkMemo),
+    CRITORA_FIELD(GameplayMemo), CRITORA_FIELD(ConclusionMemo),
 };
 
 struct ComboField
 {
-    const char *name;
+    QComboBox *ReviewControls::*control;
     ComboValue ReviewFormValues::*field;
 };
 
 constexpr ComboField Combos[] = {
-    {"ComboBox1", &ReviewFormValues::ComboBox1},
-    {"ComboBox2", &ReviewFormValues::ComboBox2},
-    {"cbReview", &ReviewFormValues::cbReview},
+    CRITORA_FIELD(ComboBox1),
+    CRITORA_FIELD(ComboBox2),
+    CRITORA_FIELD(cbReview),
+};
+
+#undef CRITORA_FIELD
+
+// The boxes whose text becomes part of a file's path, by their labels.
+constexpr struct
+{
+    QLineEdit *ReviewControls::*control;
+    const char *label;
+} PathBoxes[] = {
+    {&ReviewControls::txtFilename, "Output Filename"},
+    {&ReviewControls::txtDirTo, "Save Directory"},
+    {&ReviewControls::txtExtTo, "File Extension"},
 };
 
 constexpr int MaxCaptionLength = 31;
@@ -102,7 +99,7 @@ void setMemoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines)
 {
     QStringList text;
     for (const auto &line : lines)
-        text.append(fromAnsi(line));
+        text.append(fromAnsiForEditing(line));
     QString joined = text.join(u'\n');
     // A last empty line needs a line break after it to be seen as a line.
     if (!lines.empty() && lines.back().empty())
@@ -110,7 +107,7 @@ void setMemoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines)
     memo->setPlainText(joined);
 }
 
-TReviewForm::TReviewForm(TfmMain &main, int kind, QWidget *parent)
+TReviewForm::TReviewForm(ReviewFormHost &main, int kind, QWidget *parent)
     : QWidget(parent), m_main(main), m_kind(kind)
 {
 }
@@ -120,44 +117,35 @@ TReviewForm::~TReviewForm()
     giveSettings();
 }
 
-QLineEdit *TReviewForm::box(const char *name) const
+void TReviewForm::clearBoxes(std::initializer_list<QLineEdit *> boxes)
 {
-    return findChild<QLineEdit *>(QLatin1String(name));
-}
-
-QPlainTextEdit *TReviewForm::memo(const char *name) const
-{
-    return findChild<QPlainTextEdit *>(QLatin1String(name));
-}
-
-void TReviewForm::clearBoxes(std::initializer_list<const char *> names)
-{
-    for (const char *name : names)
-        box(name)->clear();
+    for (QLineEdit *box : boxes)
+        box->clear();
 }
 
 void TReviewForm::clearQuakeReview(const QString &pictureFolder)
 {
-    clearBoxes({"txtFilename", "txtMapName", "txtDownload", "txtAuthor", "txtAuthorEmail",
-                "txtAuthorWeb", "txtPlayers", "txtFileSize", "txtCaption1", "txtCaption2"});
-    memo("ReviewMemo")->clear();
-    for (const char *picture : {"txtSmall1", "txtLarge1", "txtSmall2", "txtLarge2"})
-        box(picture)->setText(pictureFolder);
+    const ReviewControls &c = m_controls;
+    clearBoxes({c.txtFilename, c.txtMapName, c.txtDownload, c.txtAuthor, c.txtAuthorEmail,
+                c.txtAuthorWeb, c.txtPlayers, c.txtFileSize, c.txtCaption1, c.txtCaption2});
+    c.ReviewMemo->clear();
+    for (QLineEdit *picture : {c.txtSmall1, c.txtLarge1, c.txtSmall2, c.txtLarge2})
+        picture->setText(pictureFolder);
 }
 
 ReviewFormValues TReviewForm::values() const
 {
     ReviewFormValues v;
     for (const auto &b : Boxes) {
-        if (const QLineEdit *edit = box(b.name))
+        if (const QLineEdit *edit = m_controls.*b.control)
             v.*b.field = toAnsi(edit->text());
     }
     for (const auto &m : Memos) {
-        if (const QPlainTextEdit *edit = memo(m.name))
+        if (const QPlainTextEdit *edit = m_controls.*m.control)
             v.*m.field = memoLines(edit);
     }
     for (const auto &c : Combos) {
-        if (const auto *combo = findChild<QComboBox *>(QLatin1String(c.name))) {
+        if (const QComboBox *combo = m_controls.*c.control) {
             const int index = combo->currentIndex();
             v.*c.field = {index, index < 0 ? std::string() : toAnsi(combo->itemText(index))};
         }
@@ -170,19 +158,19 @@ void TReviewForm::showValues(const ReviewFormValues &v)
     for (const auto &b : Boxes) {
         // The reviewer of a Quake review is not stored, so a reload keeps
         // what the box holds.
-        if (m_kind != KindInspection && std::string_view(b.name) == "txtReviewer")
+        if (m_kind != KindInspection && b.control == &ReviewControls::txtReviewer)
             continue;
-        if (QLineEdit *edit = box(b.name)) {
-            edit->setText(fromAnsi(v.*b.field));
+        if (QLineEdit *edit = m_controls.*b.control) {
+            edit->setText(fromAnsiForEditing(v.*b.field));
             edit->setCursorPosition(0);
         }
     }
     for (const auto &m : Memos) {
-        if (QPlainTextEdit *edit = memo(m.name))
+        if (QPlainTextEdit *edit = m_controls.*m.control)
             setMemoLines(edit, v.*m.field);
     }
     for (const auto &c : Combos) {
-        if (auto *combo = findChild<QComboBox *>(QLatin1String(c.name))) {
+        if (QComboBox *combo = m_controls.*c.control) {
             const int index = (v.*c.field).index;
             combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
         }
@@ -191,32 +179,23 @@ void TReviewForm::showValues(const ReviewFormValues &v)
 
 bool TReviewForm::newReviewEnabled() const
 {
-    return findChild<QPushButton *>(QStringLiteral("bnClear"))->isEnabled();
+    return m_controls.bnClear->isEnabled();
 }
 
 void TReviewForm::enableNewReview()
 {
-    findChild<QPushButton *>(QStringLiteral("bnClear"))->setEnabled(true);
+    m_controls.bnClear->setEnabled(true);
 }
 
-void TReviewForm::connectHandlers()
+void TReviewForm::connectHandlers(const ReviewControls &controls)
 {
-    const struct
-    {
-        const char *button;
-        void (TReviewForm::*handler)();
-    } handlers[] = {
-        {"bnSave", &TReviewForm::bnSaveClick},
-        {"bnClear", &TReviewForm::bnClearClick},
-        {"bnView", &TReviewForm::bnViewClick},
-        {"bnDone", &TReviewForm::bnDoneClick},
-    };
-    for (const auto &h : handlers) {
-        connect(findChild<QPushButton *>(QLatin1String(h.button)), &QPushButton::clicked, this,
-                h.handler);
-    }
+    m_controls = controls;
+    connect(m_controls.bnSave, &QPushButton::clicked, this, &TReviewForm::bnSaveClick);
+    connect(m_controls.bnClear, &QPushButton::clicked, this, &TReviewForm::bnClearClick);
+    connect(m_controls.bnView, &QPushButton::clicked, this, &TReviewForm::bnViewClick);
+    connect(m_controls.bnDone, &QPushButton::clicked, this, &TReviewForm::bnDoneClick);
     for (const auto &c : Combos) {
-        if (auto *combo = findChild<QComboBox *>(QLatin1String(c.name)))
+        if (QComboBox *combo = m_controls.*c.control)
             combo->setCurrentIndex(-1);
     }
 }
@@ -235,17 +214,15 @@ void TReviewForm::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     // The button panel stays at the bottom, the page control fills the rest.
     constexpr int PanelHeight = 68;
-    for (const char *name : {"Panel1", "v"}) {
-        if (auto *panel = findChild<QFrame *>(QLatin1String(name), Qt::FindDirectChildrenOnly))
-            panel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
-    }
-    if (auto *pages = findChild<QTabWidget *>(QStringLiteral("PageControl1")))
-        pages->setGeometry(0, 0, width(), height() - PanelHeight);
+    if (m_controls.buttonPanel)
+        m_controls.buttonPanel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
+    if (m_controls.pages)
+        m_controls.pages->setGeometry(0, 0, width(), height() - PanelHeight);
 }
 
 void TReviewForm::FormShow()
 {
-    m_main.setWindowTitle(mainCaption());
+    m_main.setFormCaption(mainCaption());
     FormShown(m_main.store(), m_kind);
     takeSettings();
 }
@@ -253,34 +230,36 @@ void TReviewForm::FormShow()
 void TReviewForm::takeSettings()
 {
     const auto s = m_main.settingsOf(m_kind);
-    box("txtDirTo")->setText(fromAnsi(*s.dir));
-    box("txtExtTo")->setText(fromAnsi(*s.ext));
-    box("txtReviewer")->setText(fromAnsi(*s.reviewer));
-    for (const char *name : {"txtDirTo", "txtExtTo", "txtReviewer"})
-        box(name)->setCursorPosition(0);
+    m_controls.txtDirTo->setText(fromAnsiForEditing(*s.dir));
+    m_controls.txtExtTo->setText(fromAnsiForEditing(*s.ext));
+    m_controls.txtReviewer->setText(fromAnsiForEditing(*s.reviewer));
+    for (QLineEdit *box : {m_controls.txtDirTo, m_controls.txtExtTo, m_controls.txtReviewer})
+        box->setCursorPosition(0);
 }
 
 void TReviewForm::giveSettings()
 {
     const auto s = m_main.settingsOf(m_kind);
-    *s.dir = toAnsi(box("txtDirTo")->text());
-    *s.ext = toAnsi(box("txtExtTo")->text());
-    *s.reviewer = toAnsi(box("txtReviewer")->text());
+    *s.dir = toAnsi(m_controls.txtDirTo->text());
+    *s.ext = toAnsi(m_controls.txtExtTo->text());
+    *s.reviewer = toAnsi(m_controls.txtReviewer->text());
 }
 
 void TReviewForm::refillFolderAndExtension()
 {
     const auto s = m_main.settingsOf(m_kind);
-    box("txtDirTo")->setText(fromAnsi(*s.dir));
-    box("txtExtTo")->setText(fromAnsi(*s.ext));
+    m_controls.txtDirTo->setText(fromAnsiForEditing(*s.dir));
+    m_controls.txtExtTo->setText(fromAnsiForEditing(*s.ext));
 }
 
 bool TReviewForm::captionsFit()
 {
+    const QLineEdit *captions[] = {m_controls.txtCaption1, m_controls.txtCaption2,
+                                   m_controls.txtCaption3, m_controls.txtCaption4};
     for (int n = 1; n <= 4; ++n) {
-        const std::string name = "txtCaption" + std::to_string(n);
-        const QLineEdit *caption = box(name.c_str());
-        if (caption && toAnsi(caption->text()).size() > MaxCaptionLength) {
+        const QLineEdit *caption = captions[n - 1];
+        // Characters as the reader sees them, not the bytes they are stored in.
+        if (caption && caption->text().toUcs4().size() > MaxCaptionLength) {
             showWarning(this, QStringLiteral("Caption length in Caption %1 Input box is greater "
                                              "than 31 characters\r\nPlease shorten caption")
                                   .arg(n));
@@ -290,9 +269,26 @@ bool TReviewForm::captionsFit()
     return true;
 }
 
+// A path is stored in the session file in its code page; a character outside
+// it would be stored as a character reference and name another file.
+bool TReviewForm::pathsFit()
+{
+    for (const auto &p : PathBoxes) {
+        const QString text = (m_controls.*p.control)->text();
+        if (const auto c = firstOutsideCodePage(text)) {
+            showWarning(this, QStringLiteral("The box \"%1\" holds the character \"%2\", which "
+                                             "a page's path cannot hold here.\r\nPlease use a "
+                                             "name without it.")
+                                  .arg(QLatin1String(p.label), QString::fromUcs4(&*c, 1)));
+            return false;
+        }
+    }
+    return true;
+}
+
 void TReviewForm::bnSaveClick()
 {
-    if (!captionsFit())
+    if (!captionsFit() || !pathsFit())
         return;
     enableNewReview();
     runAction(this, [this] {
@@ -308,20 +304,21 @@ void TReviewForm::bnClearClick()
         NewReview(m_main.store(), m_kind);
         clearForNewReview();
         refillFolderAndExtension();
-        box("txtFilename")->setFocus();
+        m_controls.txtFilename->setFocus();
     });
 }
 
 void TReviewForm::bnViewClick()
 {
-    ViewReview(reviewViewPath(toAnsi(box("txtDirTo")->text()), toAnsi(box("txtFilename")->text()),
-                              toAnsi(box("txtExtTo")->text())),
+    ViewReview(reviewViewPath(toAnsi(m_controls.txtDirTo->text()),
+                              toAnsi(m_controls.txtFilename->text()),
+                              toAnsi(m_controls.txtExtTo->text())),
                pageOpener());
 }
 
 void TReviewForm::bnDoneClick()
 {
-    m_main.oldRvw().showFor(m_kind, this);
+    m_main.showSessionReviews(m_kind, this);
 }
 
 void TReviewForm::writeAndViewReviewIndex()

@@ -6,21 +6,75 @@
 
 #include <string>
 
+class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class TfmMain;
+class QTabWidget;
+class ReviewFormHost;
 
-// What the three review forms share: their values by control name, the
-// settings hand-off, and the handlers of the buttons they all have. Each form
-// names its controls as the store's ReviewFormValues does; a control a form
-// lacks is simply not there.
+// The controls of a review form that hold the store's values, named as
+// ReviewFormValues names them. A form fills them from its generated Ui; the
+// ones it lacks stay null.
+struct ReviewControls
+{
+    QLineEdit *txtFilename = nullptr, *txtDirTo = nullptr, *txtExtTo = nullptr;
+    QLineEdit *txtMapName = nullptr, *txtAuthor = nullptr, *txtFileSize = nullptr,
+              *txtPlayers = nullptr;
+    QLineEdit *txtCaption1 = nullptr, *txtCaption2 = nullptr, *txtCaption3 = nullptr,
+              *txtCaption4 = nullptr;
+    QLineEdit *txtSmall1 = nullptr, *txtLarge1 = nullptr, *txtSmall2 = nullptr,
+              *txtLarge2 = nullptr;
+    QLineEdit *txtSmall3 = nullptr, *txtLarge3 = nullptr, *txtSmall4 = nullptr,
+              *txtLarge4 = nullptr;
+    QLineEdit *txtAuthorEmail = nullptr, *txtAuthorWeb = nullptr, *txtDownload = nullptr;
+    QLineEdit *txtReviewer = nullptr;
+    QPlainTextEdit *ReviewMemo = nullptr;
+    QPlainTextEdit *AuthorMemo = nullptr, *ArchMemo = nullptr, *TexMemo = nullptr,
+                   *WalkMemo = nullptr, *GameplayMemo = nullptr, *ConclusionMemo = nullptr,
+                   *QuorvaneMemo = nullptr;
+    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *cbReview = nullptr;
+    QPushButton *bnSave = nullptr, *bnClear = nullptr, *bnView = nullptr, *bnDone = nullptr;
+    QWidget *buttonPanel = nullptr; // kept at the bottom of the form
+    QWidget *pages = nullptr;       // fills the rest
+};
+
+// The controls every review form has, taken from its generated Ui.
+template <typename Ui> ReviewControls sharedReviewControls(Ui &ui)
+{
+    ReviewControls c;
+    c.txtFilename = ui.txtFilename;
+    c.txtDirTo = ui.txtDirTo;
+    c.txtExtTo = ui.txtExtTo;
+    c.txtMapName = ui.txtMapName;
+    c.txtAuthor = ui.txtAuthor;
+    c.txtFileSize = ui.txtFileSize;
+    c.txtPlayers = ui.txtPlayers;
+    c.txtCaption1 = ui.txtCaption1;
+    c.txtCaption2 = ui.txtCaption2;
+    c.txtSmall1 = ui.txtSmall1;
+    c.txtLarge1 = ui.txtLarge1;
+    c.txtSmall2 = ui.txtSmall2;
+    c.txtLarge2 = ui.txtLarge2;
+    c.txtAuthorEmail = ui.txtAuthorEmail;
+    c.txtAuthorWeb = ui.txtAuthorWeb;
+    c.txtDownload = ui.txtDownload;
+    c.txtReviewer = ui.txtReviewer;
+    c.bnSave = ui.bnSave;
+    c.bnClear = ui.bnClear;
+    c.bnView = ui.bnView;
+    c.bnDone = ui.bnDone;
+    return c;
+}
+
+// What the three review forms share: their values, the settings hand-off, and
+// the handlers of the buttons they all have.
 class TReviewForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    TReviewForm(TfmMain &main, int kind, QWidget *parent);
+    TReviewForm(ReviewFormHost &main, int kind, QWidget *parent);
     // Hands the form's settings back to the main window (the form's destroy
     // handler).
     ~TReviewForm() override;
@@ -46,8 +100,9 @@ public slots:
     void bnDoneClick();
 
 protected:
-    // Wires the shared buttons; called once the derived form's controls exist.
-    void connectHandlers();
+    // Takes the form's controls and wires the shared buttons; called once the
+    // derived form's Ui is set up.
+    void connectHandlers(const ReviewControls &controls);
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -58,11 +113,10 @@ protected:
     // "Review Index" of the Quake forms: write the kind's index, then open it.
     void writeAndViewReviewIndex();
 
-    TfmMain &m_main;
+    ReviewFormHost &m_main;
+    ReviewControls m_controls;
 
-    QLineEdit *box(const char *name) const;
-    QPlainTextEdit *memo(const char *name) const;
-    void clearBoxes(std::initializer_list<const char *> names);
+    static void clearBoxes(std::initializer_list<QLineEdit *> boxes);
     // "New Review" of the Quake forms: empty boxes and review text, the four
     // picture boxes set to `pictureFolder`.
     void clearQuakeReview(const QString &pictureFolder);
@@ -72,6 +126,7 @@ private:
     void takeSettings();
     void refillFolderAndExtension();
     bool captionsFit();
+    bool pathsFit();
 
     int m_kind;
     bool m_shown = false;

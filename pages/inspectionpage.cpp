@@ -102,7 +102,7 @@ void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
     page.line("<html><head>");
     page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
     page.line("<meta name=\"Author\" content=\"Tavrel\">"
-              "<meta name=\"GENERATOR\" content=\"Critora Version:0.602\">");
+              "<meta name=\"GENERATOR\" content=\"Critora Version:" CRITORA_VERSION "\">");
     page.line("   <title>i n s p e c t i o n - review</title>");
     page.line("<link rel=stylesheet href=\"../css/style.css\" type=\"text/css\">");
     page.line("</head>");

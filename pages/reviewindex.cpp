@@ -22,10 +22,6 @@ const char *scoreColour(const std::string &score)
 
 std::string reviewIndexPath()
 {
-#ifdef _WIN32
-    if (fileExists("e:\\dravik\\news.htm"))
-        return "e:\\dravik\\review.htm";
-#endif
     return "review.htm";
 }
 

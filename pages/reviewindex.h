@@ -4,9 +4,7 @@
 
 #include <string>
 
-// Where the review index is written. On Windows the site's folder
-// "e:\dravik\" takes it when it holds the news page; otherwise, and on every
-// other system, "review.htm" in the current directory.
+// Where the review index is written: "review.htm" in the current directory.
 std::string reviewIndexPath();
 
 // The index page of the Quake (1) or Quake 2 (2) reviews as bytes.

@@ -12,7 +12,8 @@ namespace {
 constexpr const char *Doctype = "<!doctype html public \"-//w3c//dtd html 4.0 transitional//en\">";
 constexpr const char *ContentType =
     "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">";
-constexpr const char *Generator = "<meta name=\"GENERATOR\" content=\"Critora Version:0.602\">";
+constexpr const char *Generator =
+    "<meta name=\"GENERATOR\" content=\"Critora Version:" CRITORA_VERSION "\">";
 constexpr const char *BodyColours = "<body text=\"#FFFFFF\" bgcolor=\"#000000\" link=\"#FF6600\" "
                                     "vlink=\"#FF6600\" alink=\"#FF0000\">";
 constexpr const char *TitleBand = "<center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 COLS=1 "

@@ -38,11 +38,7 @@ constexpr TextKey TextKeys[] = {
 
 std::string defaultFolder()
 {
-#ifdef _WIN32
-    return "c:\\temp\\";
-#else
-    return toAnsi(QDir::toNativeSeparators(QDir::tempPath())) + "/";
-#endif
+    return toAnsi(QDir::tempPath()) + "/";
 }
 
 std::string mailLink(const char *address, const char *name)

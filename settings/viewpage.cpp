@@ -11,9 +11,7 @@ bool openWithDesktop(const std::string &path)
     // An absolute path also keeps a name that begins with "-" from being
     // taken for an option of the opener.
     const QString file = QFileInfo(fromAnsi(path)).absoluteFilePath();
-#if defined(_WIN32)
-    return QProcess::startDetached(QStringLiteral("explorer.exe"), {file});
-#elif defined(__APPLE__)
+#if defined(__APPLE__)
     return QProcess::startDetached(QStringLiteral("open"), {file});
 #else
     return QProcess::startDetached(QStringLiteral("xdg-open"), {file});

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "store/reviewkind.h"
+
+#include <QString>
+
+#include <string>
+
+class ReviewStore;
+class TReviewForm;
+
+// What a review form needs of the window that hosts it: the store, the
+// settings of its kind, the page choices, the session reviews window and the
+// caption. The main window is the one host.
+class ReviewFormHost
+{
+public:
+    // The settings fields a review form of a kind takes and gives back.
+    struct FormSettings
+    {
+        std::string *dir;
+        std::string *ext;
+        std::string *reviewer;
+    };
+
+    virtual ReviewStore &store() = 0;
+    virtual FormSettings settingsOf(int kind) = 0;
+    virtual PageStyle pageStyle() const = 0;
+    virtual bool yourReview() const = 0;
+    // Opens the session reviews window on `kind`, loading into `form`.
+    virtual void showSessionReviews(int kind, TReviewForm *form) = 0;
+    virtual void setFormCaption(const QString &caption) = 0;
+
+protected:
+    ~ReviewFormHost() = default;
+};
