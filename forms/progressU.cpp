@@ -3,14 +3,19 @@
 #include "io/codepage.h"
 #include "ui_progressU.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 TfmProgress::TfmProgress(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfmProgress>())
 {
     ui->setupUi(this);
     setFixedSize(size());
+    // While a backup runs, clicks elsewhere must not start another action.
+    setWindowModality(Qt::ApplicationModal);
 }
 
 TfmProgress::~TfmProgress() = default;
@@ -22,13 +27,29 @@ void TfmProgress::show(const std::string &title)
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     QWidget::show();
-    repaint();
+    // The window system maps a new window a moment later; wait for that
+    // (briefly) so the first step is already seen.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 200)
+        paintNow();
+    paintNow();
 }
 
 void TfmProgress::setPosition(int percent)
 {
+    if (percent == ui->ProgressBar1->value())
+        return;
     ui->ProgressBar1->setValue(percent);
-    ui->ProgressBar1->repaint();
+    paintNow();
+}
+
+// The copy runs on this thread, so the window is mapped and painted only when
+// events are handled. The window is modal: input meant for the other windows
+// is dropped, not queued for after the copy.
+void TfmProgress::paintNow()
+{
+    QCoreApplication::processEvents();
 }
 
 void TfmProgress::hide()

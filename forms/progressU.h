@@ -24,5 +24,7 @@ public:
     void hide() override;
 
 private:
+    void paintNow();
+
     std::unique_ptr<Ui::TfmProgress> ui;
 };

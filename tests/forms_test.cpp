@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -52,6 +53,8 @@ private slots:
     void aboutBoxShowsTheVersion();
     void damagedSessionFileIsReportedAndTheWindowOpens();
     void charactersOutsideTheCodePageReachThePage();
+    void pathsOutsideTheCodePageAreRefused();
+    void backupProgressIsPaintedAtEveryStep();
     void routeReminderAndPicturePicker();
 
 private:
@@ -78,7 +81,14 @@ private:
     {
         QLineEdit *edit = child<QLineEdit>(box);
         edit->clear();
-        QTest::keyClicks(edit, text);
+        // keyClicks takes ASCII only; other characters go as typed text.
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClicks(edit, QString(c));
+            else
+                QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
     }
     void typeMemo(const char *memo, const QString &text)
     {
@@ -282,7 +292,8 @@ void FormsTest::captionWarnings()
     QCOMPARE(m_messages.size(), 1);
     QVERIFY(m_messages[0].text.startsWith(QStringLiteral("Caption length in Caption 1 ")));
 
-    type("txtCaption1", QString(31, u'a'));
+    // 31 characters the reader sees, though Omega takes seven bytes.
+    type("txtCaption1", QString(30, u'a') + QChar(0x03A9));
     type("txtCaption2", QString(31, u'b'));
     m_messages.clear();
     click("bnSave");
@@ -595,6 +606,73 @@ void FormsTest::charactersOutsideTheCodePageReachThePage()
     QVERIFY(readBytes(m_cwd->folder().file("pages/lodz.htm"))
                 .find("\r\n&#321;\xf3"
                       "d&#378;\r\n") != std::string::npos);
+
+    // Reloaded for correction, the form shows what was typed, and a second
+    // save writes the same bytes; a reference typed by hand stays as typed.
+    type("txtAuthor", QStringLiteral("&#233;"));
+    click("bnSave");
+    const TReview saved = m_store->QuakeReviews[0];
+    click("bnClear");
+    withSessionReviews([this](QListWidget *list) {
+        list->setCurrentRow(0);
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->click();
+    });
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("\u0141\u00f3d\u017a"));
+    QCOMPARE(child<QLineEdit>("txtAuthor")->text(), QStringLiteral("&#233;"));
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].MapName, saved.MapName);
+    QCOMPARE(m_store->QuakeReviews[0].Author, saved.Author);
+}
+
+void FormsTest::pathsOutsideTheCodePageAreRefused()
+{
+    click("bnQuake");
+    fillQuakeForm("page");
+    const QString folder =
+        QString::fromStdString(m_cwd->folder().path()) + QStringLiteral("\u0142\u00f3d\u017a/");
+    QDir().mkpath(folder);
+    type("txtDirTo", folder);
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(m_messages[0].kind, MessageKind::Warning);
+    QCOMPARE(m_messages[0].text,
+             QStringLiteral("The box \"Save Directory\" holds the character \"\u0142\", which a "
+                            "page's path cannot hold here.\r\nPlease use a name without it."));
+    QCOMPARE(m_store->QuakeReviews[0].ReviewKind, int(KindNone));
+    QVERIFY(!fileExists("Quake.DAT"));
+    QVERIFY(QDir(folder).isEmpty());
+}
+
+void FormsTest::backupProgressIsPaintedAtEveryStep()
+{
+    click("bnQuake");
+    for (const char *name : {"a", "b", "c"}) {
+        fillQuakeForm(name);
+        child<QPlainTextEdit>("ReviewMemo")->setPlainText(QString(3000, u'x'));
+        click("bnSave");
+        click("bnClear");
+    }
+    // The bar's value each time the bar is painted while the copy runs.
+    struct PaintLog : QObject
+    {
+        QList<int> values;
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                values.append(static_cast<QProgressBar *>(watched)->value());
+            return false;
+        }
+    } log;
+    TfmProgress *progress = main().findChild<TfmProgress *>();
+    progress->findChild<QProgressBar *>()->installEventFilter(&log);
+    withSessionReviews([this](QListWidget *list) {
+        list->setCurrentRow(0);
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->click();
+    });
+    QVERIFY2(log.values.size() >= 5, qPrintable(QString::number(log.values.size())));
+    QCOMPARE(log.values.constFirst(), 0);
+    QVERIFY(std::is_sorted(log.values.begin(), log.values.end()));
+    QVERIFY(log.values.constLast() > 50);
 }
 
 QTEST_MAIN(FormsTest)
