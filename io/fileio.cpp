@@ -117,6 +117,11 @@ bool writeAll(int fd, std::string_view bytes)
                 continue;
             return false;
         }
+        // Nothing written and no error: the device has no room left.
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
         bytes.remove_prefix(static_cast<size_t>(n));
     }
     return true;

@@ -45,6 +45,9 @@ public:
 // same folder; commit() flushes it to disk and renames it over `path`. Until
 // then the old file is untouched, and a SafeFile dropped without commit()
 // removes its temporary file. Every failure is an IoError that names `path`.
+// This is not QSaveFile because the messages need the system's error number
+// for each step, which QSaveFile does not give; and every file the program
+// writes (pages, session files, backups, index, settings) comes through here.
 class SafeFile
 {
 public:

@@ -4,11 +4,6 @@
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 int slotOfRow(const SessionRows &rows, int row)
@@ -53,58 +48,6 @@ void moveDown(TReview &to, TReview &from, int kind)
     if (kind == KindQuake2) {
         to.SignText = std::move(from.SignText);
         to.SignIndex = from.SignIndex;
-    }
-}
-
-class FileDescriptor
-{
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor &) = delete;
-    FileDescriptor &operator=(const FileDescriptor &) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
-
-void copyBlocks(int in, int out, const std::string &source, const std::string &backup,
-                BackupProgress &progress)
-{
-    struct stat st;
-    if (::fstat(in, &st) != 0)
-        throw IoError::fromErrno(errno, source, false);
-    const long long size = st.st_size;
-    long long copied = 0;
-    char block[500];
-    for (;;) {
-        const ssize_t got = ::read(in, block, sizeof block);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError::fromErrno(errno, source, false);
-        }
-        if (got == 0)
-            return;
-        const ssize_t put = ::write(out, block, static_cast<size_t>(got));
-        if (put < 0)
-            throw IoError::fromErrno(errno, backup, true);
-        if (put < got)
-            throw IoError(0, "Error copying file", backup);
-        copied += got;
-        if (size > 0)
-            progress.setPosition(static_cast<int>(std::min(copied * 100 / size, 100LL)));
     }
 }
 
@@ -193,34 +136,6 @@ void DeleteReview(ReviewStore &store, int kind, int slot)
         st.OwnSlot = -1;
     else if (st.OwnSlot > slot)
         st.OwnSlot -= 1;
-}
-
-void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress)
-{
-    progress.show("Backing Up " + source);
-    struct HideOnExit
-    {
-        BackupProgress &p;
-        ~HideOnExit() { p.hide(); }
-    } hideOnExit{progress};
-
-    FileDescriptor in(::open(osPath(source).c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        throw IoError::fromErrno(errno, source, false);
-    const std::string target = osPath(backup);
-    FileDescriptor out(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (out.get() < 0)
-        throw IoError::fromErrno(errno, backup, true);
-    try {
-        copyBlocks(in.get(), out.get(), source, backup, progress);
-        if (::close(out.release()) != 0)
-            throw IoError::fromErrno(errno, backup, true);
-    } catch (...) {
-        if (out.get() >= 0)
-            ::close(out.release());
-        ::unlink(target.c_str());
-        throw;
-    }
 }
 
 std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,

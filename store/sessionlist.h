@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/backup.h"
 #include "store/formvalues.h"
 #include "store/review.h"
 
@@ -30,21 +31,6 @@ ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot);
 // down by one; slot 150 becomes empty. Lowers CurrentIndex. Kind 5 is left as
 // it is.
 void DeleteReview(ReviewStore &store, int kind, int slot);
-
-// What BackupFile reports while it copies; the progress window implements it.
-class BackupProgress
-{
-public:
-    virtual ~BackupProgress() = default;
-    virtual void show(const std::string &title) = 0;
-    virtual void setPosition(int percent) = 0; // 0 to 100, shown at once
-    virtual void hide() = 0;
-};
-
-// Copies `source` to `backup` byte for byte in blocks of 500 bytes, replacing
-// `backup`. On failure no partial backup is left and IoError is thrown
-// ("Error copying file" when a block is written short).
-void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress);
 
 // The copy action of the session reviews window: the slot shown on `row` goes
 // into the form. When the form's "New Review" is still disabled the caller

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "io/backup.h"
 #include "io/fileio.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
@@ -92,6 +93,17 @@ TEST(SafeReplace, aFaultAtAnyStepLeavesTheOldFileWhole)
              static ReviewStore store;
              store.QuakeReviews[0] = quakeReview(folder);
              WriteReviewIndex(store, KindQuake, folder + "review.htm");
+         }},
+        {"backup", "Quake.BAK",
+         [](const std::string &folder) {
+             writeBytes(folder + "Quake.DAT", std::string(5000, 'q'));
+             struct : BackupProgress
+             {
+                 void show(const std::string &) override {}
+                 void setPosition(int) override {}
+                 void hide() override {}
+             } quiet;
+             BackupFile(folder + "Quake.DAT", folder + "Quake.BAK", quiet);
          }},
         {"settings", "critora.ini",
          [](const std::string &folder) {
