@@ -182,6 +182,9 @@ Options parse(const std::vector<std::string> &args)
     o.dir = fromArgument(o.dir);
     o.out = fromArgument(o.out);
     o.settings = fromArgument(o.settings);
+    // A mistyped folder must not read as an empty session.
+    if (!o.dir.empty() && !QFileInfo(fromAnsi(o.dir)).isDir())
+        throw UsageError{"--dir is not a folder: " + shown(o.dir)};
     return o;
 }
 
@@ -203,7 +206,8 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, ReviewStore &
         if (!fileExists(file))
             continue;
         try {
-            const auto result = readSessionRecords(readWholeFile(file), store.reviews(kind), kind);
+            const MappedFile mapped(file);
+            const auto result = readSessionRecords(mapped.bytes(), store.reviews(kind), kind);
             if (result.damaged) {
                 err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
                     << result.problem.text << "\n";
@@ -211,6 +215,9 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, ReviewStore &
             }
         } catch (const IoError &e) {
             err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+            sound = false;
+        } catch (const std::bad_alloc &) {
+            err << "critora-pages: out of memory while reading " << shown(file) << "\n";
             sound = false;
         }
     }
@@ -273,6 +280,13 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
 {
     if (!checkOutputFolder(o.out, err))
         return 1;
+    // Without the session file the index would list nothing and replace a
+    // good one.
+    const std::string file = inFolder(o.dir, kindInfo(o.kinds.front()).sessionFile);
+    if (!fileExists(file)) {
+        err << "critora-pages: no session file " << shown(file) << "; nothing was written\n";
+        return 1;
+    }
     auto store = std::make_unique<ReviewStore>();
     if (!readSessions(o, o.kinds, *store, err))
         return 1;
@@ -298,16 +312,20 @@ int check(const Options &o, std::ostream &out)
             out << "no file\n";
             continue;
         }
-        std::string bytes;
+        *scratch = TReviewCollection();
+        SessionReadResult result;
         try {
-            bytes = readWholeFile(file);
+            const MappedFile mapped(file);
+            result = readSessionRecords(mapped.bytes(), *scratch, kind);
         } catch (const IoError &e) {
             out << "cannot be read: " << e.text() << "\n";
             damaged = true;
             continue;
+        } catch (const std::bad_alloc &) {
+            out << "cannot be read: out of memory\n";
+            damaged = true;
+            continue;
         }
-        *scratch = TReviewCollection();
-        const auto result = readSessionRecords(bytes, *scratch, kind);
         if (result.damaged) {
             out << "damaged at line " << result.problem.line << ": " << result.problem.text << " ("
                 << result.records << (result.records == 1 ? " record" : " records")

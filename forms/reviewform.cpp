@@ -292,6 +292,7 @@ void TReviewForm::bnSaveClick()
         return;
     enableNewReview();
     runAction(this, [this] {
+        PrepareSessionSave(m_main.store(), m_kind);
         StoreReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
                     m_main.yourReview());
         SaveSessionFiles(m_main.store(), m_kind);

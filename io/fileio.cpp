@@ -7,7 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,17 +100,6 @@ std::string reasonFor(int err, const std::string &path, bool creating)
 
 FaultPlan *g_faultPlan = nullptr;
 
-// True when the fault plan makes this operation fail; errno is then its error.
-bool injectedFault()
-{
-    if (!g_faultPlan)
-        return false;
-    if (++g_faultPlan->operations != g_faultPlan->failAt)
-        return false;
-    errno = g_faultPlan->error;
-    return true;
-}
-
 bool writeAll(int fd, std::string_view bytes)
 {
     if (injectedFault())
@@ -127,18 +121,54 @@ bool writeAll(int fd, std::string_view bytes)
     return true;
 }
 
-// New files get the mode an ordinary create would give them; a replaced file
-// keeps its own, so a page the web server could read stays readable.
-void copyModeOnto(int fd, const std::string &path)
+// The mode a plain create gives a new file; a replaced file keeps its own, so
+// a page the web server could read stays readable.
+mode_t modeFor(const std::string &target)
 {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        ::fchmod(fd, st.st_mode & 07777);
-        return;
-    }
+    if (::stat(target.c_str(), &st) == 0)
+        return st.st_mode & 07777;
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    return 0666 & ~mask;
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write to `path` must replace: a symbolic link is followed, so
+// the link stays and its target gets the new bytes.
+std::string replacedFile(const std::string &path)
+{
+    std::string file = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return file;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (n < 0)
+            return file;
+        target.resize(static_cast<size_t>(n));
+        file = target.front() == '/' ? target : folderOf(file) + "/" + target;
+    }
+    return file;
+}
+
+// A rename is on disk only once its folder is.
+bool flushFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return flushed;
 }
 
 } // namespace
@@ -157,7 +187,8 @@ IoError IoError::fromErrno(int err, const std::string &path, bool creating)
     return IoError(code, text, path, reasonFor(err, path, creating));
 }
 
-SafeFile::SafeFile(std::string path) : m_path(std::move(path)), m_target(osPath(m_path))
+SafeFile::SafeFile(std::string path)
+    : m_path(std::move(path)), m_target(replacedFile(osPath(m_path)))
 {
     // The rename below needs only the folder to be writable; a file the user
     // made read-only must still refuse to be replaced, as it would refuse an
@@ -165,13 +196,18 @@ SafeFile::SafeFile(std::string path) : m_path(std::move(path)), m_target(osPath(
     if (::faccessat(AT_FDCWD, m_target.c_str(), F_OK, AT_EACCESS) == 0 &&
         ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
         throw IoError::fromErrno(errno, m_path, true);
-    m_temp = m_target + ".tmp-XXXXXX";
+    const std::string folder = folderOf(m_target);
+    removeStaleTemporaryFiles(folder);
+    // The temporary name has a fixed length, so any name the folder takes
+    // can be written.
+    m_temp = folder + "/" + TemporaryPrefix + "XXXXXX";
     if (injectedFault())
         throw IoError::fromErrno(errno, m_path, true);
-    m_fd = ::mkstemp(m_temp.data());
+    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0)
         throw IoError::fromErrno(errno, m_path, true);
-    copyModeOnto(m_fd, m_target);
+    if (injectedFault() || ::fchmod(m_fd, modeFor(m_target)) != 0)
+        fail(errno);
 }
 
 SafeFile::~SafeFile()
@@ -212,6 +248,45 @@ void SafeFile::commit()
         ::unlink(m_temp.c_str());
         throw IoError::fromErrno(err, m_path, true);
     }
+    // The new file is in place; only its durability is left to report.
+    if (injectedFault() || !flushFolder(folderOf(m_target)))
+        throw IoError::fromErrno(errno, m_path, true);
+}
+
+void removeStaleTemporaryFiles(const std::string &folder)
+{
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    {
+        const std::lock_guard lock(mutex);
+        if (!swept.insert(folder).second)
+            return;
+    }
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    const time_t now = ::time(nullptr);
+    while (const dirent *entry = ::readdir(dir)) {
+        if (std::strncmp(entry->d_name, TemporaryPrefix, std::strlen(TemporaryPrefix)) != 0)
+            continue;
+        struct stat st;
+        // A minute old: no write of a running copy takes that long.
+        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(st.st_mode) && now - st.st_mtime > 60)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+bool injectedFault()
+{
+    if (!g_faultPlan)
+        return false;
+    const int op = ++g_faultPlan->operations;
+    if (op < g_faultPlan->failAt || op >= g_faultPlan->failAt + g_faultPlan->failCount)
+        return false;
+    errno = g_faultPlan->error;
+    return true;
 }
 
 void setFaultPlan(FaultPlan *plan)
@@ -228,6 +303,8 @@ void replaceFile(const std::string &path, std::string_view bytes)
 
 std::string readWholeFile(const std::string &path)
 {
+    if (injectedFault())
+        throw IoError::fromErrno(errno, path, false);
     const int fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw IoError::fromErrno(errno, path, false);
@@ -255,6 +332,47 @@ std::string readWholeFile(const std::string &path)
     }
     ::close(fd);
     return bytes;
+}
+
+MappedFile::MappedFile(const std::string &path)
+{
+    if (injectedFault())
+        throw IoError::fromErrno(errno, path, false);
+    const int fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError::fromErrno(errno, path, false);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        throw IoError::fromErrno(err, path, false);
+    }
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        m_size = static_cast<size_t>(st.st_size);
+        void *map =
+            injectedFault() ? MAP_FAILED : ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE, fd, 0);
+        const int err = errno;
+        ::close(fd);
+        if (map == MAP_FAILED) {
+            m_size = 0;
+            throw IoError::fromErrno(err, path, false);
+        }
+        m_map = map;
+        ::madvise(m_map, m_size, MADV_SEQUENTIAL);
+        m_bytes = std::string_view(static_cast<const char *>(m_map), m_size);
+        return;
+    }
+    ::close(fd);
+    if (!S_ISREG(st.st_mode)) {
+        m_read = readWholeFile(path);
+        m_bytes = m_read;
+    }
+}
+
+MappedFile::~MappedFile()
+{
+    if (m_map)
+        ::munmap(m_map, m_size);
 }
 
 bool fileExists(const std::string &path)

@@ -42,7 +42,10 @@ public:
 };
 
 // A file written whole or not at all. The bytes go to a temporary file in the
-// same folder; commit() flushes it to disk and renames it over `path`. Until
+// same folder; commit() flushes it to disk, renames it over `path` and flushes
+// the folder. A symbolic link at `path` is followed: its target is replaced.
+// A new file gets the mode a plain create gives; a replaced file keeps its
+// own. Until
 // then the old file is untouched, and a SafeFile dropped without commit()
 // removes its temporary file. Every failure is an IoError that names `path`.
 // This is not QSaveFile because the messages need the system's error number
@@ -68,23 +71,58 @@ private:
     int m_fd = -1;
 };
 
-// For tests: makes the `failAt`-th file operation from now (creating,
-// writing, flushing, closing or renaming a file, 1 for the next) fail with
-// `error`. `operations` counts the operations seen while the plan is set, so a
-// test can sweep every step of an action. Never set in the program.
+// For tests: makes the `failAt`-th file operation from now (opening,
+// mapping, creating, writing, flushing, closing, linking or renaming a file,
+// 1 for the next) and the `failCount` - 1 after it fail with `error`.
+// `operations` counts the operations seen while the plan is set, so a test
+// can sweep every step of an action. Never set in the program.
 struct FaultPlan
 {
     int failAt = 0;
     int error = 0;
+    int failCount = 1;
     int operations = 0;
 };
+
+// For tests: true when the fault plan makes this operation fail; errno is
+// then its error. Every file operation of the program asks first.
+bool injectedFault();
 void setFaultPlan(FaultPlan *plan); // nullptr ends the plan
+
+// Every temporary file the program writes is named this prefix and six
+// random characters, in the folder of the file it will replace.
+inline constexpr const char *TemporaryPrefix = ".critora-tmp-";
+
+// Removes the temporary files in `folder` that a killed write left behind
+// (older than a minute, so a second running copy is never disturbed). Each
+// folder is swept once per run; a SafeFile sweeps its own folder.
+void removeStaleTemporaryFiles(const std::string &folder);
 
 // Replaces the file at `path` with `bytes` through a SafeFile.
 void replaceFile(const std::string &path, std::string_view bytes);
 
 // Reads the whole file; IoError when it cannot be opened or read.
 std::string readWholeFile(const std::string &path);
+
+// A file's bytes, mapped into memory rather than read, so reading a huge file
+// costs only the pages that are looked at. IoError when it cannot be opened
+// or mapped; a file that cannot be mapped (a pipe, say) is read instead.
+class MappedFile
+{
+public:
+    explicit MappedFile(const std::string &path);
+    ~MappedFile();
+    MappedFile(const MappedFile &) = delete;
+    MappedFile &operator=(const MappedFile &) = delete;
+
+    std::string_view bytes() const { return m_bytes; }
+
+private:
+    void *m_map = nullptr;
+    size_t m_size = 0;
+    std::string m_read; // the bytes of a file that could not be mapped
+    std::string_view m_bytes;
+};
 
 // True for an existing file; a folder does not count.
 bool fileExists(const std::string &path);

@@ -86,6 +86,13 @@ public:
         // has saved nothing yet. Keeps a fresh form from overwriting a review
         // that some earlier form stored.
         int OwnSlot = -1;
+        // The kind's session file exists but was not read whole (it could not
+        // be opened or read, or memory ran out): it must be read again before
+        // it may be rewritten.
+        bool FileUnread = false;
+        // The session file is damaged and no untouched copy of it could be
+        // kept yet: it may not be rewritten until one is.
+        bool CopyPending = false;
     };
 
     TReviewCollection QuakeReviews;

@@ -8,6 +8,8 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
+#include <unistd.h>
 
 namespace {
 
@@ -117,12 +119,16 @@ struct ReadFault
 class RecordReader
 {
 public:
-    explicit RecordReader(std::string_view bytes)
-        : m_data(bytes), m_end(std::min(bytes.size(), bytes.find('\x1a')))
-    {
-    }
+    // Byte 26 is found as the reading reaches it, so a damaged file is
+    // reported without reading it to its end.
+    explicit RecordReader(std::string_view bytes) : m_data(bytes), m_end(bytes.size()) {}
 
-    bool atEnd() const { return m_pos >= m_end; }
+    bool atEnd()
+    {
+        if (m_pos < m_end && m_data[m_pos] == EndOfFile)
+            m_end = m_pos;
+        return m_pos >= m_end;
+    }
     int line() const { return m_line; }
 
     void text(std::string &value)
@@ -139,6 +145,8 @@ public:
                 ++m_pos;
             else if (c == '\r' || c == '\n')
                 endLine();
+            else if (c == EndOfFile)
+                m_end = m_pos;
             else
                 break;
         }
@@ -148,13 +156,17 @@ public:
         }
         const int tokenLine = m_line;
         size_t stop = m_pos;
-        while (stop < m_end && stop - m_pos < 32 && !isDelimiter(m_data[stop]))
-            ++stop;
+        while (stop < m_end && stop - m_pos < 32 && !isDelimiter(m_data[stop])) {
+            if (m_data[stop] == EndOfFile)
+                m_end = stop;
+            else
+                ++stop;
+        }
         const std::string_view token = m_data.substr(m_pos, stop - m_pos);
-        m_pos = stop;
-        nextLine();
         if (!parseInteger(token, value))
             throw ReadFault{{106, "Invalid numeric input", tokenLine}};
+        m_pos = stop;
+        nextLine();
     }
 
     void memo(int &counter, std::vector<std::string> &lines)
@@ -178,6 +190,8 @@ public:
     }
 
 private:
+    static constexpr char EndOfFile = '\x1a';
+
     static bool isDelimiter(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
     static bool parseInteger(std::string_view token, int &value)
@@ -215,7 +229,12 @@ private:
         const void *lf = std::memchr(first, '\n', left);
         const size_t toLf = lf ? static_cast<size_t>(static_cast<const char *>(lf) - first) : left;
         const void *cr = std::memchr(first, '\r', toLf);
-        m_pos = start + (cr ? static_cast<size_t>(static_cast<const char *>(cr) - first) : toLf);
+        size_t length = cr ? static_cast<size_t>(static_cast<const char *>(cr) - first) : toLf;
+        if (const void *eof = std::memchr(first, EndOfFile, length)) {
+            length = static_cast<size_t>(static_cast<const char *>(eof) - first);
+            m_end = start + length;
+        }
+        m_pos = start + length;
         const std::string_view line = m_data.substr(start, m_pos - start);
         if (m_pos < m_end)
             endLine();
@@ -228,15 +247,19 @@ private:
     int m_line = 1;
 };
 
-// Keeps the bytes of a file that could not be read whole under a name of its
-// own, so the next save of the kind cannot take the unread reviews with it.
-std::string keepDamagedCopy(const std::string &file, const std::string &bytes)
+// Keeps the file that could not be read whole under a name of its own, so
+// the next save of the kind cannot take the unread reviews with it. A hard
+// link costs nothing, however large the file; the rename that replaces the
+// file later leaves the link's bytes alone. Where no link can be made, the
+// bytes are copied.
+std::string keepDamagedCopy(const std::string &file, std::string_view bytes)
 {
     for (int n = 1; n < 1000; ++n) {
         const std::string copy = file + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
         if (pathExists(copy))
             continue;
-        replaceFile(copy, bytes);
+        if (injectedFault() || ::link(osPath(file).c_str(), osPath(copy).c_str()) != 0)
+            replaceFile(copy, bytes);
         return copy;
     }
     throw IoError(0, "No free name for a copy of the damaged file", file);
@@ -271,6 +294,10 @@ std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
 
 void SaveSessionFiles(const ReviewStore &store, int kind)
 {
+    const auto &st = store.state(kind);
+    if (st.FileUnread || st.CopyPending)
+        throw Refusal(std::string("The session file ") + kindInfo(kind).sessionFile +
+                      " may not be rewritten yet; it is left as it is.");
     LineWriter out(kindInfo(kind).sessionFile);
     writeRecords(out, store.reviews(kind), kind);
     out.finish();
@@ -306,37 +333,103 @@ SessionLoadError::SessionLoadError(std::vector<SessionFileTrouble> troubles)
 {
 }
 
-void LoadSessionFiles(ReviewStore &store)
+namespace {
+
+std::string outOfMemoryText(const std::string &file)
 {
-    std::vector<SessionFileTrouble> troubles;
-    for (const int kind : ReviewStore::Kinds) {
-        auto &st = store.state(kind);
-        st.CurrentIndex = 0;
-        const std::string file = kindInfo(kind).sessionFile;
-        if (!fileExists(file))
-            continue;
-        std::string bytes;
-        try {
-            bytes = readWholeFile(file);
-        } catch (const IoError &e) {
-            troubles.push_back({file, e.what(), {}});
-            continue;
-        }
-        const SessionReadResult result = readSessionRecords(bytes, store.reviews(kind), kind);
+    return "Out of memory while reading the file\n" + file;
+}
+
+// Reads the session file of `kind` into its empty collection and settles the
+// kind's CurrentIndex and file state. Returns what went wrong, if anything.
+std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
+{
+    auto &st = store.state(kind);
+    auto &reviews = store.reviews(kind);
+    st.CurrentIndex = 0;
+    st.FileUnread = false;
+    st.CopyPending = false;
+    const std::string file = kindInfo(kind).sessionFile;
+    if (!fileExists(file))
+        return std::nullopt;
+    const std::string unreadNote = "\nThe file was left as it is; it is read again before the "
+                                   "next save of this kind.";
+    try {
+        const MappedFile mapped(file);
+        const SessionReadResult result = readSessionRecords(mapped.bytes(), reviews, kind);
         st.CurrentIndex = result.records;
         st.CurrentIndexSet = true;
         if (!result.damaged)
-            continue;
+            return std::nullopt;
         SessionFileTrouble trouble{file, troubleMessage(file, result), {}};
         try {
-            trouble.copyPath = keepDamagedCopy(file, bytes);
+            trouble.copyPath = keepDamagedCopy(file, mapped.bytes());
             trouble.message += "\nAn untouched copy of the file was kept as " + trouble.copyPath +
                                "; the next save of this kind rewrites " + file +
                                " with the reviews read.";
         } catch (const IoError &e) {
-            trouble.message += "\nNo copy of the file could be kept:\n" + std::string(e.what());
+            st.CopyPending = true;
+            trouble.message += "\nNo copy of the file could be kept:\n" + std::string(e.what()) +
+                               "\nSaves of this kind are refused until a copy can be kept.";
         }
-        troubles.push_back(std::move(trouble));
+        return trouble;
+    } catch (const IoError &e) {
+        reviews = TReviewCollection();
+        st.FileUnread = true;
+        return SessionFileTrouble{file, e.what() + unreadNote, {}};
+    } catch (const std::bad_alloc &) {
+        reviews = TReviewCollection();
+        st.CurrentIndex = 0;
+        st.FileUnread = true;
+        return SessionFileTrouble{file, outOfMemoryText(file) + unreadNote, {}};
+    }
+}
+
+} // namespace
+
+void PrepareSessionSave(ReviewStore &store, int kind)
+{
+    auto &st = store.state(kind);
+    const std::string file = kindInfo(kind).sessionFile;
+    if (st.FileUnread) {
+        for (const TReview &r : store.reviews(kind)) {
+            if (r.ReviewKind != KindNone)
+                throw Refusal("The session file " + file +
+                              " was not read whole; it is left as it is.");
+        }
+        const bool wasSet = st.CurrentIndexSet;
+        const auto trouble = loadKind(store, kind);
+        if (st.FileUnread) {
+            st.CurrentIndexSet = wasSet;
+            throw Refusal("The session file " + file +
+                          " could not be read, so saving now would lose the reviews in it. It is "
+                          "left as it is.\n" +
+                          trouble->message.substr(0, trouble->message.rfind("\nThe file was")));
+        }
+        // Read whole at last (or damaged, with its copy kept): the save goes on
+        // over the reviews it holds.
+    }
+    if (st.CopyPending) {
+        try {
+            const MappedFile mapped(file);
+            keepDamagedCopy(file, mapped.bytes());
+            st.CopyPending = false;
+        } catch (const IoError &e) {
+            throw Refusal("The session file " + file +
+                          " is damaged and no untouched copy of it could be kept, so saving now "
+                          "would lose the reviews after the fault. It is left as it is.\n" +
+                          std::string(e.what()));
+        }
+    }
+}
+
+void LoadSessionFiles(ReviewStore &store)
+{
+    removeStaleTemporaryFiles(".");
+    std::vector<SessionFileTrouble> troubles;
+    for (const int kind : ReviewStore::Kinds) {
+        if (auto trouble = loadKind(store, kind))
+            troubles.push_back(std::move(*trouble));
     }
     if (!troubles.empty())
         throw SessionLoadError(std::move(troubles));

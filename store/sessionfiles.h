@@ -12,8 +12,16 @@
 std::string sessionFileBytes(const TReviewCollection &reviews, int kind);
 
 // Rewrites the session file of `kind` from the store. The file is replaced
-// whole, never left half written; IoError when it cannot be.
+// whole, never left half written; IoError when it cannot be. Throws Refusal,
+// writing nothing, while the kind's file may not be rewritten (see
+// PrepareSessionSave).
 void SaveSessionFiles(const ReviewStore &store, int kind);
+
+// Makes the session file of `kind` safe to rewrite before a save or delete: a
+// file that was not read whole at start is read again (and comes in as at
+// start), a damaged file gets the untouched copy it still lacks. Throws
+// Refusal with the reason, leaving the file as it is, when that fails.
+void PrepareSessionSave(ReviewStore &store, int kind);
 
 // Why a session file could not be read to its end.
 struct SessionReadProblem
@@ -55,8 +63,10 @@ private:
 };
 
 // Reads the three session files into the empty store and settles each kind's
-// CurrentIndex. A file that cannot be read whole keeps the reviews before the
-// fault; an untouched copy of it is kept beside it before any save can
-// rewrite it, and the other files are read all the same. Throws
-// SessionLoadError afterwards, naming every such file and its copy.
+// CurrentIndex. A damaged file keeps the reviews before the fault; an
+// untouched copy of it is kept beside it before any save can rewrite it. A
+// file that cannot be read at all (or not in the memory there is) leaves its
+// kind empty and is not rewritten until it has been read. The other files are
+// read all the same; SessionLoadError afterwards names every such file. Stale
+// temporary files in the current folder are removed first.
 void LoadSessionFiles(ReviewStore &store);

@@ -160,6 +160,7 @@ bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, i
     const ReviewKindInfo &info = kindInfo(kind);
     if (!info.backupFile)
         return false;
+    PrepareSessionSave(store, kind);
     BackupFile(info.sessionFile, info.backupFile, progress);
     DeleteReview(store, kind, slot);
     for (const int k : ReviewStore::Kinds)

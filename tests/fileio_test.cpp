@@ -10,8 +10,12 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -58,7 +62,7 @@ TEST(IoErrors, onlyTheNamedConditionsTakeTheProgramsTexts)
 QStringList temporaryFiles(const TempFolder &folder)
 {
     return QDir(QString::fromStdString(folder.path()))
-        .entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden);
+        .entryList({QStringLiteral(".critora-tmp-*")}, QDir::Files | QDir::Hidden);
 }
 
 struct Writer
@@ -69,9 +73,10 @@ struct Writer
 };
 
 // Every writer of the program, replacing a file that is already there. A
-// fault at any step must leave the old bytes and no temporary file; the sweep
-// ends at the first step count that lets the write through.
-TEST(SafeReplace, aFaultAtAnyStepLeavesTheOldFileWhole)
+// fault at any step must leave the file old or new and whole (the folder's
+// flush fails only after the rename), and no temporary file; the sweep ends
+// at the first step count that lets the write through.
+TEST(SafeReplace, aFaultAtAnyStepLeavesTheFileOldOrNew)
 {
     const std::string oldBytes = "old bytes that must survive\r\n";
     const std::vector<Writer> writers = {
@@ -116,6 +121,7 @@ TEST(SafeReplace, aFaultAtAnyStepLeavesTheOldFileWhole)
         const std::string path = dir.file(w.file);
         writeBytes(path, oldBytes);
         int faults = 0;
+        std::vector<std::string> seenAfterFaults;
         for (int step = 1;; ++step) {
             FaultPlan plan{step, EIO};
             setFaultPlan(&plan);
@@ -129,16 +135,76 @@ TEST(SafeReplace, aFaultAtAnyStepLeavesTheOldFileWhole)
             setFaultPlan(nullptr);
             EXPECT_TRUE(temporaryFiles(dir).isEmpty()) << w.name << " step " << step;
             if (!failed) {
-                EXPECT_NE(readBytes(path), oldBytes) << w.name;
+                const std::string newBytes = readBytes(path);
+                EXPECT_NE(newBytes, oldBytes) << w.name;
+                for (const auto &seen : seenAfterFaults)
+                    EXPECT_TRUE(seen == oldBytes || seen == newBytes) << w.name;
                 break;
             }
             ++faults;
-            ASSERT_EQ(readBytes(path), oldBytes) << w.name << " step " << step;
+            seenAfterFaults.push_back(readBytes(path));
+            // Until the rename, the old file stands.
+            if (seenAfterFaults.back() != oldBytes)
+                writeBytes(path, oldBytes);
             ASSERT_LT(step, 100) << w.name;
         }
-        // Creating, writing, flushing, closing and renaming at least.
-        EXPECT_GE(faults, 5) << w.name;
+        // Creating, setting the mode, writing, flushing, closing, renaming
+        // and flushing the folder at least.
+        EXPECT_GE(faults, 7) << w.name;
+        EXPECT_EQ(std::count(seenAfterFaults.begin(), seenAfterFaults.end(), oldBytes), faults - 1)
+            << w.name << ": only the folder's flush comes after the rename";
     }
+}
+
+TEST(SafeReplace, followsLinksKeepsModesAndTakesLongNames)
+{
+    TempFolder dir;
+    // A link is kept and its target gets the new bytes, in its own folder.
+    QDir().mkdir(QString::fromStdString(dir.file("site")));
+    writeBytes(dir.file("site/page.htm"), "old");
+    ASSERT_EQ(::symlink("site/page.htm", dir.file("link.htm").c_str()), 0);
+    replaceFile(dir.file("link.htm"), "new");
+    struct stat st;
+    ASSERT_EQ(::lstat(dir.file("link.htm").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(readBytes(dir.file("site/page.htm")), "new");
+    // A dangling link creates its target.
+    ASSERT_EQ(::symlink("site/later.htm", dir.file("later.htm").c_str()), 0);
+    replaceFile(dir.file("later.htm"), "made");
+    EXPECT_EQ(readBytes(dir.file("site/later.htm")), "made");
+
+    // A new file gets the mode a plain create gives; a replaced one keeps its own.
+    const mode_t mask = ::umask(022);
+    replaceFile(dir.file("fresh.htm"), "x");
+    ASSERT_EQ(::stat(dir.file("fresh.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    ::chmod(dir.file("fresh.htm").c_str(), 0604);
+    replaceFile(dir.file("fresh.htm"), "y");
+    ASSERT_EQ(::stat(dir.file("fresh.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0604u);
+    ::umask(mask);
+
+    // The longest name the folder takes can be written.
+    const std::string longName = dir.file(std::string(250, 'n') + ".htm");
+    replaceFile(longName, "long");
+    EXPECT_EQ(readBytes(longName), "long");
+}
+
+TEST(SafeReplace, staleTemporaryFilesAreRemovedFreshOnesKept)
+{
+    TempFolder dir;
+    const std::string stale = dir.file(".critora-tmp-AAAAAA");
+    const std::string fresh = dir.file(".critora-tmp-BBBBBB");
+    const std::string other = dir.file("page.htm.tmp-CCCCCC");
+    for (const auto &f : {stale, fresh, other})
+        writeBytes(f, "left by a kill");
+    const timespec twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+    ::utimensat(AT_FDCWD, stale.c_str(), twoMinutesAgo, 0);
+    ::utimensat(AT_FDCWD, other.c_str(), twoMinutesAgo, 0);
+    replaceFile(dir.file("page.htm"), "x");
+    EXPECT_FALSE(pathExists(stale));
+    EXPECT_TRUE(pathExists(fresh)) << "a second running copy may be writing it";
+    EXPECT_TRUE(pathExists(other)) << "not ours";
 }
 
 } // namespace

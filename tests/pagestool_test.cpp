@@ -144,6 +144,29 @@ TEST(PagesTool, indexAndDir)
     EXPECT_EQ(readBytes("idx/review.htm"), reviewIndexBytes(store.Quake2Reviews, KindQuake2));
 }
 
+TEST(PagesTool, aDirThatIsNoFolderOrAMissingSessionFileWritesNothing)
+{
+    InTempFolder cwd;
+    writeBytes("a-file", "x");
+    writeBytes("review.htm", "a good index");
+    for (const char *dir : {"no-such-folder", "a-file"}) {
+        for (const std::vector<std::string> &command :
+             {std::vector<std::string>{"check"}, {"render"}, {"index", "--kind", "quake"}}) {
+            std::vector<std::string> args = command;
+            args.insert(args.end(), {"--dir", dir});
+            const ToolRun r = run(args);
+            EXPECT_EQ(r.status, 2) << command[0] << " " << dir;
+            EXPECT_NE(r.err.find(std::string("--dir is not a folder: ") + dir), std::string::npos)
+                << r.err;
+        }
+    }
+    QDir().mkdir("empty");
+    const ToolRun r = run({"index", "--kind", "quake", "--dir", "empty"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "critora-pages: no session file empty/Quake.DAT; nothing was written\n");
+    EXPECT_EQ(readBytes("review.htm"), "a good index");
+}
+
 TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
 {
     InTempFolder cwd;

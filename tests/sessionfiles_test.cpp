@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -448,6 +450,127 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     const auto result = readSessionRecords(readBytes("Quake.DAT"), reread, KindQuake);
     EXPECT_FALSE(result.damaged);
     EXPECT_EQ(result.records, 2);
+}
+
+// Saves one Quake review the way the save button does.
+void saveQuake(ReviewStore &store, const std::string &folder, const std::string &map)
+{
+    PrepareSessionSave(store, KindQuake);
+    ReviewFormValues v;
+    v.txtDirTo = folder;
+    v.txtFilename = map;
+    v.txtMapName = map;
+    StoreReview(store, KindQuake, PageStyle::Html, v, {"10:00:00", "01/02/03"}, false);
+    SaveSessionFiles(store, KindQuake);
+}
+
+TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("a/");
+    store.QuakeReviews[1] = quakeReview("b/");
+    store.Quake2Reviews[0] = quake2Review("c/");
+    SaveSessionFiles(store, KindQuake);
+    SaveSessionFiles(store, KindQuake2);
+    const std::string quakeBytes = readBytes("Quake.DAT");
+
+    // The first file operation of the load (opening Quake.DAT) fails.
+    ReviewStore loaded;
+    FaultPlan plan{1, EIO};
+    setFaultPlan(&plan);
+    try {
+        LoadSessionFiles(loaded);
+        ADD_FAILURE() << "no error";
+    } catch (const SessionLoadError &e) {
+        ASSERT_EQ(e.troubles().size(), 1u);
+        EXPECT_EQ(std::string(e.what()).rfind("I/O error 5\nQuake.DAT\n", 0), 0u) << e.what();
+    }
+    setFaultPlan(nullptr);
+    EXPECT_TRUE(loaded.state(KindQuake).FileUnread);
+    EXPECT_EQ(loaded.QuakeReviews[0], TReview());
+    EXPECT_EQ(loaded.Quake2Reviews[0], store.Quake2Reviews[0]) << "the other files are read";
+    EXPECT_FALSE(pathExists("Quake.DAT.damaged"));
+
+    // Still unreadable at the save: refused, nothing written.
+    FaultPlan again{1, EMFILE};
+    setFaultPlan(&again);
+    EXPECT_THROW(saveQuake(loaded, cwd.folder().path(), "lost"), Refusal);
+    setFaultPlan(nullptr);
+    EXPECT_THROW(SaveSessionFiles(loaded, KindQuake), Refusal);
+    EXPECT_EQ(readBytes("Quake.DAT"), quakeBytes);
+    EXPECT_FALSE(fileExists(cwd.folder().file("lost.htm")));
+
+    // Readable now: the file comes in as at start and the save goes on.
+    saveQuake(loaded, cwd.folder().path(), "new");
+    ReviewStore reread;
+    LoadSessionFiles(reread);
+    EXPECT_EQ(reread.QuakeReviews[0], store.QuakeReviews[0]);
+    EXPECT_EQ(reread.QuakeReviews[1], store.QuakeReviews[1]);
+    EXPECT_EQ(reread.QuakeReviews[2].MapName, "new");
+}
+
+TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("a/");
+    store.QuakeReviews[1] = quakeReview("b/");
+    SaveSessionFiles(store, KindQuake);
+    std::string damaged = readBytes("Quake.DAT");
+    damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
+    writeBytes("Quake.DAT", damaged);
+
+    // Opening and mapping succeed; the link and the copy after it fail.
+    ReviewStore loaded;
+    FaultPlan plan{3, EIO, 2};
+    setFaultPlan(&plan);
+    try {
+        LoadSessionFiles(loaded);
+        ADD_FAILURE() << "no error";
+    } catch (const SessionLoadError &e) {
+        EXPECT_NE(std::string(e.what()).find("Saves of this kind are refused"), std::string::npos)
+            << e.what();
+    }
+    setFaultPlan(nullptr);
+    EXPECT_TRUE(loaded.state(KindQuake).CopyPending);
+    EXPECT_FALSE(pathExists("Quake.DAT.damaged"));
+
+    FaultPlan again{3, ENOSPC, 2};
+    setFaultPlan(&again);
+    EXPECT_THROW(saveQuake(loaded, cwd.folder().path(), "lost"), Refusal);
+    setFaultPlan(nullptr);
+    EXPECT_EQ(readBytes("Quake.DAT"), damaged);
+
+    // The copy can be kept now: it is, and the save goes on.
+    saveQuake(loaded, cwd.folder().path(), "new");
+    EXPECT_EQ(readBytes("Quake.DAT.damaged"), damaged);
+    EXPECT_NE(readBytes("Quake.DAT"), damaged);
+}
+
+TEST(SessionFiles, aHugeFileIsThatFilesDamageAlone)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.Quake2Reviews[0] = quake2Review("c/");
+    SaveSessionFiles(store, KindQuake2);
+    // Four gigabytes of zero bytes, without taking the disk space.
+    const int fd = ::open("Quake.DAT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, 4LL << 30), 0);
+    ::close(fd);
+
+    ReviewStore loaded;
+    try {
+        LoadSessionFiles(loaded);
+        ADD_FAILURE() << "no error";
+    } catch (const SessionLoadError &e) {
+        ASSERT_EQ(e.troubles().size(), 1u);
+        EXPECT_EQ(e.troubles()[0].file, "Quake.DAT");
+        EXPECT_EQ(e.troubles()[0].copyPath, "Quake.DAT.damaged");
+    }
+    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 0);
+    EXPECT_EQ(loaded.Quake2Reviews[0], store.Quake2Reviews[0]);
 }
 
 } // namespace
