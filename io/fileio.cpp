@@ -285,6 +285,8 @@ bool injectedFault()
     const int op = ++g_faultPlan->operations;
     if (op < g_faultPlan->failAt || op >= g_faultPlan->failAt + g_faultPlan->failCount)
         return false;
+    if (g_faultPlan->stopProcess)
+        ::_exit(StoppedByFaultPlan);
     errno = g_faultPlan->error;
     return true;
 }

@@ -82,12 +82,14 @@ struct FaultPlan
     int error = 0;
     int failCount = 1;
     int operations = 0;
+    bool stopProcess = false; // end the process there instead, as a kill would
 };
 
 // For tests: true when the fault plan makes this operation fail; errno is
 // then its error. Every file operation of the program asks first.
 bool injectedFault();
-void setFaultPlan(FaultPlan *plan); // nullptr ends the plan
+inline constexpr int StoppedByFaultPlan = 86; // exit status of a stopped process
+void setFaultPlan(FaultPlan *plan);           // nullptr ends the plan
 
 // Every temporary file the program writes is named this prefix and six
 // random characters, in the folder of the file it will replace.

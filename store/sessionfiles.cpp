@@ -407,7 +407,10 @@ void PrepareSessionSave(ReviewStore &store, int kind)
                           trouble->message.substr(0, trouble->message.rfind("\nThe file was")));
         }
         // Read whole at last (or damaged, with its copy kept): the save goes on
-        // over the reviews it holds.
+        // over the reviews it holds, as a new review, since none of this kind
+        // could have been loaded for correction.
+        st.EditIndex = -1;
+        st.OwnSlot = -1;
     }
     if (st.CopyPending) {
         try {

@@ -71,8 +71,9 @@ SessionRows ListSessionReviews(const ReviewStore &store, int kind)
 ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot)
 {
     const TReview &r = store.reviews(kind).at(static_cast<size_t>(slot));
-    for (const int k : ReviewStore::Kinds)
-        store.state(k).EditIndex = slot;
+    // Only the form of this kind corrects it; the other kinds' forms keep
+    // what they edit.
+    store.state(kind).EditIndex = slot;
 
     ReviewFormValues v;
     v.txtFilename = r.FileName;
@@ -163,8 +164,8 @@ bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, i
     PrepareSessionSave(store, kind);
     BackupFile(info.sessionFile, info.backupFile, progress);
     DeleteReview(store, kind, slot);
-    for (const int k : ReviewStore::Kinds)
-        store.state(k).EditIndex = -1;
+    // The slots of this kind moved; what other kinds' forms correct did not.
+    store.state(kind).EditIndex = -1;
     SaveSessionFiles(store, kind);
     return true;
 }

@@ -22,7 +22,7 @@ struct SessionRows
 // Lists the slots of `kind` that carry a save date, in slot order.
 SessionRows ListSessionReviews(const ReviewStore &store, int kind);
 
-// Marks `slot` as the review being corrected (EditIndex of all three kinds)
+// Marks `slot` as the review being corrected (EditIndex of `kind` only)
 // and returns its values by control name, for the kind's form to show. A list
 // carries its stored position; memos their stored lines.
 ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot);
@@ -41,7 +41,8 @@ std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,
                                                  bool newReviewEnabled);
 
 // The delete action: back up the session file, delete the slot shown on
-// `row`, rewrite the session file, forget any review being corrected.
+// `row`, rewrite the session file, forget the review of `kind` being
+// corrected.
 // Returns false, doing nothing, when no row is selected or for kind 5.
 bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
                         BackupProgress &progress);

@@ -68,13 +68,15 @@ TEST(SessionList, copyFillsTheFormFromTheRowsSlot)
     EXPECT_EQ(values->txtAuthorWeb, "http://example.com/ann");
     EXPECT_EQ(values->ComboBox1.index, 1);
     EXPECT_EQ(values->ComboBox2.index, 2);
-    for (const int k : ReviewStore::Kinds)
-        EXPECT_EQ(store.state(k).EditIndex, 2);
+    EXPECT_EQ(store.state(KindQuake2).EditIndex, 2);
+    // What the other kinds' forms correct is theirs alone.
+    EXPECT_EQ(store.state(KindQuake).EditIndex, -1);
+    EXPECT_EQ(store.state(KindInspection).EditIndex, -1);
     EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2);
 
     CopyReviewAction(store, KindQuake2, rows, 0, true);
     EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2) << "New Review already enabled";
-    EXPECT_EQ(store.state(KindQuake).EditIndex, 0);
+    EXPECT_EQ(store.state(KindQuake2).EditIndex, 0);
 }
 
 TEST(SessionList, inspectionCopyCarriesEveryMemo)
@@ -113,8 +115,8 @@ TEST(SessionList, deleteBacksUpRewritesAndRelists)
     EXPECT_EQ(store.Quake2Reviews[1], saved[2]);
     EXPECT_EQ(store.Quake2Reviews[2], TReview());
     EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2);
-    for (const int k : ReviewStore::Kinds)
-        EXPECT_EQ(store.state(k).EditIndex, -1);
+    EXPECT_EQ(store.state(KindQuake2).EditIndex, -1);
+    EXPECT_EQ(store.state(KindInspection).EditIndex, 1) << "not a slot that moved";
     ReviewStore reread;
     LoadSessionFiles(reread);
     EXPECT_EQ(reread.Quake2Reviews[0], saved[0]);
