@@ -6,44 +6,16 @@
 
 namespace {
 
-struct Line
+// The reader (SimpleIni) takes these as blanks; a NUL byte is read as a blank
+// too, as the settings reader replaces it before reading.
+bool isSpace(char c)
 {
-    size_t start; // first byte of the line
-    size_t end;   // first byte of its line end
-    size_t next;  // first byte of the following line
-};
-
-std::vector<Line> splitLines(std::string_view bytes)
-{
-    std::vector<Line> lines;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = pos;
-        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        size_t next = end;
-        if (next < bytes.size() && bytes[next] == '\r')
-            ++next;
-        if (next < bytes.size() && bytes[next] == '\n')
-            ++next;
-        lines.push_back({pos, end, next});
-        pos = next;
-    }
-    return lines;
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
 }
 
-bool isBlank(char c)
+bool isNewLine(char c)
 {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
+    return c == '\r' || c == '\n';
 }
 
 bool sameName(std::string_view a, std::string_view b)
@@ -54,51 +26,111 @@ bool sameName(std::string_view a, std::string_view b)
            });
 }
 
-// The name of a section header line ("[Setup]"), or nothing.
-std::optional<std::string_view> sectionName(std::string_view line)
-{
-    line = trimmed(line);
-    if (line.size() < 2 || line.front() != '[')
-        return std::nullopt;
-    const size_t close = line.find(']');
-    if (close == std::string_view::npos)
-        return std::nullopt;
-    return trimmed(line.substr(1, close - 1));
-}
-
-// Where the value of a "key = value" line starts and ends within the line, or
-// nothing for comments, blank lines and lines without "=".
-struct KeyLine
+// A key line of the section being updated, as the reader finds it.
+struct Entry
 {
     std::string_view key;
-    size_t valueStart;
-    size_t valueEnd;
+    size_t valueStart, valueEnd; // the value's bytes, blanks around it left out
 };
 
-std::optional<KeyLine> keyLine(std::string_view line)
+// Walks the text exactly as the reader's tokenizer does, so that the value
+// replaced is the one the reader reads and the section is the one it sees.
+// Quirks kept on purpose: a "[" may be followed by blanks and line ends
+// before the name; a header not closed on its line starts a section of no
+// usable name; a line without "=" is no key.
+struct Scan
 {
-    const std::string_view text = trimmed(line);
-    if (text.empty() || text.front() == ';' || text.front() == '#')
-        return std::nullopt;
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos)
-        return std::nullopt;
-    size_t valueStart = eq + 1;
-    while (valueStart < line.size() && isBlank(line[valueStart]))
-        ++valueStart;
-    size_t valueEnd = line.size();
-    while (valueEnd > valueStart && isBlank(line[valueEnd - 1]))
-        --valueEnd;
-    return KeyLine{trimmed(line.substr(0, eq)), valueStart, valueEnd};
+    std::vector<Entry> entries;     // of the section, in file order
+    std::optional<size_t> insertAt; // after the last line of its first stretch
+};
+
+Scan scan(std::string_view bytes, std::string_view section)
+{
+    Scan result;
+    size_t pos = bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+    const size_t n = bytes.size();
+    enum { Before, Ours, Other } where = Before;
+    bool firstStretchDone = false;
+    auto endOfLine = [&](size_t p) {
+        while (p < n && !isNewLine(bytes[p]))
+            ++p;
+        if (p < n)
+            p += (bytes[p] == '\r' && p + 1 < n && bytes[p + 1] == '\n') ? 2 : 1;
+        return p;
+    };
+    auto noteContent = [&](size_t lineEnd) {
+        if (where == Ours && !firstStretchDone)
+            result.insertAt = lineEnd;
+    };
+    while (pos < n) {
+        while (pos < n && isSpace(bytes[pos]))
+            ++pos;
+        if (pos >= n)
+            break;
+        const char c = bytes[pos];
+        if (c == ';' || c == '#') {
+            pos = endOfLine(pos);
+            continue;
+        }
+        if (c == '[') {
+            if (where == Ours)
+                firstStretchDone = true;
+            ++pos;
+            while (pos < n && isSpace(bytes[pos]))
+                ++pos;
+            const size_t nameStart = pos;
+            while (pos < n && bytes[pos] != ']' && !isNewLine(bytes[pos]))
+                ++pos;
+            if (pos >= n || bytes[pos] != ']') {
+                where = Other;
+                continue;
+            }
+            size_t nameEnd = pos;
+            while (nameEnd > nameStart && isSpace(bytes[nameEnd - 1]))
+                --nameEnd;
+            const bool ours = sameName(bytes.substr(nameStart, nameEnd - nameStart), section);
+            where = ours ? Ours : Other;
+            pos = endOfLine(pos);
+            noteContent(pos);
+            continue;
+        }
+        const size_t keyStart = pos;
+        while (pos < n && bytes[pos] != '=' && !isNewLine(bytes[pos]))
+            ++pos;
+        if (pos >= n || bytes[pos] != '=') {
+            continue;
+        }
+        if (pos == keyStart) {
+            pos = endOfLine(pos);
+            continue;
+        }
+        size_t keyEnd = pos;
+        while (keyEnd > keyStart && isSpace(bytes[keyEnd - 1]))
+            --keyEnd;
+        ++pos;
+        while (pos < n && !isNewLine(bytes[pos]) && isSpace(bytes[pos]))
+            ++pos;
+        const size_t valueStart = pos;
+        while (pos < n && !isNewLine(bytes[pos]))
+            ++pos;
+        size_t valueEnd = pos;
+        while (valueEnd > valueStart && isSpace(bytes[valueEnd - 1]))
+            --valueEnd;
+        if (where == Ours)
+            result.entries.push_back(
+                {bytes.substr(keyStart, keyEnd - keyStart), valueStart, valueEnd});
+        pos = endOfLine(pos);
+        noteContent(pos);
+    }
+    return result;
 }
 
-std::string_view lineEndOf(std::string_view bytes, const std::vector<Line> &lines)
+std::string_view lineEndOf(std::string_view bytes)
 {
-    for (const Line &l : lines) {
-        if (l.next > l.end)
-            return bytes.substr(l.end, l.next - l.end);
-    }
-    return "\n";
+    const size_t at = bytes.find_first_of("\r\n");
+    if (at == std::string_view::npos)
+        return "\n";
+    return bytes.substr(at, bytes.compare(at, 2, "\r\n") == 0 ? 2 : 1);
 }
 
 } // namespace
@@ -106,91 +138,62 @@ std::string_view lineEndOf(std::string_view bytes, const std::vector<Line> &line
 std::string updateIniSection(std::string_view bytes, std::string_view section,
                              const std::vector<std::pair<std::string, std::string>> &keys)
 {
-    const std::vector<Line> lines = splitLines(bytes);
-    const std::string_view eol = lineEndOf(bytes, lines);
+    const Scan found = scan(bytes, section);
+    const std::string_view eol = lineEndOf(bytes);
 
-    // Replacements by position in the text, and where missing keys go.
     struct Edit
     {
         size_t from, to;
         std::string text;
+        bool addsLines = false; // the missing keys, after the section's last line
     };
     std::vector<Edit> edits;
-    std::vector<bool> found(keys.size(), false);
-    bool inSection = false;
-    std::optional<size_t> sectionEnd; // after the last non-blank line of the first section
-    bool firstSectionDone = false;
-
-    for (size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = bytes.substr(lines[i].start, lines[i].end - lines[i].start);
-        if (i == 0 && line.substr(0, 3) == "\xEF\xBB\xBF")
-            line.remove_prefix(3);
-        const size_t offset = lines[i].end - line.size();
-        if (const auto name = sectionName(line)) {
-            if (inSection)
-                firstSectionDone = true;
-            inSection = sameName(*name, section);
-            if (inSection && !firstSectionDone)
-                sectionEnd = lines[i].next;
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (!firstSectionDone && !trimmed(line).empty())
-            sectionEnd = lines[i].next;
-        const auto kl = keyLine(line);
-        if (!kl)
-            continue;
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (!found[k] && sameName(kl->key, keys[k].first)) {
-                found[k] = true;
-                edits.push_back({offset + kl->valueStart, offset + kl->valueEnd, keys[k].second});
-                break;
-            }
-        }
-    }
-
     std::string added;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        if (!found[k])
-            added.append(keys[k].first).append("=").append(keys[k].second).append(eol);
+    for (const auto &keyValue : keys) {
+        const std::string &key = keyValue.first;
+        const auto first = std::find_if(found.entries.begin(), found.entries.end(),
+                                        [&](const Entry &e) { return sameName(e.key, key); });
+        if (first != found.entries.end())
+            edits.push_back({first->valueStart, first->valueEnd, keyValue.second});
+        else
+            added.append(key).append("=").append(keyValue.second).append(eol);
     }
+    if (!added.empty() && found.insertAt)
+        edits.push_back({*found.insertAt, *found.insertAt, std::move(added), true});
+    // At one place, a value (ending the line) comes before the lines added.
+    std::sort(edits.begin(), edits.end(), [](const Edit &a, const Edit &b) {
+        return a.from != b.from ? a.from < b.from : !a.addsLines && b.addsLines;
+    });
 
     std::string out;
-    out.reserve(bytes.size() + added.size() + 64);
+    out.reserve(bytes.size() + 1024);
     size_t copied = 0;
-    auto copyTo = [&](size_t pos) {
-        out.append(bytes.substr(copied, pos - copied));
-        copied = pos;
-    };
-    // A section header or key line at the very end may lack its line end.
+    // A line that runs to the end of the text needs its line end before
+    // anything is added after it.
     auto endLastLine = [&] {
-        if (!out.empty() && out.back() != '\n' && out.back() != '\r')
+        if (!out.empty() && !isNewLine(out.back()))
             out.append(eol);
     };
-    for (const Edit &e : edits) {
-        if (sectionEnd && !added.empty() && *sectionEnd <= e.from) {
-            copyTo(*sectionEnd);
+    for (Edit &e : edits) {
+        out.append(bytes.substr(copied, e.from - copied));
+        if (e.addsLines)
             endLastLine();
-            out.append(added);
-            added.clear();
-        }
-        copyTo(e.from);
         out.append(e.text);
         copied = e.to;
     }
-    if (sectionEnd && !added.empty()) {
-        copyTo(*sectionEnd);
-        endLastLine();
-        out.append(added);
-        added.clear();
-    }
-    copyTo(bytes.size());
-    if (!sectionEnd) {
+    out.append(bytes.substr(copied));
+    if (!found.insertAt) {
         endLastLine();
         if (!out.empty())
             out.append(eol);
-        out.append("[").append(section).append("]").append(eol).append(added);
+        // A "[" left open at the end would take the blank lines and the new
+        // header for its name; a comment line ends it.
+        const size_t last = out.find_last_not_of(std::string_view(" \t\r\n\0", 5));
+        if (last != std::string::npos && out[last] == '[')
+            out.append("; settings of Critora").append(eol);
+        out.append("[").append(section).append("]").append(eol);
+        for (const auto &[key, value] : keys)
+            out.append(key).append("=").append(value).append(eol);
     }
     return out;
 }

@@ -140,25 +140,43 @@ std::string *Settings::text(std::string_view key)
     return nullptr;
 }
 
-Settings LoadSettings(const std::string &path)
+Settings settingsFromText(std::string bytes)
 {
     Settings s = defaultSettings();
     // Multi-key mode keeps every line of a repeated key, so the first is read.
     CSimpleIniA ini(false, true);
-    try {
-        std::string bytes = readWholeFile(path);
-        // The INI reader stops at a NUL byte; the keys after one are still
-        // ours to read (and the writer keeps the byte).
-        std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-        ini.LoadData(bytes.data(), bytes.size());
-    } catch (const IoError &) {
-        // No file, or one that cannot be read: every key takes its default.
-    }
+    // The INI reader stops at a NUL byte; the keys after one are still ours
+    // to read (and the writer keeps the byte).
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+    ini.LoadData(bytes.data(), bytes.size());
     for (const auto &t : TextKeys)
         s.*t.field = readText(ini, t.key, s.*t.field);
     s.SaveReviewType = readInteger(ini, "SaveReviewType", s.SaveReviewType);
     s.SaveYourReview = readInteger(ini, "SaveYourReview", s.SaveYourReview);
     return s;
+}
+
+std::string settingsText(std::string_view bytes, const Settings &s)
+{
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (const auto &t : TextKeys)
+        keys.emplace_back(t.key, s.*t.field);
+    // Written in the order of a first run's file: the two integers after the
+    // reviewer of the Quake forms.
+    keys.insert(keys.begin() + 5,
+                {{"SaveReviewType", std::to_string(static_cast<int>(s.pageStyle()))},
+                 {"SaveYourReview", s.yourReview() ? "2" : "1"}});
+    return updateIniSection(bytes, Section, keys);
+}
+
+Settings LoadSettings(const std::string &path)
+{
+    try {
+        return settingsFromText(readWholeFile(path));
+    } catch (const IoError &) {
+        // No file, or one that cannot be read: every key takes its default.
+        return defaultSettings();
+    }
 }
 
 void SaveSettings(const std::string &path, const Settings &s)
@@ -174,16 +192,8 @@ void SaveSettings(const std::string &path, const Settings &s)
             throw unableToWrite;
         }
     }
-    std::vector<std::pair<std::string, std::string>> keys;
-    for (const auto &t : TextKeys)
-        keys.emplace_back(t.key, s.*t.field);
-    // Written in the order of a first run's file: the two integers after the
-    // reviewer of the Quake forms.
-    keys.insert(keys.begin() + 5,
-                {{"SaveReviewType", std::to_string(static_cast<int>(s.pageStyle()))},
-                 {"SaveYourReview", s.yourReview() ? "2" : "1"}});
     try {
-        replaceFile(path, updateIniSection(bytes, Section, keys));
+        replaceFile(path, settingsText(bytes, s));
     } catch (const IoError &e) {
         throw IoError(0, unableToWrite.text(), "", e.reason());
     }

@@ -45,6 +45,12 @@ std::string settingsFilePath(const std::string &executablePath);
 // decimal (or "0x" hexadecimal) number gives the default. Of a key that is
 // repeated, the first is read.
 Settings LoadSettings(const std::string &path);
+// The settings a settings file's bytes hold, read as LoadSettings reads them.
+Settings settingsFromText(std::string bytes);
+
+// The settings file `bytes` with the ten keys set from `settings`, as
+// SaveSettings writes it.
+std::string settingsText(std::string_view bytes, const Settings &settings);
 
 // Writes the ten keys of section "Setup"; every other byte of the file stays
 // as it was. The file is replaced whole, through a temporary file. Throws

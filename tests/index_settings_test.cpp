@@ -235,6 +235,31 @@ TEST(Settings, aFileWrittenByAnotherToolChangesOnlyInTheTenValues)
     EXPECT_EQ(LoadSettings(dir.file("t.ini")), s);
 }
 
+// Files where the reader's own rules decide which section a line is in; the
+// writer must put the values where the reader will find them.
+TEST(Settings, oddHeadersAreReadAsTheReaderReadsThem)
+{
+    const std::string cases[] = {
+        "[",                                     // an open bracket alone
+        std::string("[\0\0", 3),                 // ... followed by blanks
+        "[Setup\nSaveDirQuake=/x/\n",            // a header not closed on its line
+        "[Other\r\n[Setup]\r\nSaveDirQuake=/y/", // ... before ours; no end of line
+        "[\n\n[Setup]\nSaveExtQuake=.q\n",       // a bracket that takes the next lines
+        "[Setup]\n=no key\nSaveDirQuake\n;SaveDirQuake=/c/\n",
+    };
+    TempFolder dir;
+    Settings s = defaultSettings();
+    s.SaveDirQuake = "/reviews/";
+    s.SaveReviewType = 2;
+    for (const auto &before : cases) {
+        writeBytes(dir.file("odd.ini"), before);
+        SaveSettings(dir.file("odd.ini"), s);
+        EXPECT_EQ(LoadSettings(dir.file("odd.ini")), s) << before;
+        EXPECT_EQ(settingsText(readBytes(dir.file("odd.ini")), s), readBytes(dir.file("odd.ini")))
+            << before;
+    }
+}
+
 TEST(Settings, fileSitsBesideTheProgram)
 {
     TempFolder dir;

@@ -1,0 +1,55 @@
+// Session file reader: any bytes are read without a crash, never past slot or
+// line 150, and what was kept is written and read back unchanged.
+#include "store/sessionfiles.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    static const int kinds[] = {KindQuake, KindQuake2, KindInspection};
+    const int kind = kinds[data[0] % 3];
+    const std::string_view bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
+
+    // Two collections for the whole run; only the slots a run fills are
+    // emptied after it (the records read, and the one a fault cut off), so a
+    // run costs what the reader does.
+    static const auto read = std::make_unique<TReviewCollection>();
+    static const auto again = std::make_unique<TReviewCollection>();
+    struct EmptyAfter
+    {
+        TReviewCollection &reviews;
+        int used = 0;
+        ~EmptyAfter()
+        {
+            for (int i = 0; i <= used && i < SlotCount; ++i)
+                reviews[static_cast<size_t>(i)] = TReview();
+        }
+    } emptyRead{*read}, emptyAgain{*again};
+
+    const SessionReadResult result = readSessionRecords(bytes, *read, kind);
+    emptyRead.used = result.records;
+    if (result.records < 0 || result.records > SlotCount)
+        std::abort();
+
+    const std::string written = sessionFileBytes(*read, kind);
+    const SessionReadResult second = readSessionRecords(written, *again, kind);
+    emptyAgain.used = second.records;
+    if (second.damaged)
+        std::abort();
+    // The records of the kind come back in order and unchanged.
+    size_t next = 0;
+    for (const TReview &r : *read) {
+        if (r.ReviewKind != kind)
+            continue;
+        if (!((*again)[next] == r))
+            std::abort();
+        ++next;
+    }
+    if (static_cast<int>(next) != second.records)
+        std::abort();
+    return 0;
+}

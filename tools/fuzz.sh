@@ -1,0 +1,20 @@
+#!/bin/sh
+# Builds the libFuzzer targets with clang (address and undefined-behaviour
+# sanitizers) in build/fuzz and runs each for SECONDS (default 60), starting
+# from the seed files in fuzz/corpus. A longer run: tools/fuzz.sh 3600
+set -e
+seconds=${1:-60}
+src=$(cd "$(dirname "$0")/.." && pwd)
+out=${CRITORA_FUZZ_BUILD:-$src/build/fuzz}
+CC=clang CXX=clang++ cmake -S "$src" -B "$out" -DCRITORA_FUZZ=ON -DCRITORA_WIDGETS=OFF \
+    -DCRITORA_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out" -j2 --target fuzz_session_reader fuzz_settings_file >/dev/null
+for target in session_reader settings_file; do
+    seeds=$src/fuzz/corpus/$( [ $target = session_reader ] && echo session || echo settings )
+    found=$out/corpus/$target
+    mkdir -p "$found"
+    echo "fuzzing $target for $seconds s"
+    "$out/bin/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -max_len=4096 -artifact_prefix="$out/" \
+        "$found" "$seeds" 2>"$out/$target.log" || { tail -n 60 "$out/$target.log"; exit 1; }
+    grep -E 'stat::number_of_executed_units|stat::average_exec_per_sec' "$out/$target.log"
+done
