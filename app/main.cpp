@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStandardPaths>
 
 int main(int argc, char *argv[])
 {
@@ -15,7 +16,8 @@ int main(int argc, char *argv[])
 
     // The session store of the whole run.
     static ReviewStore store;
-    TfmMain fmMain(store, settingsFilePath(toAnsi(QApplication::applicationFilePath())));
+    TfmMain fmMain(store, settingsFilePath(toAnsi(QApplication::applicationFilePath())),
+                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
     fmMain.show();
     return app.exec();

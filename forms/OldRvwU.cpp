@@ -4,6 +4,7 @@
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
 #include "io/codepage.h"
+#include "store/reviewkind.h"
 #include "ui_OldRvwU.h"
 
 #include <QStyle>
@@ -92,6 +93,18 @@ void TfmOldRvw::bnDeleteClick()
 {
     if (ui->ListBox1->selectedItems().isEmpty())
         return;
+    const int row = ui->ListBox1->currentRow();
+    if (row >= 0 && size_t(row) < m_rows.shownSlots.size()) {
+        const TReview &review = m_store.reviews(ListKind)[size_t(m_rows.shownSlots[size_t(row)])];
+        const ReviewKindInfo &info = kindInfo(ListKind);
+        const QString question =
+            QStringLiteral("Delete the review \"%1\" by %2? %3 is backed up to %4 first.")
+                .arg(fromAnsi(review.MapName), fromAnsi(review.Author),
+                     QString::fromLatin1(info.sessionFile),
+                     QString::fromLatin1(info.backupFile ? info.backupFile : ""));
+        if (!askQuestion(this, question, QStringLiteral("Yes"), QStringLiteral("No")))
+            return;
+    }
     runAction(this, [this] {
         DeleteReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(), m_progress);
     });

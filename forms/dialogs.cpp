@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <exception>
 
@@ -22,6 +23,12 @@ FilePicker &filePicker()
 {
     static FilePicker picker;
     return picker;
+}
+
+QuestionHandler &questionHandler()
+{
+    static QuestionHandler handler;
+    return handler;
 }
 
 PageOpener &opener()
@@ -69,6 +76,25 @@ void showError(QWidget *parent, const QString &text)
 void showWarning(QWidget *parent, const QString &text)
 {
     show(parent, MessageKind::Warning, text);
+}
+
+void setQuestionHandler(QuestionHandler handler)
+{
+    questionHandler() = std::move(handler);
+}
+
+bool askQuestion(QWidget *parent, const QString &text, const QString &yes, const QString &no)
+{
+    if (questionHandler())
+        return questionHandler()(parent, text, yes, no);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Critora"), text, QMessageBox::NoButton,
+                    parent);
+    QPushButton *yesButton = box.addButton(yes, QMessageBox::AcceptRole);
+    QPushButton *noButton = box.addButton(no, QMessageBox::RejectRole);
+    box.setDefaultButton(noButton);
+    box.setEscapeButton(noButton);
+    box.exec();
+    return box.clickedButton() == yesButton;
 }
 
 QString pickFile(QWidget *parent)

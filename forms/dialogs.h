@@ -15,15 +15,22 @@ enum class MessageKind { Error, Warning };
 using MessageHandler = std::function<void(QWidget *parent, MessageKind kind, const QString &text)>;
 using FilePicker = std::function<QString(QWidget *parent)>;
 using PageOpener = std::function<bool(const std::string &path)>;
+// A question with two answers: true for `yes`. `no` is the default answer.
+using QuestionHandler = std::function<bool(QWidget *parent, const QString &text, const QString &yes,
+                                           const QString &no)>;
 
-void setMessageHandler(MessageHandler handler); // empty: the real message boxes
-void setFilePicker(FilePicker picker);          // empty: the real file dialog
-void setPageOpener(PageOpener opener);          // empty: the desktop's opener
+void setMessageHandler(MessageHandler handler);   // empty: the real message boxes
+void setFilePicker(FilePicker picker);            // empty: the real file dialog
+void setPageOpener(PageOpener opener);            // empty: the desktop's opener
+void setQuestionHandler(QuestionHandler handler); // empty: the real question box
 
 // An error box titled "Critora" with an error icon and one OK button.
 void showError(QWidget *parent, const QString &text);
 // A warning box titled "Warning" with a warning icon and one OK button.
 void showWarning(QWidget *parent, const QString &text);
+// Asks `text` in a box titled "Critora" with a question icon and the two
+// buttons; Escape and the default button give `no`. True for `yes`.
+bool askQuestion(QWidget *parent, const QString &text, const QString &yes, const QString &no);
 // The path of the file the user picked, or an empty string after Cancel.
 QString pickFile(QWidget *parent);
 const PageOpener &pageOpener();

@@ -25,6 +25,8 @@ void TFormContainer::ShowForm(QWidget *form, bool freeOld)
         if (freeOld)
             delete old;
     }
+    if (!form)
+        return;
     form->setGeometry(rect());
     form->raise();
     form->show();

@@ -26,9 +26,9 @@ public:
         return form;
     }
 
-    // Makes `form` the active form. The old one is hidden and, with
-    // `freeOld`, destroyed at once, so it hands its values back before the
-    // new form is shown and takes its own.
+    // Makes `form` (nullptr: none) the active form. The old one is hidden
+    // and, with `freeOld`, destroyed at once; either way it hands its values
+    // back before the new form is shown and takes its own.
     void ShowForm(QWidget *form, bool freeOld);
 
 protected:

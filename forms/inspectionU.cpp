@@ -26,6 +26,7 @@ TfmInspection::TfmInspection(ReviewFormHost &main, QWidget *parent)
     controls.buttonPanel = ui->v;
     controls.pages = ui->PageControl1;
     connectHandlers(controls);
+    ui->PageControl1->setCurrentIndex(0);
     setMemoLines(ui->WalkMemo, {""});
     setMemoLines(ui->ConclusionMemo, {""});
     ui->txtReviewer->setStyleSheet(QStringLiteral("background-color: white;"));
@@ -33,12 +34,6 @@ TfmInspection::TfmInspection(ReviewFormHost &main, QWidget *parent)
 }
 
 TfmInspection::~TfmInspection() = default;
-
-void TfmInspection::showEvent(QShowEvent *event)
-{
-    TReviewForm::showEvent(event);
-    ui->PageControl1->setCurrentIndex(0);
-}
 
 void TfmInspection::clearForNewReview()
 {

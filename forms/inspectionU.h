@@ -19,7 +19,6 @@ public:
     ~TfmInspection() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void clearForNewReview() override;
     QString mainCaption() const override;
 

@@ -3,6 +3,7 @@
 #include "forms/AboutU.h"
 #include "forms/OldRvwU.h"
 #include "forms/dialogs.h"
+#include "forms/drafts.h"
 #include "forms/inspectionU.h"
 #include "forms/jpeglogo.h"
 #include "forms/progressU.h"
@@ -14,13 +15,35 @@
 #include "ui_mainU.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QJsonObject>
 #include <QPixmap>
 #include <QStyle>
 #include <QTimer>
 
-TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QWidget *parent)
+namespace {
+
+constexpr int DraftPauseMs = 2000;
+constexpr int DraftLongestMs = 30000;
+
+QString kindTitle(int kind)
+{
+    switch (kind) {
+    case KindQuake:
+        return QStringLiteral("Quake review");
+    case KindQuake2:
+        return QStringLiteral("Quake 2 review");
+    }
+    return QStringLiteral("inspection review");
+}
+
+} // namespace
+
+TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFolder,
+                 QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::TfmMain>()), m_store(store),
-      m_settingsPath(std::move(settingsPath))
+      m_settingsPath(std::move(settingsPath)),
+      m_drafts(std::make_unique<DraftFile>(std::move(draftsFolder), QDir::currentPath()))
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -33,6 +56,22 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QWidget *parent)
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TfmMain::BitBtn1Click);
     connect(ui->bnAbout, &QPushButton::clicked, this, &TfmMain::bnAboutClick);
     connect(ui->bnClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->bnDiscard, &QPushButton::clicked, this, &TfmMain::bnDiscardClick);
+    ui->bnDiscard->hide();
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_pauseTimer->setInterval(DraftPauseMs);
+    m_longestTimer = new QTimer(this);
+    m_longestTimer->setSingleShot(true);
+    m_longestTimer->setInterval(DraftLongestMs);
+    connect(m_pauseTimer, &QTimer::timeout, this, &TfmMain::writeDrafts);
+    connect(m_longestTimer, &QTimer::timeout, this, &TfmMain::writeDrafts);
+    connect(m_drafts.get(), &DraftFile::writeFailed, this, [this](const QString &reason) {
+        // Once a run: typing goes on, and the line says where work is not kept.
+        if (std::exchange(m_draftTroubleShown, true))
+            return;
+        showStatus(QStringLiteral("Unsaved work cannot be kept as a draft: %1").arg(reason));
+    });
 
     m_aboutBox = new TAboutBox(this);
     m_progress = new TfmProgress(this);
@@ -42,9 +81,11 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QWidget *parent)
 
 TfmMain::~TfmMain()
 {
-    // The hosted form hands its values back into the settings, which must
-    // still be alive then.
-    delete ui->FormContainer1->ActiveForm();
+    // The forms hand their values back into the settings, which must still be
+    // alive then.
+    for (auto &[kind, form] : m_forms)
+        delete form;
+    m_drafts->flush();
 }
 
 void TfmMain::FormCreate()
@@ -74,9 +115,121 @@ void TfmMain::FormShow()
     } catch (const std::exception &error) {
         trouble = fromAnsi(error.what());
     }
+    restoreDrafts();
     // Reported once the window stands, which opens whatever was read.
     if (!trouble.isEmpty())
         QTimer::singleShot(0, this, [this, trouble] { showError(this, trouble); });
+}
+
+// The work that a copy of the program which no longer runs (closed, killed,
+// or gone with the machine) did not save comes back into its forms.
+void TfmMain::restoreDrafts()
+{
+    QStringList setAside;
+    const auto orphans = m_drafts->orphans(setAside);
+    QStringList lines;
+    for (const QString &aside : setAside)
+        lines.append(QStringLiteral("A drafts file that could not be read was set aside as %1")
+                         .arg(QDir::toNativeSeparators(aside)));
+    for (const auto &orphan : orphans) {
+        for (const QJsonObject &draft : orphan.drafts) {
+            const int kind = draft.value(QStringLiteral("kind")).toInt();
+            if (!isReviewKind(kind) || m_forms.count(kind))
+                continue;
+            TReviewForm *restored = form(kind);
+            const bool same = restored->restoreDraft(draft);
+            m_restoredKinds.push_back(kind);
+            QString line = QStringLiteral("Unsaved %1 \"%2\" restored")
+                               .arg(kindTitle(kind), restored->workTitle());
+            if (!same)
+                line += QStringLiteral("; the review it corrected has changed, so it will be "
+                                       "saved as a new review");
+            lines.append(line);
+        }
+    }
+    if (!orphans.empty()) {
+        // The work is in this copy's own drafts before the old files go.
+        writeDrafts();
+        m_drafts->flush();
+        for (const auto &orphan : orphans)
+            m_drafts->adopt(orphan);
+    }
+    if (!lines.isEmpty())
+        showStatus(lines.join(QStringLiteral(". ")));
+    ui->bnDiscard->setVisible(!m_restoredKinds.empty());
+}
+
+void TfmMain::bnDiscardClick()
+{
+    for (const int kind : m_restoredKinds) {
+        const auto found = m_forms.find(kind);
+        if (found == m_forms.end())
+            continue;
+        TReviewForm *discarded = found->second;
+        m_forms.erase(found);
+        if (activeForm() == discarded)
+            ui->FormContainer1->ShowForm(nullptr, false);
+        delete discarded;
+    }
+    m_restoredKinds.clear();
+    ui->bnDiscard->hide();
+    setWindowTitle(QStringLiteral("Main menu"));
+    writeDrafts();
+    showStatus(QStringLiteral("Restored work discarded"));
+}
+
+TReviewForm *TfmMain::form(int kind)
+{
+    if (const auto found = m_forms.find(kind); found != m_forms.end())
+        return found->second;
+    TReviewForm *made = nullptr;
+    switch (kind) {
+    case KindQuake:
+        made = ui->FormContainer1->CreateForm<TfmQuake>(*this);
+        break;
+    case KindQuake2:
+        made = ui->FormContainer1->CreateForm<TfmQuake2>(*this);
+        break;
+    default:
+        made = ui->FormContainer1->CreateForm<TfmInspection>(*this);
+        break;
+    }
+    m_forms[kind] = made;
+    made->start();
+    connect(made, &TReviewForm::changed, this, &TfmMain::formChanged);
+    return made;
+}
+
+void TfmMain::formChanged()
+{
+    const auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    setWindowModified(shown && shown->isDirty());
+    m_pauseTimer->start();
+    if (!m_longestTimer->isActive())
+        m_longestTimer->start();
+}
+
+void TfmMain::writeDrafts()
+{
+    m_pauseTimer->stop();
+    m_longestTimer->stop();
+    std::vector<QJsonObject> drafts;
+    for (const auto &[kind, form] : m_forms) {
+        if (form->isDirty())
+            drafts.push_back(form->draft());
+    }
+    m_drafts->write(drafts);
+}
+
+void TfmMain::showStatus(const QString &text)
+{
+    ui->lblStatus->setText(text);
+    ui->lblStatus->setToolTip(text);
+}
+
+QString TfmMain::statusText() const
+{
+    return ui->lblStatus->text();
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)
@@ -89,11 +242,22 @@ void TfmMain::closeEvent(QCloseEvent *event)
 
 bool TfmMain::FormClose()
 {
-    if (auto *form = qobject_cast<TReviewForm *>(activeForm()))
-        form->giveSettings();
+    // Unsaved work is kept as a draft without asking.
+    writeDrafts();
+    m_drafts->flush();
+    if (auto *shown = qobject_cast<TReviewForm *>(activeForm()))
+        shown->giveSettings();
     m_settings.SaveReviewType = static_cast<int>(pageStyle());
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
-    return runAction(this, [this] { SaveSettings(m_settingsPath, m_settings); });
+    try {
+        SaveSettings(m_settingsPath, m_settings);
+        return true;
+    } catch (const std::exception &error) {
+        // The settings must not keep the program from closing.
+        return askQuestion(this, fromAnsi(error.what()),
+                           QStringLiteral("Close without saving the settings"),
+                           QStringLiteral("Stay open"));
+    }
 }
 
 QWidget *TfmMain::activeForm() const
@@ -115,7 +279,10 @@ void TfmMain::showSessionReviews(int kind, TReviewForm *form)
 
 void TfmMain::setFormCaption(const QString &caption)
 {
-    setWindowTitle(caption);
+    // "[*]" marks unsaved work in the title, the Qt way.
+    setWindowTitle(caption + QStringLiteral("[*]"));
+    const auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    setWindowModified(shown && shown->isDirty());
 }
 
 PageStyle TfmMain::pageStyle() const
@@ -130,28 +297,30 @@ bool TfmMain::yourReview() const
     return ui->CBYour->isChecked();
 }
 
-template <typename Form> void TfmMain::showReviewForm()
+void TfmMain::showReviewForm(int kind)
 {
-    // Picking the kind already shown keeps the form and all typed into it.
-    if (qobject_cast<Form *>(activeForm()))
+    TReviewForm *next = form(kind);
+    if (activeForm() == next)
         return;
-    Form *form = ui->FormContainer1->CreateForm<Form>(*this);
-    ui->FormContainer1->ShowForm(form, true);
+    // The form going away hands its settings back before the next one takes
+    // its own; everything typed into it stays for its return.
+    ui->FormContainer1->ShowForm(next, false);
+    writeDrafts();
 }
 
 void TfmMain::bnQuakeClick()
 {
-    showReviewForm<TfmQuake>();
+    showReviewForm(KindQuake);
 }
 
 void TfmMain::bnQuake2Click()
 {
-    showReviewForm<TfmQuake2>();
+    showReviewForm(KindQuake2);
 }
 
 void TfmMain::BitBtn1Click()
 {
-    showReviewForm<TfmInspection>();
+    showReviewForm(KindInspection);
 }
 
 void TfmMain::bnAboutClick()

@@ -5,8 +5,10 @@
 
 #include <QWidget>
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Ui {
 class TfmMain;
@@ -19,6 +21,9 @@ class TfmProgress;
 class TfmQuake;
 class TfmQuake2;
 class TfmInspection;
+class TReviewForm;
+class DraftFile;
+class QTimer;
 
 // The main window: the side panel that picks a review form, the page-style
 // and "Your Review" choices, and the container that hosts one form. It holds
@@ -28,8 +33,10 @@ class TfmMain : public QWidget, public ReviewFormHost
     Q_OBJECT
 
 public:
-    // Reads the settings from `settingsPath` (the window's creation).
-    TfmMain(ReviewStore &store, std::string settingsPath, QWidget *parent = nullptr);
+    // Reads the settings from `settingsPath` (the window's creation). Unsaved
+    // work is kept in `draftsFolder`, for the session in the current folder.
+    TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFolder,
+            QWidget *parent = nullptr);
     ~TfmMain() override;
 
     ReviewStore &store() override { return m_store; }
@@ -43,12 +50,22 @@ public:
     bool yourReview() const override;
     void showSessionReviews(int kind, TReviewForm *form) override;
     void setFormCaption(const QString &caption) override;
+    void showStatus(const QString &text) override;
+
+    // The form of `kind`, made (and started) on first use; kept until the
+    // program ends, so switching never loses what was typed.
+    TReviewForm *form(int kind);
+    QString statusText() const;
+    // Writes the drafts of every form with unsaved work now (in the background).
+    void writeDrafts();
+    DraftFile &drafts() { return *m_drafts; }
 
 public slots:
     void bnQuakeClick();
     void bnQuake2Click();
     void BitBtn1Click();
     void bnAboutClick();
+    void bnDiscardClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -58,7 +75,9 @@ private:
     void FormCreate();
     void FormShow();
     bool FormClose();
-    template <typename Form> void showReviewForm();
+    void showReviewForm(int kind);
+    void restoreDrafts();
+    void formChanged();
 
     std::unique_ptr<Ui::TfmMain> ui;
     ReviewStore &m_store;
@@ -68,4 +87,10 @@ private:
     TfmProgress *m_progress;
     TAboutBox *m_aboutBox;
     bool m_shown = false;
+    std::map<int, TReviewForm *> m_forms;
+    std::unique_ptr<DraftFile> m_drafts;
+    QTimer *m_pauseTimer;   // after typing pauses
+    QTimer *m_longestTimer; // at the latest after the first unsaved change
+    std::vector<int> m_restoredKinds;
+    bool m_draftTroubleShown = false;
 };

@@ -3,16 +3,21 @@
 #include "forms/dialogs.h"
 #include "forms/reviewformhost.h"
 #include "io/codepage.h"
+#include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "settings/viewpage.h"
 #include "store/sessionfiles.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
+#include <QHideEvent>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTime>
 
 namespace {
 
@@ -155,6 +160,13 @@ ReviewFormValues TReviewForm::values() const
 
 void TReviewForm::showValues(const ReviewFormValues &v)
 {
+    fill([&] { showStoredValues(v); });
+    // What is shown now is what is stored.
+    setDirty(false);
+}
+
+void TReviewForm::showStoredValues(const ReviewFormValues &v)
+{
     for (const auto &b : Boxes) {
         // The reviewer of a Quake review is not stored, so a reload keeps
         // what the box holds.
@@ -190,6 +202,7 @@ void TReviewForm::enableNewReview()
 void TReviewForm::connectHandlers(const ReviewControls &controls)
 {
     m_controls = controls;
+    watchForChanges();
     connect(m_controls.bnSave, &QPushButton::clicked, this, &TReviewForm::bnSaveClick);
     connect(m_controls.bnClear, &QPushButton::clicked, this, &TReviewForm::bnClearClick);
     connect(m_controls.bnView, &QPushButton::clicked, this, &TReviewForm::bnViewClick);
@@ -200,13 +213,170 @@ void TReviewForm::connectHandlers(const ReviewControls &controls)
     }
 }
 
+void TReviewForm::start()
+{
+    if (m_started)
+        return;
+    m_started = true;
+    FormShown(m_main.store(), m_kind);
+}
+
 void TReviewForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
+    start();
+    m_main.setFormCaption(mainCaption());
+    // Shown first, or back after another form, where the settings it shares
+    // may have changed: it takes them now, after the outgoing form gave its
+    // own back.
+    if (std::exchange(m_takeSettingsOnShow, false))
+        fill([this] { takeSettings(); });
+}
+
+void TReviewForm::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_started && !event->spontaneous()) {
+        giveSettings();
+        m_takeSettingsOnShow = true;
     }
+}
+
+void TReviewForm::fill(const std::function<void()> &setControls)
+{
+    const bool wasFilling = std::exchange(m_filling, true);
+    setControls();
+    m_filling = wasFilling;
+}
+
+void TReviewForm::setDirty(bool dirty)
+{
+    m_dirty = dirty;
+    emit changed();
+}
+
+void TReviewForm::watchForChanges()
+{
+    const auto typed = [this] {
+        if (!m_filling)
+            setDirty(true);
+    };
+    for (const auto &b : Boxes) {
+        if (QLineEdit *edit = m_controls.*b.control)
+            connect(edit, &QLineEdit::textChanged, this, typed);
+    }
+    for (const auto &m : Memos) {
+        if (QPlainTextEdit *edit = m_controls.*m.control)
+            connect(edit, &QPlainTextEdit::textChanged, this, typed);
+    }
+    for (const auto &c : Combos) {
+        if (QComboBox *combo = m_controls.*c.control)
+            connect(combo, &QComboBox::currentIndexChanged, this, typed);
+    }
+}
+
+QString TReviewForm::workTitle() const
+{
+    const QString map = m_controls.txtMapName->text().trimmed();
+    if (!map.isEmpty())
+        return map;
+    const QString file = m_controls.txtFilename->text().trimmed();
+    return file.isEmpty() ? QStringLiteral("untitled") : file;
+}
+
+namespace {
+
+const QString KindKey = QStringLiteral("kind");
+const QString BoxesKey = QStringLiteral("boxes");
+const QString MemosKey = QStringLiteral("memos");
+const QString ListsKey = QStringLiteral("lists");
+const QString PageKey = QStringLiteral("page");
+const QString CorrectingKey = QStringLiteral("correcting");
+
+// What identifies a stored review: the slot and what the user sees of it.
+QJsonObject identity(const TReview &review, int slot)
+{
+    return {{QStringLiteral("slot"), slot},
+            {QStringLiteral("FileName"), fromAnsi(review.FileName)},
+            {QStringLiteral("MapName"), fromAnsi(review.MapName)},
+            {QStringLiteral("SavedTime"), fromAnsi(review.SavedTime)}};
+}
+
+} // namespace
+
+QJsonObject TReviewForm::draft() const
+{
+    QJsonObject boxes, memos, lists;
+    for (const auto &b : Boxes) {
+        if (const QLineEdit *edit = m_controls.*b.control)
+            boxes[edit->objectName()] = edit->text();
+    }
+    for (const auto &m : Memos) {
+        if (const QPlainTextEdit *edit = m_controls.*m.control)
+            memos[edit->objectName()] = edit->toPlainText();
+    }
+    for (const auto &c : Combos) {
+        if (const QComboBox *combo = m_controls.*c.control)
+            lists[combo->objectName()] = combo->currentIndex();
+    }
+    QJsonObject d{{KindKey, m_kind}, {BoxesKey, boxes}, {MemosKey, memos}, {ListsKey, lists}};
+    if (const auto *pages = qobject_cast<const QTabWidget *>(m_controls.pages))
+        d[PageKey] = pages->currentIndex();
+    // The slot the next save fills when it is not a new one: the review
+    // being corrected, or the one this form saved before.
+    const auto &st = m_main.store().state(m_kind);
+    const int slot = st.EditIndex >= 0 ? st.EditIndex : st.OwnSlot;
+    if (slot >= 0 && slot <= LastSlot)
+        d[CorrectingKey] = identity(m_main.store().reviews(m_kind)[size_t(slot)], slot);
+    return d;
+}
+
+bool TReviewForm::restoreDraft(const QJsonObject &d)
+{
+    start();
+    // The draft holds the folder, extension and reviewer as they were typed.
+    m_takeSettingsOnShow = false;
+    fill([&] {
+        const QJsonObject boxes = d[BoxesKey].toObject();
+        for (const auto &b : Boxes) {
+            QLineEdit *edit = m_controls.*b.control;
+            if (edit && boxes.contains(edit->objectName())) {
+                edit->setText(boxes[edit->objectName()].toString());
+                edit->setCursorPosition(0);
+            }
+        }
+        const QJsonObject memos = d[MemosKey].toObject();
+        for (const auto &m : Memos) {
+            QPlainTextEdit *edit = m_controls.*m.control;
+            if (edit && memos.contains(edit->objectName()))
+                edit->setPlainText(memos[edit->objectName()].toString());
+        }
+        const QJsonObject lists = d[ListsKey].toObject();
+        for (const auto &c : Combos) {
+            QComboBox *combo = m_controls.*c.control;
+            if (combo && lists.contains(combo->objectName())) {
+                const int index = lists[combo->objectName()].toInt(-1);
+                combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+            }
+        }
+        if (auto *pages = qobject_cast<QTabWidget *>(m_controls.pages))
+            pages->setCurrentIndex(d[PageKey].toInt(0));
+    });
+    bool sameReview = true;
+    if (d.contains(CorrectingKey)) {
+        const QJsonObject was = d[CorrectingKey].toObject();
+        const int slot = was[QStringLiteral("slot")].toInt(-1);
+        auto &st = m_main.store().state(m_kind);
+        sameReview = slot >= 0 && slot <= LastSlot &&
+                     identity(m_main.store().reviews(m_kind)[size_t(slot)], slot) == was;
+        // Only the review it was made from may be corrected again; otherwise
+        // the work is saved as a new review.
+        st.EditIndex = sameReview ? slot : -1;
+        st.OwnSlot = -1;
+        enableNewReview();
+    }
+    setDirty(true);
+    return sameReview;
 }
 
 void TReviewForm::resizeEvent(QResizeEvent *event)
@@ -218,13 +388,6 @@ void TReviewForm::resizeEvent(QResizeEvent *event)
         m_controls.buttonPanel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
     if (m_controls.pages)
         m_controls.pages->setGeometry(0, 0, width(), height() - PanelHeight);
-}
-
-void TReviewForm::FormShow()
-{
-    m_main.setFormCaption(mainCaption());
-    FormShown(m_main.store(), m_kind);
-    takeSettings();
 }
 
 void TReviewForm::takeSettings()
@@ -291,22 +454,35 @@ void TReviewForm::bnSaveClick()
     if (!captionsFit() || !pathsFit())
         return;
     enableNewReview();
-    runAction(this, [this] {
+    const bool saved = runAction(this, [this] {
         PrepareSessionSave(m_main.store(), m_kind);
         StoreReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
                     m_main.yourReview());
         SaveSessionFiles(m_main.store(), m_kind);
     });
+    if (!saved)
+        return;
+    setDirty(false);
+    const auto &st = m_main.store().state(m_kind);
+    const TReview &review = m_main.store().reviews(m_kind)[size_t(st.OwnSlot)];
+    m_main.showStatus(QStringLiteral("Saved \"%1\" to %2 (%3)")
+                          .arg(workTitle(),
+                               QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath(),
+                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void TReviewForm::bnClearClick()
 {
-    runAction(this, [this] {
+    const bool cleared = runAction(this, [this] {
         NewReview(m_main.store(), m_kind);
-        clearForNewReview();
-        refillFolderAndExtension();
+        fill([this] {
+            clearForNewReview();
+            refillFolderAndExtension();
+        });
         m_controls.txtFilename->setFocus();
     });
+    if (cleared)
+        setDirty(false);
 }
 
 void TReviewForm::bnViewClick()
@@ -324,8 +500,11 @@ void TReviewForm::bnDoneClick()
 
 void TReviewForm::writeAndViewReviewIndex()
 {
-    runAction(this, [this] {
+    const bool written = runAction(this, [this] {
         WriteReviewIndex(m_main.store(), m_kind);
         ViewReview(reviewIndexPath(), pageOpener());
     });
+    if (written)
+        m_main.showStatus(QStringLiteral("Index written to %1")
+                              .arg(QFileInfo(fromAnsi(reviewIndexPath())).absoluteFilePath()));
 }

@@ -2,7 +2,10 @@
 
 #include "save/storereview.h"
 
+#include <QJsonObject>
 #include <QWidget>
+
+#include <functional>
 
 #include <string>
 
@@ -81,6 +84,23 @@ public:
 
     int kind() const { return m_kind; }
 
+    // The form's start, when the main window creates it: it edits no stored
+    // review and owns no slot. It takes its settings when it is shown.
+    void start();
+
+    // Typed work not saved yet: changed since the form started, was saved,
+    // cleared or loaded with a stored review.
+    bool isDirty() const { return m_dirty; }
+    // What was typed, exactly, for the drafts file; with the stored review
+    // it corrects, if any.
+    QJsonObject draft() const;
+    // Fills the form from a draft. Returns false when the draft corrected a
+    // stored review whose slot no longer holds it: the form then saves as a
+    // new review. The form counts as changed.
+    bool restoreDraft(const QJsonObject &draft);
+    // A short name for the work: the map name, else the file name.
+    QString workTitle() const;
+
     // The values of every control the store knows, read now.
     ReviewFormValues values() const;
     // Shows a stored review: boxes, memos and list positions.
@@ -93,6 +113,10 @@ public:
     // main window's settings.
     void giveSettings();
 
+signals:
+    // Something was typed, picked or cleared: the drafts are due.
+    void changed();
+
 public slots:
     void bnSaveClick();
     void bnClearClick();
@@ -104,7 +128,11 @@ protected:
     // derived form's Ui is set up.
     void connectHandlers(const ReviewControls &controls);
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // Sets the form's controls without counting as typing.
+    void fill(const std::function<void()> &setControls);
+    void setDirty(bool dirty);
 
     // The form-specific part of "New Review": what the boxes start over with.
     virtual void clearForNewReview() = 0;
@@ -122,14 +150,18 @@ protected:
     void clearQuakeReview(const QString &pictureFolder);
 
 private:
-    void FormShow();
     void takeSettings();
+    void watchForChanges();
     void refillFolderAndExtension();
     bool captionsFit();
     bool pathsFit();
+    void showStoredValues(const ReviewFormValues &values);
 
     int m_kind;
-    bool m_shown = false;
+    bool m_started = false;
+    bool m_takeSettingsOnShow = true;
+    bool m_dirty = false;
+    bool m_filling = false;
 };
 
 // A memo's lines are its paragraphs; a final line break adds no empty line.

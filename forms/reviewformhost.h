@@ -30,6 +30,8 @@ public:
     // Opens the session reviews window on `kind`, loading into `form`.
     virtual void showSessionReviews(int kind, TReviewForm *form) = 0;
     virtual void setFormCaption(const QString &caption) = 0;
+    // A line at the foot of the window saying what was done.
+    virtual void showStatus(const QString &text) = 0;
 
 protected:
     ~ReviewFormHost() = default;

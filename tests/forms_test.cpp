@@ -3,6 +3,7 @@
 #include "forms/AboutU.h"
 #include "forms/OldRvwU.h"
 #include "forms/dialogs.h"
+#include "forms/drafts.h"
 #include "forms/mainU.h"
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
@@ -17,9 +18,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +58,16 @@ private slots:
     void charactersOutsideTheCodePageReachThePage();
     void pathsOutsideTheCodePageAreRefused();
     void backupProgressIsPaintedAtEveryStep();
+    void switchingKeepsEverythingTyped();
+    void aCorrectionSurvivesASwitch();
+    void closeKeepsWorkAndTheNextStartRestoresIt();
+    void restoredCorrectionOfAChangedSlotSavesAsNew();
+    void killedProgramsWorkIsRestored();
+    void childTypesAndIsKilled();
+    void twoCopiesKeepTheirOwnDrafts();
+    void damagedDraftsFileIsSetAside();
+    void deleteAsksFirst();
+    void statusLineSaysWhatWasDone();
     void routeReminderAndPicturePicker();
 
 private:
@@ -66,9 +79,15 @@ private:
 
     TfmMain &main() { return *m_main; }
     TReviewForm *form() { return qobject_cast<TReviewForm *>(main().activeForm()); }
+    // A control of the form shown, else of the main window: the forms of the
+    // other kinds stay alive, hidden, with controls of the same names.
     template <typename T> T *child(const char *name)
     {
-        T *found = main().findChild<T *>(QLatin1String(name));
+        T *found = nullptr;
+        if (QWidget *shown = main().activeForm())
+            found = shown->findChild<T *>(QLatin1String(name));
+        if (!found)
+            found = main().findChild<T *>(QLatin1String(name));
         if (!found)
             qFatal("no control %s", name);
         return found;
@@ -113,12 +132,15 @@ private:
     // Runs `inside` while the session reviews window is open, then closes it.
     void withSessionReviews(const std::function<void(QListWidget *)> &inside);
     void restartMain();
-
+    QString loadRow(int row); // "Copy Review" on `row` of the shown kind
     std::unique_ptr<InTempFolder> m_cwd;
     std::unique_ptr<ReviewStore> m_store;
     std::unique_ptr<TfmMain> m_main;
     std::string m_settingsPath;
+    QString m_draftsFolder;
     QList<Message> m_messages;
+    QStringList m_questions;
+    bool m_answer = true;
     QStringList m_opened;
 };
 
@@ -135,8 +157,15 @@ void FormsTest::init()
     s.SaveDirQuake = s.SaveDirQuake2 = s.SaveDirIns = m_cwd->folder().path() + "pages/";
     QDir().mkdir(QString::fromStdString(s.SaveDirQuake));
     SaveSettings(m_settingsPath, s);
+    m_draftsFolder = QString::fromStdString(m_cwd->folder().file("drafts"));
     m_messages.clear();
     m_opened.clear();
+    m_questions.clear();
+    m_answer = true;
+    setQuestionHandler([this](QWidget *, const QString &text, const QString &, const QString &) {
+        m_questions.append(text);
+        return m_answer;
+    });
     setMessageHandler([this](QWidget *, MessageKind kind, const QString &text) {
         m_messages.append({kind, text});
     });
@@ -152,7 +181,7 @@ void FormsTest::restartMain()
 {
     m_main.reset();
     m_store = std::make_unique<ReviewStore>();
-    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath);
+    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
 }
@@ -165,6 +194,7 @@ void FormsTest::cleanup()
     setMessageHandler({});
     setPageOpener({});
     setFilePicker({});
+    setQuestionHandler({});
 }
 
 void FormsTest::fillQuakeForm(const QString &name)
@@ -193,7 +223,7 @@ void FormsTest::withSessionReviews(const std::function<void(QListWidget *)> &ins
 void FormsTest::quakeSaveWritesPageSessionFileAndListRow()
 {
     click("bnQuake");
-    QCOMPARE(main().windowTitle(), QStringLiteral("Main Menu : Create a Quake review"));
+    QCOMPARE(main().windowTitle(), QStringLiteral("Main Menu : Create a Quake review[*]"));
     QVERIFY(!child<QPushButton>("bnClear")->isEnabled());
     fillQuakeForm("dm3");
     click("bnSave");
@@ -246,7 +276,7 @@ void FormsTest::quake2GradeAndSign()
 void FormsTest::inspectionSaveWithMarkersAndIntroductionTemplate()
 {
     click("BitBtn1");
-    QCOMPARE(main().windowTitle(), QStringLiteral("Main Menu : Create an Inspection review"));
+    QCOMPARE(main().windowTitle(), QStringLiteral("Main Menu : Create an Inspection review[*]"));
     QCOMPARE(memoLines(child<QPlainTextEdit>("WalkMemo")), std::vector<std::string>{""});
     type("txtFilename", "first");
     click("bnSave");
@@ -430,6 +460,9 @@ void FormsTest::freshFormNeverReplacesAStoredReview()
     click("bnSave");
     click("bnQuake2");
     click("bnQuake");
+    // The form came back as it was left; a new review starts with New Review.
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("first"));
+    click("bnClear");
     fillQuakeForm("second");
     click("bnSave");
     QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("first"));
@@ -514,11 +547,15 @@ void FormsTest::closingWritesTheShownFormsSettings()
     restartMain();
     QFile::remove(QString::fromStdString(m_settingsPath));
     QDir().mkdir(QString::fromStdString(m_settingsPath));
+    // Its message offers to close without the settings or to stay open.
+    m_answer = false;
     QVERIFY(!main().close());
-    QCOMPARE(m_messages.size(), 1);
-    QCOMPARE(m_messages[0].kind, MessageKind::Error);
-    QCOMPARE(m_messages[0].text, QString::fromStdString("Unable to write to " + m_settingsPath));
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(
+        m_questions[0].startsWith(QString::fromStdString("Unable to write to " + m_settingsPath)));
     QVERIFY(main().isVisible());
+    m_answer = true;
+    QVERIFY(main().close());
     QDir().rmdir(QString::fromStdString(m_settingsPath));
 }
 
@@ -673,6 +710,259 @@ void FormsTest::backupProgressIsPaintedAtEveryStep()
     QCOMPARE(log.values.constFirst(), 0);
     QVERIFY(std::is_sorted(log.values.begin(), log.values.end()));
     QVERIFY(log.values.constLast() > 50);
+}
+
+QString FormsTest::loadRow(int row)
+{
+    QString shown;
+    withSessionReviews([&](QListWidget *list) {
+        list->setCurrentRow(row);
+        shown = list->currentItem()->text();
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->click();
+    });
+    return shown;
+}
+
+void FormsTest::switchingKeepsEverythingTyped()
+{
+    click("BitBtn1");
+    type("txtMapName", "Keep");
+    choose("cbReview", 2);
+    auto *pages = child<QTabWidget>("PageControl1");
+    pages->setCurrentIndex(1);
+    auto *arch = child<QPlainTextEdit>("ArchMemo");
+    typeMemo("ArchMemo", "Stone halls.\nLong stairs.");
+    QTextCursor cursor = arch->textCursor();
+    cursor.setPosition(5);
+    arch->setTextCursor(cursor);
+    QVERIFY(main().isWindowModified());
+
+    click("bnQuake");
+    fillQuakeForm("other");
+    click("bnQuake2");
+    click("BitBtn1");
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("Keep"));
+    QCOMPARE(child<QComboBox>("cbReview")->currentIndex(), 2);
+    QCOMPARE(pages->currentIndex(), 1);
+    QCOMPARE(arch->toPlainText(), QStringLiteral("Stone halls.\nLong stairs."));
+    QCOMPARE(arch->textCursor().position(), 5);
+    click("bnQuake");
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("other map"));
+    QCOMPARE(child<QPlainTextEdit>("ReviewMemo")->toPlainText(),
+             QStringLiteral("Great flow.\n\nTry it."));
+}
+
+void FormsTest::aCorrectionSurvivesASwitch()
+{
+    click("bnQuake");
+    for (const char *name : {"a", "b"}) {
+        fillQuakeForm(name);
+        click("bnSave");
+        click("bnClear");
+    }
+    click("BitBtn1");
+    type("txtMapName", "inspection work");
+    click("bnQuake");
+    loadRow(0);
+    QVERIFY(!main().isWindowModified());
+    const TReview second = m_store->QuakeReviews[1];
+    click("BitBtn1");
+    // Loading a Quake review changes no other form.
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("inspection work"));
+    QCOMPARE(m_store->state(KindInspection).EditIndex, -1);
+    click("bnQuake");
+    type("txtMapName", "a corrected");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("a corrected"));
+    QCOMPARE(m_store->QuakeReviews[1], second);
+    QCOMPARE(m_store->QuakeReviews[2].ReviewKind, int(KindNone));
+}
+
+void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
+{
+    click("bnQuake");
+    fillQuakeForm("castle");
+    click("BitBtn1");
+    type("txtMapName", "Inspected");
+    QVERIFY(main().close());
+    restartMain();
+    QCOMPARE(main().statusText(),
+             QStringLiteral("Unsaved Quake review \"castle map\" restored. "
+                            "Unsaved inspection review \"Inspected\" restored"));
+    QVERIFY(main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
+    click("bnQuake");
+    QCOMPARE(child<QLineEdit>("txtAuthor")->text(), QStringLiteral("Bob"));
+    QCOMPARE(child<QComboBox>("ComboBox1")->currentIndex(), 7);
+    QCOMPARE(child<QPlainTextEdit>("ReviewMemo")->toPlainText(),
+             QStringLiteral("Great flow.\n\nTry it."));
+    QVERIFY(main().isWindowModified());
+    // The drafts moved to this copy's own file; the old one is gone.
+    QCOMPARE(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).size(), 1);
+
+    // Saved work drops its draft; discarded work is gone for good.
+    click("bnSave");
+    main().writeDrafts();
+    main().drafts().flush();
+    click("bnDiscard");
+    QVERIFY(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).isEmpty());
+    QVERIFY(main().close());
+    restartMain();
+    QCOMPARE(main().statusText(), QString());
+}
+
+void FormsTest::restoredCorrectionOfAChangedSlotSavesAsNew()
+{
+    click("bnQuake");
+    fillQuakeForm("first");
+    click("bnSave");
+    click("bnClear");
+    fillQuakeForm("second");
+    click("bnSave");
+    loadRow(0);
+    type("txtMapName", "first corrected");
+    QVERIFY(main().close());
+    // Meanwhile slot 0 came to hold another review.
+    ReviewStore other;
+    LoadSessionFiles(other);
+    other.QuakeReviews[0].MapName = "someone else's";
+    SaveSessionFiles(other, KindQuake);
+    restartMain();
+    QVERIFY(main().statusText().contains(QStringLiteral("saved as a new review")));
+    click("bnQuake");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("someone else's"));
+    QCOMPARE(m_store->QuakeReviews[1].MapName, std::string("second map"));
+    QCOMPARE(m_store->QuakeReviews[2].MapName, std::string("first corrected"));
+}
+
+// Run by killedProgramsWorkIsRestored in a process of its own, which it kills.
+void FormsTest::childTypesAndIsKilled()
+{
+    const QString folder = qEnvironmentVariable("CRITORA_DRAFT_CHILD");
+    if (folder.isEmpty())
+        QSKIP("runs only as the child of killedProgramsWorkIsRestored");
+    m_main.reset();
+    QDir::setCurrent(folder);
+    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath,
+                                       QDir(folder).filePath(QStringLiteral("drafts")));
+    m_main->show();
+    click("bnQuake");
+    fillQuakeForm("killed");
+    // Ready once the draft holds all that was typed.
+    const auto draftDone = [&] {
+        const QDir drafts(folder + QStringLiteral("/drafts"));
+        for (const QString &name : drafts.entryList({QStringLiteral("drafts-*.json")})) {
+            if (readBytes(drafts.filePath(name).toStdString()).find("\"ComboBox1\": 7") !=
+                std::string::npos)
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(draftDone(), 10000);
+    std::puts("ready");
+    std::fflush(stdout);
+    QTest::qWait(60000);
+}
+
+void FormsTest::killedProgramsWorkIsRestored()
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CRITORA_DRAFT_CHILD"), QDir::currentPath());
+    process.setProcessEnvironment(env);
+    process.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("childTypesAndIsKilled")});
+    QVERIFY(process.waitForStarted());
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += process.readAllStandardOutput()).contains("ready") ||
+                                 process.state() == QProcess::NotRunning,
+                             20000);
+    QVERIFY2(process.state() == QProcess::Running,
+             (said + process.readAllStandardError()).constData());
+    process.kill(); // SIGKILL: nothing of the child runs after this
+    QVERIFY(process.waitForFinished());
+    m_draftsFolder = QDir::current().filePath(QStringLiteral("drafts"));
+    restartMain();
+    QCOMPARE(main().statusText(), QStringLiteral("Unsaved Quake review \"killed map\" restored"));
+    click("bnQuake");
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("killed"));
+}
+
+void FormsTest::twoCopiesKeepTheirOwnDrafts()
+{
+    click("bnQuake");
+    fillQuakeForm("mine");
+    main().writeDrafts();
+    main().drafts().flush();
+    {
+        // A second copy in the same folder while the first runs.
+        ReviewStore store;
+        TfmMain second(store, m_settingsPath, m_draftsFolder);
+        second.show();
+        QCOMPARE(second.statusText(), QString());
+        QCOMPARE(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).size(), 1);
+    }
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("mine"));
+    // Once the first copy is gone, its work comes back at the next start.
+    QVERIFY(main().close());
+    restartMain();
+    QCOMPARE(main().statusText(), QStringLiteral("Unsaved Quake review \"mine map\" restored"));
+}
+
+void FormsTest::damagedDraftsFileIsSetAside()
+{
+    QVERIFY(main().close());
+    m_main.reset();
+    QDir().mkpath(m_draftsFolder);
+    writeBytes(QDir(m_draftsFolder).filePath(QStringLiteral("drafts-old.json")).toStdString(),
+               "{ not json");
+    writeBytes(QDir(m_draftsFolder).filePath(QStringLiteral("drafts-new.json")).toStdString(),
+               "{\"format\": 99, \"drafts\": []}");
+    restartMain();
+    QVERIFY(main().statusText().contains(QStringLiteral("drafts-old.json.damaged")));
+    QVERIFY(main().statusText().contains(QStringLiteral("drafts-new.json.damaged")));
+    QVERIFY(QFile::exists(m_draftsFolder + QStringLiteral("/drafts-old.json.damaged")));
+    QVERIFY(m_messages.isEmpty());
+    click("bnQuake");
+    fillQuakeForm("works");
+    click("bnSave");
+    QVERIFY(m_messages.isEmpty());
+}
+
+void FormsTest::deleteAsksFirst()
+{
+    click("bnQuake");
+    fillQuakeForm("castle");
+    click("bnSave");
+    const std::string before = readBytes("Quake.DAT");
+    m_answer = false;
+    withSessionReviews([this](QListWidget *list) {
+        list->setCurrentRow(0);
+        main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->click();
+        QCOMPARE(list->count(), 1);
+    });
+    QCOMPARE(m_questions, QStringList(QStringLiteral(
+                              "Delete the review \"castle map\" by Bob? Quake.DAT is backed up to "
+                              "Quake.BAK first.")));
+    QCOMPARE(readBytes("Quake.DAT"), before);
+    QVERIFY(!QFile::exists(QStringLiteral("Quake.BAK")));
+    QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("castle map"));
+}
+
+void FormsTest::statusLineSaysWhatWasDone()
+{
+    click("bnQuake");
+    fillQuakeForm("castle");
+    click("bnSave");
+    const QRegularExpression saved(
+        QStringLiteral("^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)$")
+            .arg(QRegularExpression::escape(
+                QString::fromStdString(m_cwd->folder().path() + "pages/castle.htm"))));
+    QVERIFY2(saved.match(main().statusText()).hasMatch(), qPrintable(main().statusText()));
+    QVERIFY(!main().isWindowModified());
+    click("bnIndex");
+    QCOMPARE(main().statusText(),
+             QStringLiteral("Index written to %1").arg(QDir::current().filePath("review.htm")));
 }
 
 QTEST_MAIN(FormsTest)
