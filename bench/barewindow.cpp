@@ -8,7 +8,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Bare window"));
-    window.setFixedSize(740, 492);
+    window.setFixedSize(740, 518);
     window.show();
     return app.exec();
 }

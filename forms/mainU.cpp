@@ -204,6 +204,9 @@ void TfmMain::formChanged()
 {
     const auto *shown = qobject_cast<TReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
+    // Restored work that was saved or cleared has nothing left to discard.
+    std::erase_if(m_restoredKinds, [this](int kind) { return !m_forms.at(kind)->isDirty(); });
+    ui->bnDiscard->setVisible(!m_restoredKinds.empty());
     m_pauseTimer->start();
     if (!m_longestTimer->isActive())
         m_longestTimer->start();

@@ -801,6 +801,8 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
 
     // Saved work drops its draft; discarded work is gone for good.
     click("bnSave");
+    // The inspection review is still restored and unsaved.
+    QVERIFY(main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
     main().writeDrafts();
     main().drafts().flush();
     click("bnDiscard");
