@@ -18,7 +18,7 @@ TReview largeReview(int kind, const std::string &folder, int number)
 {
     TReview r;
     r.ReviewKind = kind;
-    r.FileName = "review" + std::to_string(number);
+    r.FileName = "review" + std::to_string(kind) + "-" + std::to_string(number);
     r.SaveDir = folder;
     r.SaveExt = ".htm";
     r.MapName = "A map with a fairly long name " + std::to_string(number);

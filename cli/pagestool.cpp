@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 
 namespace {
 
@@ -247,8 +248,10 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
     const std::string outDir = o.out.empty() ? "" : inFolder(o.out, "");
 
-    int written = 0;
     int failed = 0;
+    // The pages are flushed to disk together and then renamed, each whole.
+    std::vector<std::string> pages;
+    WriteBatch batch;
     for (const int kind : o.kinds) {
         auto &reviews = store->reviews(kind);
         for (int slot = 0; slot < SlotCount; ++slot) {
@@ -261,13 +264,25 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
                 review.Reviewer = *o.reviewerIns;
             try {
                 WriteReviewPage(reviews, kind, slot, style, reviewer, yourReview);
-                out << "wrote " << shown(pagePath(review)) << "\n";
-                ++written;
+                pages.push_back(pagePath(review));
             } catch (const IoError &e) {
                 err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
                 ++failed;
             }
         }
+    }
+    std::set<std::string> notWritten;
+    for (const IoError &e : batch.commit()) {
+        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+        if (notWritten.insert(e.path()).second)
+            ++failed;
+    }
+    int written = 0;
+    for (const auto &page : pages) {
+        if (notWritten.count(page))
+            continue;
+        out << "wrote " << shown(page) << "\n";
+        ++written;
     }
     out << written << (written == 1 ? " page" : " pages") << " written";
     if (failed > 0)

@@ -15,6 +15,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -238,6 +239,16 @@ void SafeFile::commit()
 {
     if (m_fd < 0)
         throw IoError::fromErrno(EBADF, m_path, true);
+    if (WriteBatch *batch = WriteBatch::current()) {
+        const int fd = std::exchange(m_fd, -1);
+        if (::close(fd) != 0 || injectedFault()) {
+            const int err = errno;
+            ::unlink(m_temp.c_str());
+            throw IoError::fromErrno(err, m_path, true);
+        }
+        batch->add(m_temp, m_target, m_path);
+        return;
+    }
     if (injectedFault() || ::fsync(m_fd) != 0)
         fail(errno);
     const int fd = m_fd;
@@ -251,6 +262,74 @@ void SafeFile::commit()
     // The new file is in place; only its durability is left to report.
     if (injectedFault() || !flushFolder(folderOf(m_target)))
         throw IoError::fromErrno(errno, m_path, true);
+}
+
+namespace {
+thread_local WriteBatch *g_batch = nullptr;
+}
+
+WriteBatch::WriteBatch()
+{
+    g_batch = this;
+}
+
+WriteBatch::~WriteBatch()
+{
+    g_batch = nullptr;
+    for (const auto &f : m_files)
+        ::unlink(f.temp.c_str());
+}
+
+WriteBatch *WriteBatch::current()
+{
+    return g_batch;
+}
+
+void WriteBatch::add(std::string temp, std::string target, std::string path)
+{
+    m_files.push_back({std::move(temp), std::move(target), std::move(path)});
+}
+
+std::vector<IoError> WriteBatch::commit()
+{
+    g_batch = nullptr;
+    std::vector<IoError> failures;
+    std::vector<Pending> files = std::exchange(m_files, {});
+    std::set<std::string> folders;
+    for (const auto &f : files)
+        folders.insert(folderOf(f.target));
+    // One flush of each file system holding the files, in place of one a file.
+    for (const std::string &folder : folders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && !injectedFault() && ::syncfs(fd) == 0;
+        const int err = errno;
+        if (fd >= 0)
+            ::close(fd);
+        if (synced)
+            continue;
+        // Not on disk: nothing may be renamed, every file stays old.
+        for (const auto &f : files) {
+            ::unlink(f.temp.c_str());
+            failures.push_back(IoError::fromErrno(err, f.path, true));
+        }
+        return failures;
+    }
+    for (const auto &f : files) {
+        if (injectedFault() || ::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+            failures.push_back(IoError::fromErrno(errno, f.path, true));
+            ::unlink(f.temp.c_str());
+        }
+    }
+    for (const std::string &folder : folders) {
+        if (injectedFault() || !flushFolder(folder)) {
+            const int err = errno;
+            for (const auto &f : files) {
+                if (folderOf(f.target) == folder)
+                    failures.push_back(IoError::fromErrno(err, f.path, true));
+            }
+        }
+    }
+    return failures;
 }
 
 void removeStaleTemporaryFiles(const std::string &folder)

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An input/output failure. what() is the message the user sees: the
 // program's error text, the file's path on a line of its own, and, where the
@@ -90,6 +91,35 @@ struct FaultPlan
 bool injectedFault();
 inline constexpr int StoppedByFaultPlan = 86; // exit status of a stopped process
 void setFaultPlan(FaultPlan *plan);           // nullptr ends the plan
+
+// Many files replaced as one step, as fast as a copy: while a WriteBatch
+// lives, a SafeFile's commit() only closes its temporary file; the batch's
+// commit() then flushes them all with one sync of their file systems, renames
+// each over its file and flushes the folders. Until then every file is old;
+// after it every file is new, but for those named in the failures returned
+// (which stay old). A batch dropped without commit() removes its temporary
+// files. One batch at a time, on the thread that writes.
+class WriteBatch
+{
+public:
+    WriteBatch();
+    ~WriteBatch();
+    WriteBatch(const WriteBatch &) = delete;
+    WriteBatch &operator=(const WriteBatch &) = delete;
+
+    std::vector<IoError> commit();
+
+    // The batch SafeFile::commit() hands its file to; nullptr when none.
+    static WriteBatch *current();
+    void add(std::string temp, std::string target, std::string path);
+
+private:
+    struct Pending
+    {
+        std::string temp, target, path;
+    };
+    std::vector<Pending> m_files;
+};
 
 // Every temporary file the program writes is named this prefix and six
 // random characters, in the folder of the file it will replace.
