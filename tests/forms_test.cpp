@@ -806,6 +806,7 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
     main().writeDrafts();
     main().drafts().flush();
     click("bnDiscard");
+    main().drafts().flush();
     QVERIFY(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).isEmpty());
     QVERIFY(main().close());
     restartMain();
