@@ -6,10 +6,12 @@
 #include "forms/drafts.h"
 #include "forms/inspectionU.h"
 #include "forms/jpeglogo.h"
+#include "forms/previewU.h"
 #include "forms/progressU.h"
 #include "forms/quake2U.h"
 #include "forms/quakeU.h"
 #include "io/codepage.h"
+#include "save/storereview.h"
 #include "store/review.h"
 #include "store/sessionfiles.h"
 #include "ui_mainU.h"
@@ -18,6 +20,7 @@
 #include <QDir>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QShortcut>
 #include <QStyle>
 #include <QTimer>
 
@@ -25,6 +28,8 @@ namespace {
 
 constexpr int DraftPauseMs = 2000;
 constexpr int DraftLongestMs = 30000;
+constexpr int PreviewDelayMs = 15;
+constexpr const char *PreviewSection = "Preview";
 
 QString kindTitle(int kind)
 {
@@ -76,6 +81,21 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     m_aboutBox = new TAboutBox(this);
     m_progress = new TfmProgress(this);
     m_oldRvw = new TfmOldRvw(m_store, *m_progress, this);
+    m_preview = new TfmPreview(this);
+    m_previewTimer = new QTimer(this);
+    m_previewTimer->setSingleShot(true);
+    m_previewTimer->setInterval(PreviewDelayMs);
+    connect(m_previewTimer, &QTimer::timeout, this, &TfmMain::updatePreview);
+    connect(ui->bnPreview, &QPushButton::clicked, this, &TfmMain::bnPreviewClick);
+    connect(m_preview, &TfmPreview::closed, ui->bnPreview,
+            [this] { ui->bnPreview->setChecked(false); });
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    f5->setContext(Qt::ApplicationShortcut);
+    connect(f5, &QShortcut::activated, ui->bnPreview, &QPushButton::click);
+    for (QAbstractButton *choice :
+         {static_cast<QAbstractButton *>(ui->RBHTML), static_cast<QAbstractButton *>(ui->RBCSS),
+          static_cast<QAbstractButton *>(ui->CBYour)})
+        connect(choice, &QAbstractButton::toggled, this, &TfmMain::schedulePreview);
     FormCreate();
 }
 
@@ -94,6 +114,11 @@ void TfmMain::FormCreate()
     ui->RBHTML->setChecked(m_settings.pageStyle() == PageStyle::Html);
     ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
     ui->CBYour->setChecked(m_settings.yourReview());
+    const WindowPlace place = LoadWindowPlace(m_settingsPath, PreviewSection);
+    if (place.width > 0)
+        m_preview->setGeometry(place.x, place.y, place.width, place.height);
+    if (place.open)
+        QTimer::singleShot(0, ui->bnPreview, &QPushButton::click);
     for (const int kind : ReviewStore::Kinds)
         m_store.state(kind).CurrentIndexSet = false;
 }
@@ -200,8 +225,32 @@ TReviewForm *TfmMain::form(int kind)
     return made;
 }
 
+void TfmMain::bnPreviewClick()
+{
+    const bool open = ui->bnPreview->isChecked();
+    m_preview->setVisible(open);
+    if (open)
+        updatePreview();
+}
+
+void TfmMain::schedulePreview()
+{
+    if (m_preview->isVisible())
+        m_previewTimer->start();
+}
+
+void TfmMain::updatePreview()
+{
+    auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    if (!shown || !m_preview->isVisible())
+        return;
+    m_preview->showPage(previewPageBytes(shown->kind(), pageStyle(), shown->values(), yourReview()),
+                        shown->pageFolder(), shown->reviewText());
+}
+
 void TfmMain::formChanged()
 {
+    schedulePreview();
     const auto *shown = qobject_cast<TReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
     // Restored work that was saved or cleared has nothing left to discard.
@@ -254,6 +303,10 @@ bool TfmMain::FormClose()
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
     try {
         SaveSettings(m_settingsPath, m_settings);
+        const QRect place = m_preview->geometry();
+        SaveWindowPlace(
+            m_settingsPath, PreviewSection,
+            {m_preview->isVisible(), place.x(), place.y(), place.width(), place.height()});
         return true;
     } catch (const std::exception &error) {
         // The settings must not keep the program from closing.
@@ -309,6 +362,7 @@ void TfmMain::showReviewForm(int kind)
     // its own; everything typed into it stays for its return.
     ui->FormContainer1->ShowForm(next, false);
     writeDrafts();
+    schedulePreview();
 }
 
 void TfmMain::bnQuakeClick()

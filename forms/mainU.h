@@ -24,6 +24,7 @@ class TfmInspection;
 class TReviewForm;
 class DraftFile;
 class QTimer;
+class TfmPreview;
 
 // The main window: the side panel that picks a review form, the page-style
 // and "Your Review" choices, and the container that hosts one form. It holds
@@ -59,6 +60,7 @@ public:
     // Writes the drafts of every form with unsaved work now (in the background).
     void writeDrafts();
     DraftFile &drafts() { return *m_drafts; }
+    TfmPreview &preview() { return *m_preview; }
 
 public slots:
     void bnQuakeClick();
@@ -66,6 +68,7 @@ public slots:
     void BitBtn1Click();
     void bnAboutClick();
     void bnDiscardClick();
+    void bnPreviewClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,6 +81,8 @@ private:
     void showReviewForm(int kind);
     void restoreDrafts();
     void formChanged();
+    void updatePreview();
+    void schedulePreview();
 
     std::unique_ptr<Ui::TfmMain> ui;
     ReviewStore &m_store;
@@ -93,4 +98,6 @@ private:
     QTimer *m_longestTimer; // at the latest after the first unsaved change
     std::vector<int> m_restoredKinds;
     bool m_draftTroubleShown = false;
+    TfmPreview *m_preview;
+    QTimer *m_previewTimer; // gathers the changes of a burst of typing
 };

@@ -275,6 +275,21 @@ void TReviewForm::watchForChanges()
     }
 }
 
+QString TReviewForm::reviewText() const
+{
+    QStringList texts;
+    for (const auto &m : Memos) {
+        if (const QPlainTextEdit *edit = m_controls.*m.control)
+            texts.append(edit->toPlainText());
+    }
+    return texts.join(u'\n');
+}
+
+QString TReviewForm::pageFolder() const
+{
+    return m_controls.txtDirTo->text();
+}
+
 QString TReviewForm::workTitle() const
 {
     const QString map = m_controls.txtMapName->text().trimmed();

@@ -100,6 +100,10 @@ public:
     bool restoreDraft(const QJsonObject &draft);
     // A short name for the work: the map name, else the file name.
     QString workTitle() const;
+    // The text of the review's memos, for counting its words.
+    QString reviewText() const;
+    // The folder the page is saved to, as typed.
+    QString pageFolder() const;
 
     // The values of every control the store knows, read now.
     ReviewFormValues values() const;

@@ -83,9 +83,8 @@ void WriteSectionHeading(LineWriter &page, const std::string &title)
               title, "</font></font></font></b><br>");
 }
 
-void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
+void writeInspectionPage(LineWriter &page, const TReview &r)
 {
-    const TReview &r = pageSlot(reviews, last, slot);
     if (r.ReviewKind != KindInspection)
         throw std::invalid_argument("inspection page asked for a slot that holds none");
 
@@ -97,7 +96,6 @@ void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
     const std::string_view secondName =
         semicolon == std::string::npos ? reviewer : reviewer.substr(semicolon + 1);
 
-    LineWriter page(pagePath(r));
     page.line("<!doctype html public \"-//w3c//dtd html 4.0 transitional//en\">");
     page.line("<html><head>");
     page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
@@ -173,6 +171,12 @@ void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
     page.line("<br>", EmptyFonts, "&nbsp;");
     page.line("</body>");
     page.line("</html>");
+}
 
+void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
+{
+    const TReview &r = pageSlot(reviews, last, slot);
+    LineWriter page(pagePath(r));
+    writeInspectionPage(page, r);
     page.finish();
 }

@@ -11,6 +11,8 @@ class LineWriter;
 // is `last`) to its page path. An existing page is replaced only by a
 // complete one; throws IoError when the page cannot be written.
 void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot);
+// The inspection page of `review`, into `page`.
+void writeInspectionPage(LineWriter &page, const TReview &review);
 
 // One memo's text: white by default; a line that is exactly "<x>" switches to
 // grey, one that is exactly "</x>" back to white; an empty line is "<p>".

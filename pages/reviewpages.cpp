@@ -77,16 +77,15 @@ void checkReviewKind(const TReview &r)
 
 } // namespace
 
-void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
-                         int slot, bool yourReview)
+namespace {
+
+void htmlReviewPage(LineWriter &page, const TReview &r, const std::string &reviewer,
+                    bool yourReview)
 {
-    const TReview &r = pageSlot(reviews, last, slot);
-    checkReviewKind(r);
     constexpr const char *Verdana = "<font face=\"Verdana\"><font color=\"#FFFFFF\"><font size=-1>";
     constexpr const char *CellOpen = "<td BGCOLOR=\"#333333\"><center><font face=\"Verdana\">"
                                      "<font color=\"#FFFFFF\"><font size=-1>";
     constexpr const char *CloseFonts = "</font></font></font>";
-    LineWriter page(pagePath(r));
 
     page.line(Doctype);
     page.line("<html><head>");
@@ -165,17 +164,10 @@ void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
     }
     writeRating(page, r);
     page.line("</center></td></tr></table><font color=\"#000000\">..</font></body></html>");
-
-    page.finish();
 }
 
-void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
-                        int slot, bool yourReview)
+void cssReviewPage(LineWriter &page, const TReview &r, const std::string &reviewer, bool yourReview)
 {
-    const TReview &r = pageSlot(reviews, last, slot);
-    checkReviewKind(r);
-    LineWriter page(pagePath(r));
-
     page.line(Doctype);
     page.line("<html><head>");
     page.line(ContentType);
@@ -252,8 +244,45 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
     page.line("</center></td></tr></table>");
     page.line("</font><br>");
     page.line("</body></html>");
+}
 
+} // namespace
+
+void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+                         int slot, bool yourReview)
+{
+    const TReview &r = pageSlot(reviews, last, slot);
+    checkReviewKind(r);
+    LineWriter page(pagePath(r));
+    htmlReviewPage(page, r, reviewer, yourReview);
     page.finish();
+}
+
+void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+                        int slot, bool yourReview)
+{
+    const TReview &r = pageSlot(reviews, last, slot);
+    checkReviewKind(r);
+    LineWriter page(pagePath(r));
+    cssReviewPage(page, r, reviewer, yourReview);
+    page.finish();
+}
+
+std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+                            const std::string &reviewer, bool yourReview)
+{
+    const TReview &r = pageSlot(reviews, LastSlot, slot);
+    LineWriter page;
+    if (kind == KindInspection) {
+        writeInspectionPage(page, r);
+        return page.bytes();
+    }
+    checkReviewKind(r);
+    if (style == PageStyle::Css)
+        cssReviewPage(page, r, reviewer, yourReview);
+    else
+        htmlReviewPage(page, r, reviewer, yourReview);
+    return page.bytes();
 }
 
 void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,

@@ -18,6 +18,11 @@ void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
 void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview);
 
+// The bytes WriteReviewPage would write for `slot`, kept in memory; no file
+// is written.
+std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+                            const std::string &reviewer, bool yourReview);
+
 // As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                         int slot, bool yourReview);

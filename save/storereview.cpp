@@ -9,6 +9,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -200,4 +201,26 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
     store.state(kind).OwnSlot = slot;
 
     WriteReviewPage(reviews, kind, slot, style, values.txtReviewer, yourReview);
+}
+
+std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
+                             bool yourReview)
+{
+    if (!isReviewKind(kind))
+        return {};
+    // One scratch collection for the run: a preview is made at every pause
+    // in typing, and a collection is large.
+    static const auto scratch = std::make_unique<TReviewCollection>();
+    TReview &review = (*scratch)[0];
+    review = TReview();
+    copyFields(review, kind, values);
+    // A memo longer than the store holds is refused at the save; the preview
+    // shows what fits.
+    for (const auto &memo : memosOf(kind, values)) {
+        std::vector<std::string> lines = oneLineEach(*memo.lines);
+        if (lines.size() > size_t(MaxMemoLines))
+            lines.resize(size_t(MaxMemoLines));
+        setStoredLines(review, memo.array, memo.counter, lines);
+    }
+    return reviewPageBytes(*scratch, kind, 0, style, values.txtReviewer, yourReview);
 }

@@ -31,3 +31,8 @@ SaveStamp currentSaveStamp();
 // page cannot be written; the slot then holds the new values all the same.
 void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
                  const SaveStamp &stamp, bool yourReview);
+
+// The page StoreReview would write now for a form's values, as bytes; the
+// store is not touched and no file is written.
+std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
+                             bool yourReview);

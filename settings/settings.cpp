@@ -198,3 +198,45 @@ void SaveSettings(const std::string &path, const Settings &s)
         throw IoError(0, unableToWrite.text(), "", e.reason());
     }
 }
+
+WindowPlace LoadWindowPlace(const std::string &path, const char *section)
+{
+    WindowPlace place;
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const IoError &) {
+        return place;
+    }
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+    CSimpleIniA ini(false, true);
+    ini.LoadData(bytes.data(), bytes.size());
+    auto integer = [&](const char *key, int fallback) {
+        int value = fallback;
+        const char *text = ini.GetValue(section, key, nullptr);
+        return text && parseInteger(text, value) ? value : fallback;
+    };
+    place.open = integer("Open", 0) == 1;
+    place.x = integer("Left", -1);
+    place.y = integer("Top", -1);
+    place.width = std::max(0, integer("Width", 0));
+    place.height = std::max(0, integer("Height", 0));
+    return place;
+}
+
+void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place)
+{
+    std::string bytes;
+    try {
+        if (pathExists(path))
+            bytes = readWholeFile(path);
+        replaceFile(path, updateIniSection(bytes, section,
+                                           {{"Open", place.open ? "1" : "0"},
+                                            {"Left", std::to_string(place.x)},
+                                            {"Top", std::to_string(place.y)},
+                                            {"Width", std::to_string(place.width)},
+                                            {"Height", std::to_string(place.height)}}));
+    } catch (const IoError &e) {
+        throw IoError(0, "Unable to write to " + path, "", e.reason());
+    }
+}

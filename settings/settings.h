@@ -56,3 +56,17 @@ std::string settingsText(std::string_view bytes, const Settings &settings);
 // as it was. The file is replaced whole, through a temporary file. Throws
 // IoError "Unable to write to <path>", leaving the file as it was.
 void SaveSettings(const std::string &path, const Settings &settings);
+
+// Where a window of the program stood and whether it was open, kept in a
+// section of its own ("Preview" ...) beside "Setup".
+struct WindowPlace
+{
+    bool open = false;
+    int x = -1, y = -1, width = 0, height = 0; // width 0: never placed
+
+    bool operator==(const WindowPlace &) const = default;
+};
+WindowPlace LoadWindowPlace(const std::string &path, const char *section);
+// Writes the place into `section`, every other byte of the file as it was.
+// Throws IoError "Unable to write to <path>".
+void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place);

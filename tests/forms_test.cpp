@@ -5,6 +5,7 @@
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
 #include "forms/mainU.h"
+#include "forms/previewU.h"
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
 #include "io/fileio.h"
@@ -23,7 +24,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -68,6 +71,10 @@ private slots:
     void damagedDraftsFileIsSetAside();
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
+    void previewIsThePageTheSaveWrites();
+    void previewFollowsTypingAndKeepsItsPlace();
+    void previewFindsPicturesAndOpensInTheBrowser();
+    void previewStateSurvivesARestart();
     void routeReminderAndPicturePicker();
 
 private:
@@ -966,6 +973,119 @@ void FormsTest::statusLineSaysWhatWasDone()
     click("bnIndex");
     QCOMPARE(main().statusText(),
              QStringLiteral("Index written to %1").arg(QDir::current().filePath("review.htm")));
+}
+
+void FormsTest::previewIsThePageTheSaveWrites()
+{
+    click("bnPreview");
+    QVERIFY(main().preview().isVisible());
+    const struct
+    {
+        const char *form;
+        const char *style;
+        bool yourReview;
+        const char *page;
+    } cases[] = {
+        {"bnQuake", "RBHTML", false, "pages/q1.htm"}, {"bnQuake", "RBCSS", true, "pages/q1.htm"},
+        {"bnQuake2", "RBHTML", true, "pages/q2.htm"}, {"bnQuake2", "RBCSS", false, "pages/q2.htm"},
+        {"BitBtn1", "RBCSS", true, "pages/ins.html"},
+    };
+    for (const auto &c : cases) {
+        click(c.form);
+        child<QRadioButton>(c.style)->click();
+        if (child<QCheckBox>("CBYour")->isChecked() != c.yourReview)
+            child<QCheckBox>("CBYour")->click();
+        const QString name = QFileInfo(QString::fromLatin1(c.page)).completeBaseName();
+        type("txtFilename", name);
+        type("txtMapName", QStringLiteral("Castle <b>of</b> \u0141\u00f3d\u017a"));
+        type("txtAuthor", "Ann & Bob");
+        if (std::string_view(c.form) == "BitBtn1")
+            typeMemo("ArchMemo", "Stone.\n<x>\nGrey part.");
+        else
+            typeMemo("ReviewMemo", "Great flow.\n\nTry it.");
+        QTRY_VERIFY(main().preview().page().find("Try it.") != std::string::npos ||
+                    main().preview().page().find("Grey part.") != std::string::npos);
+        QTest::qWait(50);
+        const std::string shown = main().preview().page();
+        click("bnSave");
+        QCOMPARE(readBytes(m_cwd->folder().file(c.page)), shown);
+    }
+}
+
+void FormsTest::previewFollowsTypingAndKeepsItsPlace()
+{
+    click("bnQuake");
+    click("bnPreview");
+    QStringList lines;
+    for (int i = 0; i < 150; ++i)
+        lines.append(QStringLiteral("Line %1 of a long review.").arg(i));
+    child<QPlainTextEdit>("ReviewMemo")->setPlainText(lines.join(u'\n'));
+    auto *browser = main().preview().findChild<QTextBrowser *>(QStringLiteral("Browser"));
+    QTRY_VERIFY(main().preview().page().find("Line 149") != std::string::npos);
+    QScrollBar *bar = browser->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum() / 3);
+    const int place = bar->value();
+    // An edit far below the view.
+    QPlainTextEdit *memo = child<QPlainTextEdit>("ReviewMemo");
+    memo->moveCursor(QTextCursor::End);
+    QTest::keyClicks(memo, " More.");
+    QTRY_VERIFY(main().preview().page().find("review. More.") != std::string::npos);
+    QCOMPARE(bar->value(), place);
+    QVERIFY(main()
+                .preview()
+                .findChild<QLabel *>(QStringLiteral("lblWords"))
+                ->text()
+                .startsWith(QStringLiteral("901 words")));
+    QCOMPARE(
+        TfmPreview::wordCount(QStringLiteral("<b>Good</b> map &amp; fine, <a href=\"x\">here</a>")),
+        4);
+}
+
+void FormsTest::previewFindsPicturesAndOpensInTheBrowser()
+{
+    const QString pages = QString::fromStdString(m_cwd->folder().path() + "pages");
+    QImage(8, 8, QImage::Format_RGB32).save(pages + QStringLiteral("/shot.png"));
+    click("bnQuake");
+    click("bnPreview");
+    fillQuakeForm("pic");
+    type("txtSmall1", "shot.png");
+    type("txtLarge1", "shot.png");
+    QTRY_VERIFY(main().preview().page().find("shot.png") != std::string::npos);
+    auto *browser = main().preview().findChild<QTextBrowser *>(QStringLiteral("Browser"));
+    QCOMPARE(browser->document()->baseUrl(), QUrl::fromLocalFile(pages + QLatin1Char('/')));
+    const QVariant image = browser->document()->resource(QTextDocument::ImageResource,
+                                                         QUrl(QStringLiteral("shot.png")));
+    QVERIFY(image.isValid());
+
+    const QStringList before = QDir(pages).entryList(QDir::Files);
+    main().preview().findChild<QPushButton *>(QStringLiteral("bnBrowser"))->click();
+    QCOMPARE(m_opened.size(), 1);
+    QVERIFY(!m_opened[0].startsWith(pages));
+    const std::string opened = readBytes(m_opened[0].toStdString());
+    QVERIFY(
+        opened.find("<base href=\"" + QUrl::fromLocalFile(pages + "/").toString().toStdString()) !=
+        std::string::npos);
+    QCOMPARE(QDir(pages).entryList(QDir::Files), before);
+}
+
+void FormsTest::previewStateSurvivesARestart()
+{
+    click("bnPreview");
+    main().preview().setGeometry(60, 70, 500, 400);
+    QVERIFY(main().close());
+    restartMain();
+    QTRY_VERIFY(main().preview().isVisible());
+    QCOMPARE(main().preview().geometry().size(), QSize(500, 400));
+    QVERIFY(child<QPushButton>("bnPreview")->isChecked());
+    click("bnPreview");
+    QVERIFY(!main().preview().isVisible());
+    QVERIFY(main().close());
+    restartMain();
+    QTest::qWait(20);
+    QVERIFY(!main().preview().isVisible());
+    // The ten values of "Setup" are untouched by the window's own section.
+    QCOMPARE(LoadSettings(m_settingsPath).SaveExtQuake, std::string(".htm"));
 }
 
 QTEST_MAIN(FormsTest)

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+namespace Ui {
+class TfmPreview;
+}
+
+// The page that "Save Review" would write now, shown while the review is
+// typed. It shows bytes it is given; the main window decides when.
+class TfmPreview : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TfmPreview(QWidget *parent);
+    ~TfmPreview() override;
+
+    // Shows `page` (Windows-1252 bytes) with its relative paths taken from
+    // `folder`, the folder the page is saved to; keeps the reader's scroll
+    // position. `reviewText` is the review's own text, for the word count.
+    void showPage(const std::string &page, const QString &folder, const QString &reviewText);
+    const std::string &page() const { return m_page; }
+
+    // Words of `text` once markup and entities are left out.
+    static int wordCount(const QString &text);
+
+signals:
+    // The window was closed by its own close button.
+    void closed();
+
+public slots:
+    // The exact page in the desktop's browser, from a temporary file that
+    // finds the page's pictures and style sheets.
+    void bnBrowserClick();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    std::unique_ptr<Ui::TfmPreview> ui;
+    std::string m_page;
+    QString m_folder;
+    QTemporaryDir m_temporary;
+};
