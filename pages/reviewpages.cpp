@@ -246,26 +246,31 @@ void cssReviewPage(LineWriter &page, const TReview &r, const std::string &review
     page.line("</body></html>");
 }
 
+using PageBody = void (*)(LineWriter &, const TReview &, const std::string &, bool);
+
+// Writes the page of `slot` to its path, whole or not at all.
+void writePageFile(PageBody body, const TReviewCollection &reviews, int last,
+                   const std::string &reviewer, int slot, bool yourReview)
+{
+    const TReview &r = pageSlot(reviews, last, slot);
+    checkReviewKind(r);
+    LineWriter page(pagePath(r));
+    body(page, r, reviewer, yourReview);
+    page.finish();
+}
+
 } // namespace
 
 void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                          int slot, bool yourReview)
 {
-    const TReview &r = pageSlot(reviews, last, slot);
-    checkReviewKind(r);
-    LineWriter page(pagePath(r));
-    htmlReviewPage(page, r, reviewer, yourReview);
-    page.finish();
+    writePageFile(htmlReviewPage, reviews, last, reviewer, slot, yourReview);
 }
 
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                         int slot, bool yourReview)
 {
-    const TReview &r = pageSlot(reviews, last, slot);
-    checkReviewKind(r);
-    LineWriter page(pagePath(r));
-    cssReviewPage(page, r, reviewer, yourReview);
-    page.finish();
+    writePageFile(cssReviewPage, reviews, last, reviewer, slot, yourReview);
 }
 
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
