@@ -18,6 +18,7 @@
 
 #include <QCloseEvent>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QShortcut>
@@ -28,7 +29,11 @@ namespace {
 
 constexpr int DraftPauseMs = 2000;
 constexpr int DraftLongestMs = 30000;
-constexpr int PreviewDelayMs = 15;
+// A page shown quickly follows every keystroke; one that takes long to lay
+// out (the inspection page's tables) waits for a pause in the typing, so
+// typing never waits for it.
+constexpr int SlowPreviewMs = 40;
+constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
 
 QString kindTitle(int kind)
@@ -84,7 +89,6 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     m_preview = new TfmPreview(this);
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
-    m_previewTimer->setInterval(PreviewDelayMs);
     connect(m_previewTimer, &QTimer::timeout, this, &TfmMain::updatePreview);
     connect(ui->bnPreview, &QPushButton::clicked, this, &TfmMain::bnPreviewClick);
     connect(m_preview, &TfmPreview::closed, ui->bnPreview,
@@ -236,7 +240,7 @@ void TfmMain::bnPreviewClick()
 void TfmMain::schedulePreview()
 {
     if (m_preview->isVisible())
-        m_previewTimer->start();
+        m_previewTimer->start(m_slowPreview ? PreviewPauseMs : 0);
 }
 
 void TfmMain::updatePreview()
@@ -244,8 +248,11 @@ void TfmMain::updatePreview()
     auto *shown = qobject_cast<TReviewForm *>(activeForm());
     if (!shown || !m_preview->isVisible())
         return;
+    QElapsedTimer took;
+    took.start();
     m_preview->showPage(previewPageBytes(shown->kind(), pageStyle(), shown->values(), yourReview()),
                         shown->pageFolder(), shown->reviewText());
+    m_slowPreview = took.elapsed() > SlowPreviewMs;
 }
 
 void TfmMain::formChanged()

@@ -100,4 +100,5 @@ private:
     bool m_draftTroubleShown = false;
     TfmPreview *m_preview;
     QTimer *m_previewTimer; // gathers the changes of a burst of typing
+    bool m_slowPreview = false;
 };

@@ -1,0 +1,92 @@
+// Preview updates of the largest reviews: the time from a keystroke to the
+// preview rebuilt and painted, median and 95th percentile over 60 keystrokes,
+// and the resident memory the open preview adds. Run under an X server
+// (bench/preview.sh starts Xvfb).
+#include "forms/dialogs.h"
+#include "forms/mainU.h"
+#include "forms/previewU.h"
+#include "forms/reviewform.h"
+#include "store/review.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+long residentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    status.open(QIODevice::ReadOnly);
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return 0;
+}
+
+void measure(TfmMain &main, int kind, const char *name)
+{
+    QStringList lines;
+    for (int i = 0; i < MaxMemoLines; ++i)
+        lines.append(QString(200, QChar(u'a' + i % 26)));
+    TReviewForm *form = main.form(kind);
+    const QList<QPlainTextEdit *> memos = form->findChildren<QPlainTextEdit *>();
+    for (QPlainTextEdit *memo : memos)
+        memo->setPlainText(lines.join(u'\n'));
+    QPushButton *button = main.findChild<QPushButton *>(
+        kind == KindInspection ? QStringLiteral("BitBtn1") : QStringLiteral("bnQuake"));
+    button->click();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    std::vector<double> ms;
+    QPlainTextEdit *typed = memos.first();
+    for (int key = 0; key < 60; ++key) {
+        const std::string before = main.preview().page();
+        QElapsedTimer clock;
+        clock.start();
+        typed->moveCursor(QTextCursor::End);
+        typed->insertPlainText(QStringLiteral("x"));
+        while (main.preview().page() == before)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        main.preview().repaint();
+        ms.push_back(double(clock.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("%-34s median %6.1f ms   95th percentile %6.1f ms   page %zu KB\n", name,
+                ms[ms.size() / 2], ms[ms.size() * 95 / 100], main.preview().page().size() / 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    initFormsResources();
+    QTemporaryDir dir;
+    QDir::setCurrent(dir.path());
+    ReviewStore store;
+    TfmMain main(store, (dir.path() + "/critora.ini").toStdString(), dir.path() + "/drafts");
+    main.show();
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
+    main.form(KindInspection);
+    main.form(KindQuake);
+    const long closedKb = residentKb();
+    main.findChild<QPushButton *>(QStringLiteral("bnPreview"))->click();
+    measure(main, KindQuake, "Quake review, 151 lines");
+    measure(main, KindInspection, "inspection review, 7 x 151 lines");
+    const long openKb = residentKb();
+    std::printf("resident memory: %.1f MiB without the preview, %.1f MiB with the largest "
+                "inspection page shown (+%.1f MiB)\n",
+                closedKb / 1024.0, openKb / 1024.0, (openKb - closedKb) / 1024.0);
+    return 0;
+}
