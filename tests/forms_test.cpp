@@ -69,6 +69,7 @@ private slots:
     void childTypesAndIsKilled();
     void twoCopiesKeepTheirOwnDrafts();
     void damagedDraftsFileIsSetAside();
+    void unwritableDraftsFolderIsReportedOnce();
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
     void previewIsThePageTheSaveWrites();
@@ -936,6 +937,29 @@ void FormsTest::damagedDraftsFileIsSetAside()
     click("bnQuake");
     fillQuakeForm("works");
     click("bnSave");
+    QVERIFY(m_messages.isEmpty());
+}
+
+void FormsTest::unwritableDraftsFolderIsReportedOnce()
+{
+    QVERIFY(main().close());
+    m_main.reset();
+    // A file where the drafts folder should be.
+    m_draftsFolder = QString::fromStdString(m_cwd->folder().file("not-a-folder"));
+    writeBytes(m_draftsFolder.toStdString(), "x");
+    restartMain();
+    click("bnQuake");
+    fillQuakeForm("typed");
+    main().writeDrafts();
+    main().drafts().flush();
+    QTRY_VERIFY(main().statusText().startsWith(QStringLiteral("Unsaved work cannot be kept")));
+    main().showStatus(QString());
+    type("txtAuthor", "more");
+    main().writeDrafts();
+    main().drafts().flush();
+    QTest::qWait(20);
+    QCOMPARE(main().statusText(), QString()); // once a run
+    QCOMPARE(child<QLineEdit>("txtAuthor")->text(), QStringLiteral("more"));
     QVERIFY(m_messages.isEmpty());
 }
 
