@@ -16,6 +16,8 @@
 #include "store/sessionfiles.h"
 #include "ui_mainU.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
@@ -160,10 +162,20 @@ void TfmMain::restoreDrafts()
     for (const QString &aside : setAside)
         lines.append(QStringLiteral("A drafts file that could not be read was set aside as %1")
                          .arg(QDir::toNativeSeparators(aside)));
+    std::vector<const DraftFile::Orphan *> restored;
     for (const auto &orphan : orphans) {
+        // One form a kind: a second draft of a kind waits in its file for a
+        // later start, once this one's work is saved.
+        const bool fits = std::all_of(orphan.drafts.begin(), orphan.drafts.end(), [&](auto &d) {
+            const int kind = d.value(QStringLiteral("kind")).toInt();
+            return !isReviewKind(kind) || !m_forms.count(kind);
+        });
+        if (!fits)
+            continue;
+        restored.push_back(&orphan);
         for (const QJsonObject &draft : orphan.drafts) {
             const int kind = draft.value(QStringLiteral("kind")).toInt();
-            if (!isReviewKind(kind) || m_forms.count(kind))
+            if (!isReviewKind(kind))
                 continue;
             TReviewForm *restored = form(kind);
             const bool same = restored->restoreDraft(draft);
@@ -176,12 +188,12 @@ void TfmMain::restoreDrafts()
             lines.append(line);
         }
     }
-    if (!orphans.empty()) {
+    if (!restored.empty()) {
         // The work is in this copy's own drafts before the old files go.
         writeDrafts();
         m_drafts->flush();
-        for (const auto &orphan : orphans)
-            m_drafts->adopt(orphan);
+        for (const auto *orphan : restored)
+            m_drafts->adopt(*orphan);
     }
     if (!lines.isEmpty())
         showStatus(lines.join(QStringLiteral(". ")));

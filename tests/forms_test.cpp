@@ -70,6 +70,7 @@ private slots:
     void twoCopiesKeepTheirOwnDrafts();
     void damagedDraftsFileIsSetAside();
     void unwritableDraftsFolderIsReportedOnce();
+    void twoDraftsOfOneKindComeBackOneAfterTheOther();
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
     void previewIsThePageTheSaveWrites();
@@ -961,6 +962,34 @@ void FormsTest::unwritableDraftsFolderIsReportedOnce()
     QCOMPARE(main().statusText(), QString()); // once a run
     QCOMPARE(child<QLineEdit>("txtAuthor")->text(), QStringLiteral("more"));
     QVERIFY(m_messages.isEmpty());
+}
+
+void FormsTest::twoDraftsOfOneKindComeBackOneAfterTheOther()
+{
+    QVERIFY(main().close());
+    m_main.reset();
+    QDir().mkpath(m_draftsFolder);
+    for (const char *name : {"first", "second"}) {
+        const QString draft =
+            QStringLiteral("{\"format\": 1, \"session\": \"%1\", \"drafts\": [{\"kind\": 1, "
+                           "\"boxes\": {\"txtMapName\": \"%2\"}}]}")
+                .arg(QDir::currentPath(), QLatin1String(name));
+        writeBytes(
+            QDir(m_draftsFolder).filePath(QStringLiteral("drafts-%1.json").arg(name)).toStdString(),
+            draft.toStdString());
+    }
+    restartMain();
+    QVERIFY(main().statusText().endsWith(QStringLiteral("\" restored")));
+    // The other waits in its file.
+    QCOMPARE(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).size(), 2);
+    click("bnQuake");
+    const QString shown = child<QLineEdit>("txtMapName")->text();
+    click("bnSave");
+    QVERIFY(main().close());
+    restartMain();
+    click("bnQuake");
+    QVERIFY(!child<QLineEdit>("txtMapName")->text().isEmpty());
+    QVERIFY(child<QLineEdit>("txtMapName")->text() != shown);
 }
 
 void FormsTest::deleteAsksFirst()
