@@ -1,5 +1,6 @@
 #include "forms/dialogs.h"
 #include "forms/mainU.h"
+#include "forms/reviewsfolder.h"
 #include "io/codepage.h"
 #include "settings/settings.h"
 #include "store/review.h"
@@ -14,9 +15,16 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Critora"));
     initFormsResources();
 
+    const std::string settings = settingsFilePath(toAnsi(QApplication::applicationFilePath()));
+    // Started from the desktop's menu, the program works in the reviews
+    // folder; from a terminal, in the current folder.
+    if (QApplication::arguments().contains(QStringLiteral("--reviews-folder")) &&
+        !enterReviewsFolder(settings))
+        return 0;
+
     // The session store of the whole run.
     static ReviewStore store;
-    TfmMain fmMain(store, settingsFilePath(toAnsi(QApplication::applicationFilePath())),
+    TfmMain fmMain(store, settings,
                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
     fmMain.show();

@@ -124,7 +124,13 @@ std::string settingsFilePath(const std::string &executablePath)
     if (dot > 0)
         name.truncate(dot);
     name += QStringLiteral(".ini");
-    if (folderWritable(exe.absolutePath()))
+    // An installed program lives in a system folder, shared by every user
+    // (and writable by the super-user): its settings are each user's own.
+    const QString folder = exe.absolutePath();
+    const bool systemFolder = folder.startsWith(QStringLiteral("/usr/")) ||
+                              folder.startsWith(QStringLiteral("/opt/")) ||
+                              folder == QStringLiteral("/bin");
+    if (!systemFolder && folderWritable(folder))
         return toAnsi(exe.absoluteDir().filePath(name));
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir().mkpath(config);
@@ -236,6 +242,35 @@ void SaveWindowPlace(const std::string &path, const char *section, const WindowP
                                             {"Top", std::to_string(place.y)},
                                             {"Width", std::to_string(place.width)},
                                             {"Height", std::to_string(place.height)}}));
+    } catch (const IoError &e) {
+        throw IoError(0, "Unable to write to " + path, "", e.reason());
+    }
+}
+
+std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
+                                           const char *key)
+{
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const IoError &) {
+        return std::nullopt;
+    }
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+    CSimpleIniA ini(false, true);
+    ini.LoadData(bytes.data(), bytes.size());
+    const char *value = ini.GetValue(section, key, nullptr);
+    if (!value)
+        return std::nullopt;
+    return std::string(value);
+}
+
+void SaveSectionText(const std::string &path, const char *section, const char *key,
+                     const std::string &value)
+{
+    try {
+        const std::string bytes = pathExists(path) ? readWholeFile(path) : std::string();
+        replaceFile(path, updateIniSection(bytes, section, {{key, value}}));
     } catch (const IoError &e) {
         throw IoError(0, "Unable to write to " + path, "", e.reason());
     }

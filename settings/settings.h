@@ -2,6 +2,7 @@
 
 #include "store/reviewkind.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,10 @@ struct Settings
 Settings defaultSettings();
 
 // The settings file for the program at `executablePath` (8-bit, as every path
-// of the core): that path with the
-// extension ".ini"; where the program's folder is not writable, the file of
-// the same name in the user's configuration folder.
+// of the core): that path with the extension ".ini"; where the program's
+// folder is not writable, or is a system folder (/usr/..., /opt/...: an
+// installed program), the file of the same name in the user's configuration
+// folder.
 std::string settingsFilePath(const std::string &executablePath);
 
 // Reads the settings; never fails. A missing file or key gives the default, a
@@ -70,3 +72,11 @@ WindowPlace LoadWindowPlace(const std::string &path, const char *section);
 // Writes the place into `section`, every other byte of the file as it was.
 // Throws IoError "Unable to write to <path>".
 void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place);
+
+// A text value of a section of our own beside "Setup"; nothing when missing.
+std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
+                                           const char *key);
+// Writes one text value into `section`, every other byte of the file as it
+// was. Throws IoError "Unable to write to <path>".
+void SaveSectionText(const std::string &path, const char *section, const char *key,
+                     const std::string &value);

@@ -8,6 +8,7 @@
 #include "forms/previewU.h"
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
+#include "forms/reviewsfolder.h"
 #include "io/fileio.h"
 #include "settings/settings.h"
 #include "store/sessionfiles.h"
@@ -71,6 +72,7 @@ private slots:
     void damagedDraftsFileIsSetAside();
     void unwritableDraftsFolderIsReportedOnce();
     void twoDraftsOfOneKindComeBackOneAfterTheOther();
+    void menuStartWorksInTheReviewsFolder();
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
     void previewIsThePageTheSaveWrites();
@@ -990,6 +992,49 @@ void FormsTest::twoDraftsOfOneKindComeBackOneAfterTheOther()
     click("bnQuake");
     QVERIFY(!child<QLineEdit>("txtMapName")->text().isEmpty());
     QVERIFY(child<QLineEdit>("txtMapName")->text() != shown);
+}
+
+void FormsTest::menuStartWorksInTheReviewsFolder()
+{
+    const QString start = QDir::currentPath();
+    QStringList asked;
+    QString answer;
+    setReviewsFolderAsker([&](const QString &proposed, bool wasMissing) {
+        asked.append(proposed + (wasMissing ? " (gone)" : ""));
+        return answer;
+    });
+    const QString chosen = QString::fromStdString(m_cwd->folder().file("my reviews"));
+
+    // First start from the menu: asked once, with the documents folder's
+    // "Critora" proposed; declining ends the program and changes nothing.
+    QVERIFY(!enterReviewsFolder(m_settingsPath));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY(asked[0].endsWith(QStringLiteral("/Critora")));
+    QCOMPARE(QDir::currentPath(), start);
+    QVERIFY(!LoadSectionText(m_settingsPath, "Reviews", "Folder"));
+
+    answer = chosen;
+    QVERIFY(enterReviewsFolder(m_settingsPath));
+    QCOMPARE(QDir::currentPath(), chosen);
+    QCOMPARE(LoadSectionText(m_settingsPath, "Reviews", "Folder"), chosen.toStdString());
+    QCOMPARE(LoadSettings(m_settingsPath).SaveExtQuake, std::string(".htm")); // Setup untouched
+
+    // Later starts use the remembered folder without asking.
+    QDir::setCurrent(start);
+    QVERIFY(enterReviewsFolder(m_settingsPath));
+    QCOMPARE(QDir::currentPath(), chosen);
+    QCOMPARE(asked.size(), 2);
+
+    // A remembered folder that is gone is asked for again, never made anew.
+    QDir::setCurrent(start);
+    QVERIFY(QDir(chosen).removeRecursively());
+    answer.clear();
+    QVERIFY(!enterReviewsFolder(m_settingsPath));
+    QCOMPARE(asked.size(), 3);
+    QVERIFY(asked[2].endsWith(QStringLiteral(" (gone)")));
+    QVERIFY(!QDir(chosen).exists());
+    QDir::setCurrent(start);
+    setReviewsFolderAsker({});
 }
 
 void FormsTest::deleteAsksFirst()

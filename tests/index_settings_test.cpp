@@ -265,6 +265,10 @@ TEST(Settings, fileSitsBesideTheProgram)
     TempFolder dir;
     EXPECT_EQ(settingsFilePath(dir.file("critora")), dir.file("critora.ini"));
     EXPECT_EQ(settingsFilePath(dir.file("critora.exe")), dir.file("critora.ini"));
+    // An installed program's settings are the user's own.
+    const std::string installed = settingsFilePath("/usr/bin/critora");
+    EXPECT_EQ(installed.rfind("/usr/", 0), std::string::npos) << installed;
+    EXPECT_TRUE(installed.ends_with("/critora.ini")) << installed;
 }
 
 TEST(ViewPage, opensOnlyExistingFilesAsOneArgument)

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Installs the programs into a temporary prefix and starts them from there:
+# the tool answers, the program starts (offscreen) and keeps running from the
+# remembered reviews folder, the menu entry and the icons are in place.
+set -eu
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/critora bin/critora-pages share/applications/critora.desktop \
+         share/icons/hicolor/48x48/apps/critora.png share/icons/hicolor/256x256/apps/critora.png; do
+    [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
+done
+grep -q '^Exec=critora --reviews-folder$' "$prefix/share/applications/critora.desktop"
+"$prefix/bin/critora-pages" --help >/dev/null
+mkdir "$prefix/reviews"
+printf '[Reviews]\nFolder=%s\n' "$prefix/reviews" > "$prefix/bin/critora.ini"
+status=0
+( cd / && HOME="$prefix" QT_QPA_PLATFORM=offscreen timeout 3 "$prefix/bin/critora" --reviews-folder ) || status=$?
+[ "$status" -eq 124 ] || { echo "the installed program ended at start (status $status)"; exit 1; }
+# It went past the reviews folder without asking and into its main window,
+# which took the lock of its drafts.
+ls "$prefix"/.local/share/Critora/drafts-*.lock >/dev/null 2>&1 ||
+    { echo "the installed program did not reach its main window"; exit 1; }
+echo "installed and started from $prefix"
