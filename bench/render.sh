@@ -23,11 +23,11 @@ for i in $(seq "$runs"); do
     t2=$(now)
     cp -r pages copy && sync -f copy
     t3=$(now)
-    render_times="$render_times $(echo "$t1 - $t0" | bc)"
-    copy_times="$copy_times $(echo "$t3 - $t2" | bc)"
+    render_times="$render_times $(awk "BEGIN {print $t1 - $t0}")"
+    copy_times="$copy_times $(awk "BEGIN {print $t3 - $t2}")"
 done
 median() { echo "$@" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 r=$(median $render_times)
 c=$(median $copy_times)
 echo "pages: $(ls pages | wc -l) files, $(du -sh pages | cut -f1)"
-echo "render: ${r} s   copy + sync -f: ${c} s   ratio: $(echo "scale=2; $r / $c" | bc)"
+echo "render: ${r} s   copy + sync -f: ${c} s   ratio: $(awk "BEGIN {printf \"%.2f\", $r / $c}")"
