@@ -112,30 +112,22 @@ struct Action
     std::function<void(const std::string &folder)> run;     // swept
 };
 
+// A fresh start, then "Save Review" of a new review of `kind`.
+Action saveOf(const char *name, int kind)
+{
+    return {name, {}, [kind](const std::string &) {
+                ReviewStore store;
+                loadQuietly(store);
+                save(store, kind, form("new" + std::to_string(kind)));
+            }};
+}
+
 const std::vector<Action> &actions()
 {
     static const std::vector<Action> list = {
-        {"save Quake",
-         {},
-         [](const std::string &) {
-             ReviewStore store;
-             loadQuietly(store);
-             save(store, KindQuake, form("newq1"));
-         }},
-        {"save Quake 2",
-         {},
-         [](const std::string &) {
-             ReviewStore store;
-             loadQuietly(store);
-             save(store, KindQuake2, form("newq2"));
-         }},
-        {"save inspection",
-         {},
-         [](const std::string &) {
-             ReviewStore store;
-             loadQuietly(store);
-             save(store, KindInspection, form("newins"));
-         }},
+        saveOf("save Quake", KindQuake),
+        saveOf("save Quake 2", KindQuake2),
+        saveOf("save inspection", KindInspection),
         {"correction",
          {},
          [](const std::string &) {
