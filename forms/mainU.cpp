@@ -38,17 +38,6 @@ constexpr int SlowPreviewMs = 40;
 constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
 
-QString kindTitle(int kind)
-{
-    switch (kind) {
-    case KindQuake:
-        return QStringLiteral("Quake review");
-    case KindQuake2:
-        return QStringLiteral("Quake 2 review");
-    }
-    return QStringLiteral("inspection review");
-}
-
 } // namespace
 
 TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFolder,
@@ -181,7 +170,7 @@ void TfmMain::restoreDrafts()
             const bool same = restored->restoreDraft(draft);
             m_restoredKinds.push_back(kind);
             QString line = QStringLiteral("Unsaved %1 \"%2\" restored")
-                               .arg(kindTitle(kind), restored->workTitle());
+                               .arg(QLatin1String(kindInfo(kind).title), restored->workTitle());
             if (!same)
                 line += QStringLiteral("; the review it corrected has changed, so it will be "
                                        "saved as a new review");

@@ -259,6 +259,11 @@ void writePageFile(PageBody body, const TReviewCollection &reviews, int last,
     page.finish();
 }
 
+PageBody bodyOf(PageStyle style)
+{
+    return style == PageStyle::Css ? cssReviewPage : htmlReviewPage;
+}
+
 } // namespace
 
 void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
@@ -283,10 +288,7 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
         return page.bytes();
     }
     checkReviewKind(r);
-    if (style == PageStyle::Css)
-        cssReviewPage(page, r, reviewer, yourReview);
-    else
-        htmlReviewPage(page, r, reviewer, yourReview);
+    bodyOf(style)(page, r, reviewer, yourReview);
     return page.bytes();
 }
 
@@ -295,8 +297,6 @@ void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageS
 {
     if (kind == KindInspection)
         WriteInspectionPage(reviews, LastSlot, slot);
-    else if (style == PageStyle::Css)
-        WriteCssReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
     else
-        WriteHtmlReviewPage(reviews, LastSlot, reviewer, slot, yourReview);
+        writePageFile(bodyOf(style), reviews, LastSlot, reviewer, slot, yourReview);
 }

@@ -14,7 +14,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <unistd.h>
 
 namespace {
@@ -146,19 +148,54 @@ std::string *Settings::text(std::string_view key)
     return nullptr;
 }
 
+namespace {
+
+// The file's bytes, or nothing when there is no file or it cannot be read:
+// reading the settings never fails.
+std::string bytesIfReadable(const std::string &path)
+{
+    try {
+        return readWholeFile(path);
+    } catch (const IoError &) {
+        return {};
+    }
+}
+
+// The reader over a settings file's bytes. Multi-key mode keeps every line of
+// a repeated key, so the first is read; the reader stops at a NUL byte, and
+// the keys after one are still ours to read (the writer keeps the byte).
+std::unique_ptr<CSimpleIniA> iniOf(std::string bytes)
+{
+    auto ini = std::make_unique<CSimpleIniA>(false, true);
+    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
+    ini->LoadData(bytes.data(), bytes.size());
+    return ini;
+}
+
+// Replaces the settings file with `update` applied to its bytes. Every byte
+// that is not ours must survive, so a file that cannot be read is not
+// overwritten. Throws IoError "Unable to write to <path>" with the reason.
+void updateSettingsFile(const std::string &path,
+                        const std::function<std::string(std::string_view)> &update)
+{
+    try {
+        const std::string bytes = pathExists(path) ? readWholeFile(path) : std::string();
+        replaceFile(path, update(bytes));
+    } catch (const IoError &e) {
+        throw IoError(0, "Unable to write to " + path, "", e.reason());
+    }
+}
+
+} // namespace
+
 Settings settingsFromText(std::string bytes)
 {
     Settings s = defaultSettings();
-    // Multi-key mode keeps every line of a repeated key, so the first is read.
-    CSimpleIniA ini(false, true);
-    // The INI reader stops at a NUL byte; the keys after one are still ours
-    // to read (and the writer keeps the byte).
-    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-    ini.LoadData(bytes.data(), bytes.size());
+    const auto ini = iniOf(std::move(bytes));
     for (const auto &t : TextKeys)
-        s.*t.field = readText(ini, t.key, s.*t.field);
-    s.SaveReviewType = readInteger(ini, "SaveReviewType", s.SaveReviewType);
-    s.SaveYourReview = readInteger(ini, "SaveYourReview", s.SaveYourReview);
+        s.*t.field = readText(*ini, t.key, s.*t.field);
+    s.SaveReviewType = readInteger(*ini, "SaveReviewType", s.SaveReviewType);
+    s.SaveYourReview = readInteger(*ini, "SaveYourReview", s.SaveYourReview);
     return s;
 }
 
@@ -177,51 +214,24 @@ std::string settingsText(std::string_view bytes, const Settings &s)
 
 Settings LoadSettings(const std::string &path)
 {
-    try {
-        return settingsFromText(readWholeFile(path));
-    } catch (const IoError &) {
-        // No file, or one that cannot be read: every key takes its default.
-        return defaultSettings();
-    }
+    // No file, or one that cannot be read: every key takes its default.
+    return settingsFromText(bytesIfReadable(path));
 }
 
 void SaveSettings(const std::string &path, const Settings &s)
 {
-    const IoError unableToWrite(0, "Unable to write to " + path, "");
-    std::string bytes;
-    if (pathExists(path)) {
-        // Every byte that is not ours must survive, so a file that cannot be
-        // read is not overwritten.
-        try {
-            bytes = readWholeFile(path);
-        } catch (const IoError &) {
-            throw unableToWrite;
-        }
-    }
-    try {
-        replaceFile(path, settingsText(bytes, s));
-    } catch (const IoError &e) {
-        throw IoError(0, unableToWrite.text(), "", e.reason());
-    }
+    updateSettingsFile(path, [&](std::string_view bytes) { return settingsText(bytes, s); });
 }
 
 WindowPlace LoadWindowPlace(const std::string &path, const char *section)
 {
-    WindowPlace place;
-    std::string bytes;
-    try {
-        bytes = readWholeFile(path);
-    } catch (const IoError &) {
-        return place;
-    }
-    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-    CSimpleIniA ini(false, true);
-    ini.LoadData(bytes.data(), bytes.size());
+    const auto ini = iniOf(bytesIfReadable(path));
     auto integer = [&](const char *key, int fallback) {
         int value = fallback;
-        const char *text = ini.GetValue(section, key, nullptr);
+        const char *text = ini->GetValue(section, key, nullptr);
         return text && parseInteger(text, value) ? value : fallback;
     };
+    WindowPlace place;
     place.open = integer("Open", 0) == 1;
     place.x = integer("Left", -1);
     place.y = integer("Top", -1);
@@ -232,34 +242,21 @@ WindowPlace LoadWindowPlace(const std::string &path, const char *section)
 
 void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place)
 {
-    std::string bytes;
-    try {
-        if (pathExists(path))
-            bytes = readWholeFile(path);
-        replaceFile(path, updateIniSection(bytes, section,
-                                           {{"Open", place.open ? "1" : "0"},
-                                            {"Left", std::to_string(place.x)},
-                                            {"Top", std::to_string(place.y)},
-                                            {"Width", std::to_string(place.width)},
-                                            {"Height", std::to_string(place.height)}}));
-    } catch (const IoError &e) {
-        throw IoError(0, "Unable to write to " + path, "", e.reason());
-    }
+    updateSettingsFile(path, [&](std::string_view bytes) {
+        return updateIniSection(bytes, section,
+                                {{"Open", place.open ? "1" : "0"},
+                                 {"Left", std::to_string(place.x)},
+                                 {"Top", std::to_string(place.y)},
+                                 {"Width", std::to_string(place.width)},
+                                 {"Height", std::to_string(place.height)}});
+    });
 }
 
 std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
                                            const char *key)
 {
-    std::string bytes;
-    try {
-        bytes = readWholeFile(path);
-    } catch (const IoError &) {
-        return std::nullopt;
-    }
-    std::replace(bytes.begin(), bytes.end(), '\0', ' ');
-    CSimpleIniA ini(false, true);
-    ini.LoadData(bytes.data(), bytes.size());
-    const char *value = ini.GetValue(section, key, nullptr);
+    const auto ini = iniOf(bytesIfReadable(path));
+    const char *value = ini->GetValue(section, key, nullptr);
     if (!value)
         return std::nullopt;
     return std::string(value);
@@ -268,10 +265,7 @@ std::optional<std::string> LoadSectionText(const std::string &path, const char *
 void SaveSectionText(const std::string &path, const char *section, const char *key,
                      const std::string &value)
 {
-    try {
-        const std::string bytes = pathExists(path) ? readWholeFile(path) : std::string();
-        replaceFile(path, updateIniSection(bytes, section, {{key, value}}));
-    } catch (const IoError &e) {
-        throw IoError(0, "Unable to write to " + path, "", e.reason());
-    }
+    updateSettingsFile(path, [&](std::string_view bytes) {
+        return updateIniSection(bytes, section, {{key, value}});
+    });
 }

@@ -7,12 +7,12 @@
 namespace {
 
 constexpr std::array<ReviewKindInfo, 3> Kinds{{
-    {1, "Quake.DAT", "Quake.BAK", "q1review", "quake", "SaveDirQuake", "SaveExtQuake",
-     "SaveReviewer"},
-    {2, "Quake2.DAT", "Quake2.BAK", "q2review", "quake2", "SaveDirQuake2", "SaveExtQuake2",
-     "SaveReviewer"},
-    {5, "Inspection.DAT", nullptr, "inspection", "inspection", "SaveDirIns", "SaveExtIns",
-     "SaveReviewerIns"},
+    {1, "Quake.DAT", "Quake.BAK", "q1review", "quake", "Quake review", "SaveDirQuake",
+     "SaveExtQuake", "SaveReviewer"},
+    {2, "Quake2.DAT", "Quake2.BAK", "q2review", "quake2", "Quake 2 review", "SaveDirQuake2",
+     "SaveExtQuake2", "SaveReviewer"},
+    {5, "Inspection.DAT", nullptr, "inspection", "inspection", "inspection review", "SaveDirIns",
+     "SaveExtIns", "SaveReviewerIns"},
 }};
 
 } // namespace

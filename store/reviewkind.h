@@ -12,6 +12,7 @@ struct ReviewKindInfo
     const char *backupFile;      // nullptr: reviews of this kind are never deleted
     const char *defaultFileName; // the page name when "Output Filename" is empty
     const char *name;            // as the page tool's --kind takes it
+    const char *title;           // in sentences: "Unsaved Quake review ..."
     // The settings keys whose values the kind's form takes when it is shown
     // and gives back when it goes.
     const char *dirKey;

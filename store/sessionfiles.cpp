@@ -352,8 +352,6 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
     const std::string file = kindInfo(kind).sessionFile;
     if (!fileExists(file))
         return std::nullopt;
-    const std::string unreadNote = "\nThe file was left as it is; it is read again before the "
-                                   "next save of this kind.";
     try {
         const MappedFile mapped(file);
         const SessionReadResult result = readSessionRecords(mapped.bytes(), reviews, kind);
@@ -376,12 +374,12 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
     } catch (const IoError &e) {
         reviews = TReviewCollection();
         st.FileUnread = true;
-        return SessionFileTrouble{file, e.what() + unreadNote, {}};
+        return SessionFileTrouble{file, e.what(), {}};
     } catch (const std::bad_alloc &) {
         reviews = TReviewCollection();
         st.CurrentIndex = 0;
         st.FileUnread = true;
-        return SessionFileTrouble{file, outOfMemoryText(file) + unreadNote, {}};
+        return SessionFileTrouble{file, outOfMemoryText(file), {}};
     }
 }
 
@@ -404,7 +402,7 @@ void PrepareSessionSave(ReviewStore &store, int kind)
             throw Refusal("The session file " + file +
                           " could not be read, so saving now would lose the reviews in it. It is "
                           "left as it is.\n" +
-                          trouble->message.substr(0, trouble->message.rfind("\nThe file was")));
+                          trouble->message);
         }
         // Read whole at last (or damaged, with its copy kept): the save goes on
         // over the reviews it holds, as a new review, since none of this kind
@@ -431,8 +429,13 @@ void LoadSessionFiles(ReviewStore &store)
     removeStaleTemporaryFiles(".");
     std::vector<SessionFileTrouble> troubles;
     for (const int kind : ReviewStore::Kinds) {
-        if (auto trouble = loadKind(store, kind))
-            troubles.push_back(std::move(*trouble));
+        auto trouble = loadKind(store, kind);
+        if (!trouble)
+            continue;
+        if (store.state(kind).FileUnread)
+            trouble->message += "\nThe file was left as it is; it is read again before the "
+                                "next save of this kind.";
+        troubles.push_back(std::move(*trouble));
     }
     if (!troubles.empty())
         throw SessionLoadError(std::move(troubles));
