@@ -219,6 +219,8 @@ void TReviewForm::start()
         return;
     m_started = true;
     FormShown(m_main.store(), m_kind);
+    // What the form's making put in its controls is no typed work.
+    m_dirty = false;
 }
 
 void TReviewForm::showEvent(QShowEvent *event)

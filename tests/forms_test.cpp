@@ -1059,6 +1059,15 @@ void FormsTest::deleteAsksFirst()
 
 void FormsTest::statusLineSaysWhatWasDone()
 {
+    // Forms that were only looked at hold no work to keep.
+    for (const char *form : {"BitBtn1", "bnQuake2", "bnQuake"}) {
+        click(form);
+        QVERIFY(!main().isWindowModified());
+    }
+    QVERIFY(main().close());
+    restartMain();
+    QCOMPARE(main().statusText(), QString());
+
     click("bnQuake");
     fillQuakeForm("castle");
     click("bnSave");
