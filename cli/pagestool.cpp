@@ -2,6 +2,7 @@
 
 #include "io/codepage.h"
 #include "io/fileio.h"
+#include "kit/sitekit.h"
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
@@ -75,6 +76,19 @@ constexpr const char *CheckHelp =
     "  --dir DIR     read the session files from DIR\n"
     "  --help        show this help\n";
 
+constexpr const char *KitHelp =
+    "Usage: critora-pages kit --out DIR [OPTIONS]\n"
+    "\n"
+    "Writes Critora's own pictures and style sheets that the pages name, where a\n"
+    "page kept in DIR looks for them: the review pages' beside it, the inspection\n"
+    "page's in DIR/../images and DIR/../css. A file already there is left as it is.\n"
+    "\n"
+    "Options:\n"
+    "  --out DIR     the folder the pages are kept in (required; made if missing)\n"
+    "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
+    "  --force       replace files that are there\n"
+    "  --help        show this help\n";
+
 struct UsageError
 {
     std::string message;
@@ -92,6 +106,7 @@ struct Options
     std::optional<bool> yourReview;
     std::optional<std::string> reviewer;
     std::optional<std::string> reviewerIns;
+    bool force = false;
 };
 
 // Arguments are in the locale's encoding; the core holds 8-bit text.
@@ -141,15 +156,16 @@ Options parse(const std::vector<std::string> &args)
         };
         const bool render = o.command == "render";
         const bool index = o.command == "index";
+        const bool kit = o.command == "kit";
         if (arg == "--help" || arg == "-h") {
             flag();
             o.help = true;
         } else if (arg == "--dir") {
             o.dir = value();
-        } else if (arg == "--out" && (render || index)) {
+        } else if (arg == "--out" && (render || index || kit)) {
             o.out = value();
-        } else if (arg == "--kind" && (render || index)) {
-            o.kinds = kindsNamed(value(), render, render);
+        } else if (arg == "--kind" && (render || index || kit)) {
+            o.kinds = kindsNamed(value(), !index, !index);
             kindGiven = true;
         } else if (arg == "--style" && render) {
             const std::string style = value();
@@ -166,12 +182,15 @@ Options parse(const std::vector<std::string> &args)
             o.reviewer = fromArgument(value());
         } else if (arg == "--reviewer-ins" && render) {
             o.reviewerIns = fromArgument(value());
+        } else if (arg == "--force" && kit) {
+            flag();
+            o.force = true;
         } else if (arg == "--settings" && render) {
             o.settings = value();
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError{"unknown option '" + arg + "'"};
         } else if (o.command.empty()) {
-            if (arg != "render" && arg != "index" && arg != "check")
+            if (arg != "render" && arg != "index" && arg != "check" && arg != "kit")
                 throw UsageError{"unknown command '" + arg + "'"};
             o.command = arg;
         } else {
@@ -180,6 +199,8 @@ Options parse(const std::vector<std::string> &args)
     }
     if (o.command == "index" && !kindGiven && !o.help)
         throw UsageError{"index needs --kind quake or --kind quake2"};
+    if (o.command == "kit" && o.out.empty() && !o.help)
+        throw UsageError{"kit needs --out DIR, the folder the pages are kept in"};
     o.dir = fromArgument(o.dir);
     o.out = fromArgument(o.out);
     o.settings = fromArgument(o.settings);
@@ -353,6 +374,23 @@ int check(const Options &o, std::ostream &out)
     return damaged ? 1 : 0;
 }
 
+int kit(const Options &o, std::ostream &out, std::ostream &err)
+{
+    const SiteKitResult result = writeSiteKit(o.out, o.kinds, o.force);
+    for (const auto &path : result.written)
+        out << "wrote " << shown(path) << "\n";
+    for (const auto &path : result.kept)
+        out << "kept  " << shown(path) << " (already there)\n";
+    for (const IoError &e : result.failed)
+        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+    out << result.written.size() << (result.written.size() == 1 ? " file" : " files")
+        << " written, " << result.kept.size() << " kept";
+    if (!result.failed.empty())
+        out << ", " << result.failed.size() << " failed";
+    out << "\n";
+    return result.failed.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
@@ -369,6 +407,7 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
         const char *help = o.command == "render"  ? RenderHelp
                            : o.command == "index" ? IndexHelp
                            : o.command == "check" ? CheckHelp
+                           : o.command == "kit"   ? KitHelp
                                                   : TopHelp;
         (o.help ? out : err) << help;
         return o.help ? 0 : 2;
@@ -377,5 +416,7 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
         return render(o, settingsPath, out, err);
     if (o.command == "index")
         return index(o, out, err);
+    if (o.command == "kit")
+        return kit(o, out, err);
     return check(o, out);
 }

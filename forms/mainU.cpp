@@ -11,6 +11,7 @@
 #include "forms/quake2U.h"
 #include "forms/quakeU.h"
 #include "io/codepage.h"
+#include "kit/sitekit.h"
 #include "save/storereview.h"
 #include "store/review.h"
 #include "store/sessionfiles.h"
@@ -21,6 +22,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QShortcut>
@@ -58,7 +60,9 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     connect(ui->bnAbout, &QPushButton::clicked, this, &TfmMain::bnAboutClick);
     connect(ui->bnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->bnDiscard, &QPushButton::clicked, this, &TfmMain::bnDiscardClick);
+    connect(ui->bnKit, &QPushButton::clicked, this, &TfmMain::bnKitClick);
     ui->bnDiscard->hide();
+    ui->bnKit->hide();
     m_pauseTimer = new QTimer(this);
     m_pauseTimer->setSingleShot(true);
     m_pauseTimer->setInterval(DraftPauseMs);
@@ -187,6 +191,7 @@ void TfmMain::restoreDrafts()
     if (!lines.isEmpty())
         showStatus(lines.join(QStringLiteral(". ")));
     ui->bnDiscard->setVisible(!m_restoredKinds.empty());
+    placeStatusButtons();
 }
 
 void TfmMain::bnDiscardClick()
@@ -283,8 +288,74 @@ void TfmMain::writeDrafts()
 
 void TfmMain::showStatus(const QString &text)
 {
+    // An offer belongs to the line that made it.
+    ui->bnKit->hide();
     ui->lblStatus->setText(text);
     ui->lblStatus->setToolTip(text);
+    placeStatusButtons();
+}
+
+void TfmMain::placeStatusButtons()
+{
+    // The buttons shown sit at the right; the line takes the rest.
+    int right = ui->StatusPanel->width() - 6;
+    for (QPushButton *button : {ui->bnDiscard, ui->bnKit}) {
+        if (button->isHidden())
+            continue;
+        button->move(right - button->width(), button->y());
+        right -= button->width() + 4;
+    }
+    ui->lblStatus->resize(right - ui->lblStatus->x(), ui->lblStatus->height());
+}
+
+void TfmMain::pageSaved(int kind, const std::string &pagePath)
+{
+    const QString folder = QFileInfo(fromAnsi(pagePath)).absolutePath();
+    if (m_kitOffered.count(folder))
+        return;
+    std::vector<std::string> missing;
+    try {
+        missing = missingSiteKitAssets(toAnsi(folder), readWholeFile(pagePath));
+    } catch (const IoError &) {
+        return; // the page was just written; if it cannot be read, there is nothing to offer
+    }
+    if (missing.empty())
+        return;
+    m_kitOffered.insert(folder);
+    m_kitFolder = folder;
+    m_kitKind = kind;
+    const QString text =
+        statusText() + QStringLiteral(". The page names %1 that %2 not there yet.")
+                           .arg(missing.size() == 1 ? QStringLiteral("a picture or style sheet")
+                                                    : QStringLiteral("%1 pictures and style "
+                                                                     "sheets")
+                                                          .arg(missing.size()),
+                                missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    showStatus(text);
+    ui->bnKit->show();
+    placeStatusButtons();
+}
+
+void TfmMain::bnKitClick()
+{
+    ui->bnKit->hide();
+    SiteKitResult result;
+    const bool done =
+        runAction(this, [&] { result = writeSiteKit(toAnsi(m_kitFolder), {m_kitKind}, false); });
+    if (!done)
+        return;
+    QString text =
+        QStringLiteral("Site kit written for %1: %2 %3")
+            .arg(m_kitFolder)
+            .arg(result.written.size())
+            .arg(result.written.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"));
+    if (!result.kept.empty())
+        text += QStringLiteral(", %1 of yours kept").arg(result.kept.size());
+    if (!result.failed.empty()) {
+        text += QStringLiteral(", %1 failed").arg(result.failed.size());
+        showError(this, fromAnsi(result.failed.front().what()));
+    }
+    showStatus(text);
 }
 
 QString TfmMain::statusText() const

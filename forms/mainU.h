@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ public:
     void showSessionReviews(int kind, TReviewForm *form) override;
     void setFormCaption(const QString &caption) override;
     void showStatus(const QString &text) override;
+    void pageSaved(int kind, const std::string &pagePath) override;
 
     // The form of `kind`, made (and started) on first use; kept until the
     // program ends, so switching never loses what was typed.
@@ -69,6 +71,7 @@ public slots:
     void bnAboutClick();
     void bnDiscardClick();
     void bnPreviewClick();
+    void bnKitClick();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -83,6 +86,7 @@ private:
     void formChanged();
     void updatePreview();
     void schedulePreview();
+    void placeStatusButtons();
 
     std::unique_ptr<Ui::TfmMain> ui;
     ReviewStore &m_store;
@@ -101,4 +105,8 @@ private:
     TfmPreview *m_preview;
     QTimer *m_previewTimer; // gathers the changes of a burst of typing
     bool m_slowPreview = false;
+    // The site kit offered for a page folder that lacks it; each folder once.
+    std::set<QString> m_kitOffered;
+    QString m_kitFolder;
+    int m_kitKind = 0;
 };

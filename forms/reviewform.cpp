@@ -486,6 +486,7 @@ void TReviewForm::bnSaveClick()
                           .arg(workTitle(),
                                QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath(),
                                QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    m_main.pageSaved(m_kind, pagePath(review));
 }
 
 void TReviewForm::bnClearClick()

@@ -32,6 +32,8 @@ public:
     virtual void setFormCaption(const QString &caption) = 0;
     // A line at the foot of the window saying what was done.
     virtual void showStatus(const QString &text) = 0;
+    // After "Save Review" wrote the page of `kind` at `pagePath`.
+    virtual void pageSaved(int kind, const std::string &pagePath) = 0;
 
 protected:
     ~ReviewFormHost() = default;

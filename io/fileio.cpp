@@ -264,6 +264,40 @@ void SafeFile::commit()
         throw IoError::fromErrno(errno, m_path, true);
 }
 
+bool SafeFile::commitNew()
+{
+    if (m_fd < 0)
+        throw IoError::fromErrno(EBADF, m_path, true);
+    if (injectedFault() || ::fsync(m_fd) != 0)
+        fail(errno);
+    const int fd = std::exchange(m_fd, -1);
+    const bool closed = ::close(fd) == 0 && !injectedFault();
+    // A hard link is made only where nothing is, which a rename cannot
+    // promise. A file system without hard links gets a look, then a rename.
+    int err = 0;
+    bool placed = false;
+    if (closed && !injectedFault()) {
+        placed = ::link(m_temp.c_str(), m_target.c_str()) == 0;
+        err = errno;
+        struct stat st;
+        if (!placed && (err == EPERM || err == EOPNOTSUPP) && ::lstat(m_target.c_str(), &st) != 0) {
+            placed = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+            err = errno;
+        }
+    } else {
+        err = errno;
+    }
+    ::unlink(m_temp.c_str());
+    if (!placed && closed && (err == EEXIST || err == EPERM || err == EOPNOTSUPP) &&
+        pathExists(m_path))
+        return false;
+    if (!placed)
+        throw IoError::fromErrno(err, m_path, true);
+    if (injectedFault() || !flushFolder(folderOf(m_target)))
+        throw IoError::fromErrno(errno, m_path, true);
+    return true;
+}
+
 namespace {
 thread_local WriteBatch *g_batch = nullptr;
 }
@@ -454,6 +488,21 @@ MappedFile::~MappedFile()
 {
     if (m_map)
         ::munmap(m_map, m_size);
+}
+
+void makeFolders(const std::string &path)
+{
+    const std::string os = osPath(path);
+    for (size_t end = os.find('/', 1);; end = os.find('/', end + 1)) {
+        const std::string folder = os.substr(0, end);
+        struct stat st;
+        if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) {
+            if (injectedFault() || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+                throw IoError::fromErrno(errno, toAnsi(QFile::decodeName(folder.c_str())), true);
+        }
+        if (end == std::string::npos)
+            break;
+    }
 }
 
 bool fileExists(const std::string &path)

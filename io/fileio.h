@@ -62,6 +62,10 @@ public:
 
     void write(std::string_view bytes);
     void commit();
+    // As commit(), but never replaces: when something is already at `path`
+    // (or appears there while writing) it is left alone, the temporary file
+    // goes, and the answer is false.
+    bool commitNew();
 
 private:
     [[noreturn]] void fail(int err);
@@ -155,6 +159,10 @@ private:
     std::string m_read; // the bytes of a file that could not be mapped
     std::string_view m_bytes;
 };
+
+// Creates the folder `path` and each missing folder above it; IoError naming
+// the first that cannot be made.
+void makeFolders(const std::string &path);
 
 // True for an existing file; a folder does not count.
 bool fileExists(const std::string &path);

@@ -9,6 +9,7 @@
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
 #include "forms/reviewsfolder.h"
+#include "io/codepage.h"
 #include "io/fileio.h"
 #include "settings/settings.h"
 #include "store/sessionfiles.h"
@@ -16,6 +17,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +77,7 @@ private slots:
     void menuStartWorksInTheReviewsFolder();
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
+    void siteKitIsOfferedOnceForAFolderThatLacksIt();
     void previewIsThePageTheSaveWrites();
     void previewFollowsTypingAndKeepsItsPlace();
     void previewFindsPicturesAndOpensInTheBrowser();
@@ -1072,7 +1075,8 @@ void FormsTest::statusLineSaysWhatWasDone()
     fillQuakeForm("castle");
     click("bnSave");
     const QRegularExpression saved(
-        QStringLiteral("^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)$")
+        QStringLiteral("^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)(\\. The page "
+                       "names \\d+ pictures and style sheets that are not there yet\\.)?$")
             .arg(QRegularExpression::escape(
                 QString::fromStdString(m_cwd->folder().path() + "pages/castle.htm"))));
     QVERIFY2(saved.match(main().statusText()).hasMatch(), qPrintable(main().statusText()));
@@ -1080,6 +1084,34 @@ void FormsTest::statusLineSaysWhatWasDone()
     click("bnIndex");
     QCOMPARE(main().statusText(),
              QStringLiteral("Index written to %1").arg(QDir::current().filePath("review.htm")));
+}
+
+void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
+{
+    auto *kit = main().findChild<QPushButton *>(QStringLiteral("bnKit"));
+    click("bnQuake");
+    fillQuakeForm("castle");
+    click("bnSave");
+    QVERIFY2(main().statusText().endsWith(QStringLiteral(
+                 "The page names 4 pictures and style sheets that are not there yet.")),
+             qPrintable(main().statusText()));
+    QVERIFY(kit->isVisible());
+    const QString pages = QString::fromStdString(m_cwd->folder().path() + "pages/");
+    writeBytes(toAnsi(pages + QStringLiteral("yr.gif")), "the reviewer's own");
+    kit->click();
+    QCOMPARE(
+        main().statusText(),
+        QStringLiteral("Site kit written for %1: 8 files, 1 of yours kept").arg(pages.chopped(1)));
+    QVERIFY(!kit->isVisible());
+    QCOMPARE(readBytes(toAnsi(pages + QStringLiteral("yr.gif"))),
+             std::string("the reviewer's own"));
+    QVERIFY(QImage(pages + QStringLiteral("fullstarleft.gif")).size() == QSize(35, 45));
+
+    // Said once a folder: a second save there with the kit removed offers nothing.
+    QFile::remove(pages + QStringLiteral("q1.gif"));
+    click("bnSave");
+    QVERIFY(!kit->isVisible());
+    QVERIFY(main().statusText().endsWith(QLatin1Char(')')));
 }
 
 void FormsTest::previewIsThePageTheSaveWrites()

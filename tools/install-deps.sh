@@ -2,7 +2,8 @@
 # Installs the Debian packages Critora builds with, skipping those already there.
 set -e
 packages="cmake g++ make pkg-config qt6-base-dev libsimpleini-dev libjpeg62-turbo-dev \
-libgtest-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev dpkg-dev"
+libgtest-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev dpkg-dev \
+libgif-dev libtidy-dev libhunspell-dev hunspell-en-us"
 missing=""
 for p in $packages; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
