@@ -153,10 +153,12 @@ TEST(SiteKit, holdsEveryAssetThePagesNameAtTheSizeTheyGiveIt)
         ASSERT_FALSE(image.isNull()) << "does not decode as a GIF";
         EXPECT_EQ(image.width(), asset->width);
         EXPECT_EQ(image.height(), asset->height);
-        if (declared.width)
+        if (declared.width) {
             EXPECT_EQ(image.width(), declared.width);
-        if (declared.height)
+        }
+        if (declared.height) {
             EXPECT_EQ(image.height(), declared.height);
+        }
     }
     EXPECT_TRUE(unused.empty()) << "the kit holds " << *unused.begin() << ", which no page names";
 }

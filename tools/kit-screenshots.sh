@@ -1,6 +1,6 @@
 #!/bin/sh
 # Screenshots, in headless Chromium, of one page of each kind and style
-# without the site kit and with it, for the README:
+# without the site kit (left) and with it (right), for the README:
 #   tools/kit-screenshots.sh BUILD_DIR [OUT_DIR]
 # Needs chromium and ImageMagick (apt install chromium imagemagick). The
 # sample reviews are docs/kit/*.DAT; their two map shots are drawn here.
@@ -25,9 +25,13 @@ for state in bare kit; do
         convert -size 200x150 gradient:'#1a2a4a'-'#0a0a0a' "$site/reviews/shot2.jpg"
         (cd "$site" && "$build/bin/critora-pages" render --style "$style" --no-your-review >/dev/null)
         [ "$state" = kit ] && "$build/bin/critora-pages" kit --out "$site/reviews" >/dev/null 2>&1
-        shoot "$site/reviews/foundry.htm" "$out/kit-$state-quake-$style.png"
-        shoot "$site/reviews/stronghold.htm" "$out/kit-$state-quake2-$style.png"
-        [ "$style" = html ] && shoot "$site/reviews/ironworks.htm" "$out/kit-$state-inspection.png"
+        shoot "$site/reviews/foundry.htm" "$work/$state-quake-$style.png"
+        shoot "$site/reviews/stronghold.htm" "$work/$state-quake2-$style.png"
+        [ "$style" = html ] && shoot "$site/reviews/ironworks.htm" "$work/$state-inspection.png"
     done
+done
+for page in quake-html quake-css quake2-html quake2-css inspection; do
+    convert "$work/bare-$page.png" "$work/kit-$page.png" -bordercolor '#808080' -border 2 \
+        +append -resize 66% "$out/kit-$page.png"
 done
 echo "screenshots in $out"
