@@ -5,6 +5,17 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// Where a stretch of a page came from: `size` bytes at `offset` in the page
+// were copied from `data`. A checker that knows where each field's text lives
+// finds which field wrote any byte of the page.
+struct PagePiece
+{
+    size_t offset;
+    const char *data;
+    size_t size;
+};
 
 // A page or session file being written, line by line; every line ends with
 // CR LF. Without a file the text is kept in memory (bytes()); with one it
@@ -27,10 +38,14 @@ public:
 
     template <typename... Pieces> void put(const Pieces &...pieces)
     {
-        (m_bytes.append(std::string_view(pieces)), ...);
+        (append(std::string_view(pieces)), ...);
         if (m_file && m_bytes.size() >= BlockSize)
             flush();
     }
+
+    // Records every piece written from now on into `trace` (a page in memory
+    // only; nullptr stops).
+    void setTrace(std::vector<PagePiece> *trace) { m_trace = trace; }
 
     // The text so far; all of it for a page kept in memory.
     const std::string &bytes() const { return m_bytes; }
@@ -41,7 +56,14 @@ public:
 private:
     static constexpr size_t BlockSize = 64 * 1024;
     void flush();
+    void append(std::string_view piece)
+    {
+        if (m_trace)
+            m_trace->push_back({m_bytes.size(), piece.data(), piece.size()});
+        m_bytes.append(piece);
+    }
 
     std::unique_ptr<SafeFile> m_file;
     std::string m_bytes;
+    std::vector<PagePiece> *m_trace = nullptr;
 };

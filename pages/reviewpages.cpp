@@ -279,10 +279,12 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
 }
 
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
-                            const std::string &reviewer, bool yourReview)
+                            const std::string &reviewer, bool yourReview,
+                            std::vector<PagePiece> *trace)
 {
     const TReview &r = pageSlot(reviews, LastSlot, slot);
     LineWriter page;
+    page.setTrace(trace);
     if (kind == KindInspection) {
         writeInspectionPage(page, r);
         return page.bytes();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "io/linewriter.h"
+
 #include "store/review.h"
 #include "store/reviewkind.h"
 
@@ -19,9 +21,10 @@ void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageS
                      const std::string &reviewer, bool yourReview);
 
 // The bytes WriteReviewPage would write for `slot`, kept in memory; no file
-// is written.
+// is written. With `trace`, where each stretch of the page came from.
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
-                            const std::string &reviewer, bool yourReview);
+                            const std::string &reviewer, bool yourReview,
+                            std::vector<PagePiece> *trace = nullptr);
 
 // As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,

@@ -203,11 +203,8 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
     WriteReviewPage(reviews, kind, slot, style, values.txtReviewer, yourReview);
 }
 
-std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
-                             bool yourReview)
+const TReviewCollection &previewCollection(int kind, const ReviewFormValues &values)
 {
-    if (!isReviewKind(kind))
-        return {};
     // One scratch collection for the run: a preview is made at every pause
     // in typing, and a collection is large.
     static const auto scratch = std::make_unique<TReviewCollection>();
@@ -222,5 +219,14 @@ std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &
             lines.resize(size_t(MaxMemoLines));
         setStoredLines(review, memo.array, memo.counter, lines);
     }
-    return reviewPageBytes(*scratch, kind, 0, style, values.txtReviewer, yourReview);
+    return *scratch;
+}
+
+std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
+                             bool yourReview)
+{
+    if (!isReviewKind(kind))
+        return {};
+    return reviewPageBytes(previewCollection(kind, values), kind, 0, style, values.txtReviewer,
+                           yourReview);
 }

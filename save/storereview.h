@@ -36,3 +36,8 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
 // store is not touched and no file is written.
 std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
                              bool yourReview);
+
+// The review StoreReview would store now for a form's values, in slot 0 of a
+// scratch collection that the next call (or previewPageBytes) reuses. Memos
+// longer than the store holds are cut to what fits.
+const TReviewCollection &previewCollection(int kind, const ReviewFormValues &values);

@@ -8,7 +8,6 @@
 #include "pages/reviewpages.h"
 #include "store/review.h"
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -302,13 +301,3 @@ TEST(PagesToolKit, writesListsAndRefusesWithoutAFolder)
 }
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    // The pictures are drawn with fonts, which need a GUI application; no
-    // window is shown.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

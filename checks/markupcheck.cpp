@@ -1,0 +1,453 @@
+#include "checks/markupcheck.h"
+
+#include "pages/reviewpages.h"
+#include "save/storereview.h"
+
+#include <tidy.h>
+#include <tidybuffio.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <optional>
+#include <set>
+#include <string_view>
+
+namespace {
+
+// Where a field's text lives in the review the page is written from.
+struct FieldText
+{
+    const char *begin;
+    const char *end;
+    const char *field;
+    int line; // from 1 in a memo, 0 in a box
+};
+
+constexpr std::array<std::pair<std::string TReview::*, const char *>, 20> Boxes = {{
+    {&TReview::MapName, "txtMapName"},         {&TReview::Author, "txtAuthor"},
+    {&TReview::FileSize, "txtFileSize"},       {&TReview::Players, "txtPlayers"},
+    {&TReview::Caption1, "txtCaption1"},       {&TReview::Caption2, "txtCaption2"},
+    {&TReview::Caption3, "txtCaption3"},       {&TReview::Caption4, "txtCaption4"},
+    {&TReview::SmallPic1, "txtSmall1"},        {&TReview::LargePic1, "txtLarge1"},
+    {&TReview::SmallPic2, "txtSmall2"},        {&TReview::LargePic2, "txtLarge2"},
+    {&TReview::SmallPic3, "txtSmall3"},        {&TReview::LargePic3, "txtLarge3"},
+    {&TReview::SmallPic4, "txtSmall4"},        {&TReview::LargePic4, "txtLarge4"},
+    {&TReview::AuthorEmail, "txtAuthorEmail"}, {&TReview::AuthorWeb, "txtAuthorWeb"},
+    {&TReview::DownloadLink, "txtDownload"},   {&TReview::Reviewer, "txtReviewer"},
+}};
+
+// The memo each array of lines holds: Quake and Quake 2 reviews keep theirs
+// in array 0, inspection reviews in arrays 1 to 7.
+struct Memo
+{
+    int array;
+    int counter;
+    const char *field;
+};
+constexpr Memo QuakeMemos[] = {{0, 1, "ReviewMemo"}};
+constexpr Memo InspectionMemos[] = {
+    {1, 1, "AuthorMemo"},   {2, 2, "ArchMemo"},       {3, 3, "TexMemo"},      {4, 4, "WalkMemo"},
+    {5, 5, "GameplayMemo"}, {6, 6, "ConclusionMemo"}, {7, 7, "QuorvaneMemo"},
+};
+
+std::span<const Memo> memosOf(int kind)
+{
+    if (kind == KindInspection)
+        return InspectionMemos;
+    return QuakeMemos;
+}
+
+std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string &reviewer)
+{
+    std::vector<FieldText> out;
+    auto add = [&](const std::string &text, const char *field, int line) {
+        if (!text.empty())
+            out.push_back({text.data(), text.data() + text.size(), field, line});
+    };
+    for (const auto &[member, field] : Boxes)
+        add(r.*member, field, 0);
+    add(reviewer, "txtReviewer", 0);
+    for (const Memo &memo : memosOf(kind)) {
+        const auto lines = storedLines(r, memo.array, memo.counter);
+        for (size_t i = 0; i < lines.size(); ++i)
+            add(lines[i], memo.field, static_cast<int>(i) + 1);
+    }
+    std::sort(out.begin(), out.end(), [](const FieldText &a, const FieldText &b) {
+        return std::less<>()(a.begin, b.begin);
+    });
+    return out;
+}
+
+// The field and column that wrote the page's byte at `offset`, if a field did.
+struct Source
+{
+    const FieldText *text;
+    int column;
+};
+
+class PageSources
+{
+public:
+    PageSources(const std::vector<PagePiece> &trace, const std::vector<FieldText> &fields)
+        : m_trace(trace), m_fields(fields)
+    {
+    }
+
+    std::optional<Source> at(size_t offset) const
+    {
+        auto piece = std::upper_bound(m_trace.begin(), m_trace.end(), offset,
+                                      [](size_t o, const PagePiece &p) { return o < p.offset; });
+        // Pieces of no length share the offset of the next; step back over them.
+        while (piece != m_trace.begin()) {
+            --piece;
+            if (piece->size > 0)
+                break;
+        }
+        if (piece == m_trace.end() || offset < piece->offset ||
+            offset >= piece->offset + piece->size)
+            return std::nullopt;
+        const char *byte = piece->data + (offset - piece->offset);
+        auto field = std::upper_bound(
+            m_fields.begin(), m_fields.end(), byte,
+            [](const char *b, const FieldText &f) { return std::less<>()(b, f.begin); });
+        if (field == m_fields.begin())
+            return std::nullopt;
+        --field;
+        if (!std::less<>()(byte, field->end))
+            return std::nullopt;
+        return Source{&*field, static_cast<int>(byte - field->begin) + 1};
+    }
+
+private:
+    const std::vector<PagePiece> &m_trace;
+    const std::vector<FieldText> &m_fields;
+};
+
+QString latin(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The tidy messages worth a reviewer's time, in plain words; nullptr keeps
+// tidy's own text. Every other message is about the page's structure giving
+// way, which the walk over the field's tags reports better, or about the
+// template's style of markup.
+std::optional<const char *> plainWords(tidyStrings code)
+{
+    switch (code) {
+    case UNESCAPED_AMPERSAND:
+        return "a bare \"&\": write \"&amp;\" for an ampersand";
+    case UNKNOWN_ENTITY:
+        return nullptr;
+    case MISSING_SEMICOLON:
+    case MISSING_SEMICOLON_NCR:
+        return nullptr;
+    case UNKNOWN_ELEMENT:
+    case UNKNOWN_ELEMENT_LOOKS_CUSTOM:
+        return nullptr;
+    case MISSING_QUOTEMARK:
+    case SUSPECTED_MISSING_QUOTE:
+    case UNEXPECTED_END_OF_FILE_ATTR:
+        return "a value in this tag has no closing quote mark, so the rest of the page reads as "
+               "part of the tag";
+    case UNEXPECTED_QUOTEMARK:
+    case UNEXPECTED_GT:
+    case UNEXPECTED_EQUALSIGN:
+    case MALFORMED_COMMENT:
+    case INVALID_NCR:
+    case JOINING_ATTRIBUTE:
+        return nullptr;
+    default:
+        return std::nullopt;
+    }
+}
+
+struct TidyRun
+{
+    std::vector<Problem> found;
+    const std::vector<size_t> *starts; // of the page's lines, for tidy's line and column
+    const PageSources *sources;
+};
+
+Bool TIDY_CALL onMessage(TidyMessage message)
+{
+    auto *run = static_cast<TidyRun *>(tidyGetAppData(tidyGetMessageDoc(message)));
+    const auto code = static_cast<tidyStrings>(tidyGetMessageCode(message));
+    const auto words = plainWords(code);
+    if (!words)
+        return no;
+    const int line = tidyGetMessageLine(message);
+    const int column = tidyGetMessageColumn(message);
+    if (line < 1 || column < 1 || size_t(line) > run->starts->size())
+        return no;
+    const size_t offset = (*run->starts)[size_t(line) - 1] + size_t(column) - 1;
+    const auto source = run->sources->at(offset);
+    if (!source)
+        return no; // the template's own
+    Problem p;
+    p.kind = Problem::Kind::Markup;
+    p.field = source->text->field;
+    p.line = source->text->line;
+    p.column = source->column;
+    p.text = *words ? QString::fromLatin1(*words) : QString::fromUtf8(tidyGetMessage(message));
+    run->found.push_back(std::move(p));
+    return no;
+}
+
+std::vector<size_t> lineStarts(std::string_view page)
+{
+    std::vector<size_t> starts{0};
+    for (size_t i = 0; i < page.size(); ++i) {
+        if (page[i] == '\n')
+            starts.push_back(i + 1);
+        else if (page[i] == '\r' && (i + 1 >= page.size() || page[i + 1] != '\n'))
+            starts.push_back(i + 1);
+    }
+    return starts;
+}
+
+std::vector<Problem> tidyProblems(std::string page, const PageSources &sources)
+{
+    // A tab would count as several columns; a space keeps them one a byte.
+    std::replace(page.begin(), page.end(), '\t', ' ');
+    const std::vector<size_t> starts = lineStarts(page);
+    TidyRun run;
+    run.starts = &starts;
+    run.sources = &sources;
+
+    TidyDoc doc = tidyCreate();
+    tidySetAppData(doc, &run);
+    tidySetMessageCallback(doc, onMessage);
+    tidySetCharEncoding(doc, "win1252");
+    tidyOptSetBool(doc, TidyShowWarnings, yes);
+    tidyOptSetBool(doc, TidyQuiet, yes);
+    tidyOptSetBool(doc, TidyShowInfo, no);
+    tidyOptSetInt(doc, TidyShowErrors, 1000000);
+    tidyOptSetInt(doc, TidyAccessibilityCheckLevel, 0);
+    TidyBuffer input;
+    tidyBufInit(&input);
+    tidyBufAttach(&input, reinterpret_cast<byte *>(page.data()), static_cast<uint>(page.size()));
+    const int status = tidyParseBuffer(doc, &input);
+    tidyBufDetach(&input);
+    tidyRelease(doc);
+    if (status < 0) {
+        Problem p;
+        p.kind = Problem::Kind::Markup;
+        p.text = QStringLiteral("The markup check could not read the page (libtidy status %1)")
+                     .arg(status);
+        run.found.push_back(std::move(p));
+    }
+    return std::move(run.found);
+}
+
+// Tags that must be closed. Those that stand alone (<br>, <img>) or whose
+// end may be left out (<p>, <td>) are not walked; an unknown one is tidy's to
+// report.
+bool mustClose(std::string_view name)
+{
+    static const std::set<std::string_view> names = {
+        "a",       "abbr",   "acronym", "address",  "b",        "big",  "blink",  "blockquote",
+        "caption", "center", "cite",    "code",     "del",      "dfn",  "dir",    "div",
+        "dl",      "em",     "font",    "form",     "h1",       "h2",   "h3",     "h4",
+        "h5",      "h6",     "i",       "iframe",   "ins",      "kbd",  "label",  "map",
+        "marquee", "menu",   "nobr",    "noscript", "object",   "ol",   "pre",    "q",
+        "s",       "samp",   "script",  "select",   "small",    "span", "strike", "strong",
+        "style",   "sub",    "sup",     "table",    "textarea", "tt",   "u",      "ul",
+        "var"};
+    return names.count(name) > 0;
+}
+
+struct OpenTag
+{
+    std::string name;
+    int line;
+    int column;
+};
+
+// Walks the tags of one field (a box, or a memo's lines in turn) and reports
+// those left open and those closed out of turn.
+class TagWalk
+{
+public:
+    TagWalk(const char *field, std::vector<Problem> &out) : m_field(field), m_out(out) {}
+
+    void line(std::string_view text, int lineNumber)
+    {
+        for (size_t i = 0; i < text.size(); ++i) {
+            if (m_inComment) {
+                const auto end = text.find("-->", i);
+                if (end == std::string_view::npos)
+                    return;
+                m_inComment = false;
+                i = end + 2;
+                continue;
+            }
+            if (text[i] != '<')
+                continue;
+            if (text.substr(i).starts_with("<!--")) {
+                m_inComment = true;
+                i += 3;
+                continue;
+            }
+            const bool closing = i + 1 < text.size() && text[i + 1] == '/';
+            size_t n = i + (closing ? 2 : 1);
+            std::string name;
+            while (n < text.size() && std::isalnum(static_cast<unsigned char>(text[n])))
+                name += static_cast<char>(std::tolower(static_cast<unsigned char>(text[n++])));
+            if (name.empty())
+                continue; // a plain "<" in the text
+            const auto end = tagEnd(text, n);
+            if (end == std::string_view::npos)
+                return; // a quote left open: tidy says so
+            const int column = static_cast<int>(i) + 1;
+            if (!closing && mustClose(name) && text[end - 1] != '/')
+                m_open.push_back({name, lineNumber, column});
+            else if (closing && mustClose(name))
+                close(name, lineNumber, column);
+            i = end;
+        }
+    }
+
+    void finish()
+    {
+        for (const OpenTag &tag : m_open)
+            report(tag.line, tag.column,
+                   QStringLiteral("<%1> is opened here and never closed").arg(latin(tag.name)));
+        m_open.clear();
+    }
+
+private:
+    static size_t tagEnd(std::string_view text, size_t from)
+    {
+        char quote = 0;
+        for (size_t i = from; i < text.size(); ++i) {
+            if (quote) {
+                if (text[i] == quote)
+                    quote = 0;
+            } else if (text[i] == '"' || text[i] == '\'') {
+                quote = text[i];
+            } else if (text[i] == '>') {
+                return i;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    void close(const std::string &name, int line, int column)
+    {
+        auto match = std::find_if(m_open.rbegin(), m_open.rend(),
+                                  [&](const OpenTag &t) { return t.name == name; });
+        if (match == m_open.rend()) {
+            report(line, column,
+                   QStringLiteral("</%1> closes a tag this text never opened, so it closes one of "
+                                  "the page's own")
+                       .arg(latin(name)));
+            return;
+        }
+        if (match != m_open.rbegin()) {
+            const OpenTag &inner = m_open.back();
+            report(line, column,
+                   QStringLiteral("</%1> comes before the </%2> of the <%2> opened after it "
+                                  "(line %3, column %4): the tags cross")
+                       .arg(latin(name), latin(inner.name))
+                       .arg(inner.line)
+                       .arg(inner.column));
+        }
+        // The browser keeps the inner tag open past the crossing; so does
+        // the walk, so its own </...> later is no fault of its own.
+        m_open.erase(std::next(match).base());
+    }
+
+    void report(int line, int column, QString text)
+    {
+        Problem p;
+        p.kind = Problem::Kind::Markup;
+        p.field = m_field;
+        p.line = line;
+        p.column = column;
+        p.text = std::move(text);
+        m_out.push_back(std::move(p));
+    }
+
+    const char *m_field;
+    std::vector<Problem> &m_out;
+    std::vector<OpenTag> m_open;
+    bool m_inComment = false;
+};
+
+// The texts that go onto the page as markup, as the page writer takes them.
+void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vector<Problem> &out)
+{
+    for (const char *field : {"txtMapName", "txtAuthor", "txtPlayers", "txtCaption1", "txtCaption2",
+                              "txtCaption3", "txtCaption4"}) {
+        const auto it = std::find_if(Boxes.begin(), Boxes.end(), [&](const auto &b) {
+            return std::string_view(b.second) == field;
+        });
+        TagWalk walk(field, out);
+        walk.line(r.*(it->first), 0);
+        walk.finish();
+    }
+    if (kind == KindInspection) {
+        // "white;grey": two texts on the page.
+        const std::string_view text(r.Reviewer);
+        const auto semicolon = text.find(';');
+        TagWalk first("txtReviewer", out);
+        first.line(text.substr(0, semicolon), 0);
+        first.finish();
+        if (semicolon != std::string_view::npos) {
+            std::vector<Problem> second;
+            TagWalk walk("txtReviewer", second);
+            walk.line(text.substr(semicolon + 1), 0);
+            walk.finish();
+            for (Problem &p : second) {
+                p.column += static_cast<int>(semicolon) + 1;
+                out.push_back(std::move(p));
+            }
+        }
+    } else {
+        TagWalk walk("txtReviewer", out);
+        walk.line(reviewer, 0);
+        walk.finish();
+    }
+    for (const Memo &memo : memosOf(kind)) {
+        TagWalk walk(memo.field, out);
+        const auto lines = storedLines(r, memo.array, memo.counter);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            // The inspection page turns these lines into its grey and white
+            // text; they never reach the page as tags.
+            if (kind == KindInspection && (lines[i] == "<x>" || lines[i] == "</x>"))
+                continue;
+            walk.line(lines[i], static_cast<int>(i) + 1);
+        }
+        walk.finish();
+    }
+}
+
+} // namespace
+
+std::vector<Problem> checkMarkup(int kind, PageStyle style, const ReviewFormValues &values,
+                                 bool yourReview)
+{
+    if (!isReviewKind(kind))
+        return {};
+    const TReviewCollection &reviews = previewCollection(kind, values);
+    const TReview &r = reviews[0];
+    std::vector<PagePiece> trace;
+    const std::string page =
+        reviewPageBytes(reviews, kind, 0, style, values.txtReviewer, yourReview, &trace);
+    const std::vector<FieldText> fields = fieldTexts(r, kind, values.txtReviewer);
+    const PageSources sources(trace, fields);
+
+    std::vector<Problem> problems;
+    walkTags(r, kind, values.txtReviewer, problems);
+    for (Problem &p : tidyProblems(page, sources))
+        problems.push_back(std::move(p));
+    // One line per place and finding; tidy repeats itself over one tag.
+    std::vector<Problem> unique;
+    for (Problem &p : problems) {
+        if (std::find(unique.begin(), unique.end(), p) == unique.end())
+            unique.push_back(std::move(p));
+    }
+    return unique;
+}

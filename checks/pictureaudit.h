@@ -1,0 +1,18 @@
+#pragma once
+
+#include "checks/problem.h"
+#include "store/formvalues.h"
+
+#include <cstdint>
+
+// Checks every picture box of a form as the site will see it, from the page's
+// folder: a picture that is missing, named in other letter cases than the
+// file on disk (found on the reviewer's machine, not on the web host), given
+// by an absolute local path, not a picture or not the kind its extension
+// says, far larger than the page shows it, or above `sizeLimit` bytes. Each
+// folder on the way is listed once; a picture's header is read, never the
+// whole file. Web addresses are not checked.
+std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values,
+                                   std::int64_t sizeLimit);
+
+inline constexpr std::int64_t DefaultPictureLimit = 500 * 1024;
