@@ -227,7 +227,9 @@ std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std
     for (int i = 0; i < boxes; ++i) {
         const PictureBox &box = Boxes[i];
         const std::string &named = values.*box.value;
-        if (named.empty() || isWebAddress(named))
+        // A fresh form's boxes hold the pictures' folder ("QUAKE/"), waiting
+        // for a file name; that is no picture yet.
+        if (named.empty() || named.back() == '/' || isWebAddress(named))
             continue;
         if (isAbsoluteLocal(named)) {
             audit.report(box.field,

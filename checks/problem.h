@@ -19,6 +19,10 @@ struct Problem
     bool operator==(const Problem &) const = default;
 };
 
+// Markup first, then pictures, then spelling; within each in the order of
+// the forms' controls, then by line and column.
+void sortProblems(std::vector<Problem> &problems);
+
 // "Review, line 3: ..." for the problems list.
 QString problemLine(const Problem &problem);
 // The label of a form's control as the reviewer reads it ("Review",

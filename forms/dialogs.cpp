@@ -5,6 +5,7 @@
 #include "settings/viewpage.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -127,9 +128,25 @@ void initFormsResources()
     Q_INIT_RESOURCE(logos);
 }
 
-void pickPictureInto(QWidget *parent, QLineEdit *box)
+QString picturePathForPage(const QString &picked, const QString &pageFolder)
+{
+    const QFileInfo file(picked);
+    const QFileInfo folder(pageFolder.isEmpty() ? QStringLiteral(".") : pageFolder);
+    // Through links, as the web server will see the files.
+    const QString filePath =
+        file.canonicalFilePath().isEmpty() ? file.absoluteFilePath() : file.canonicalFilePath();
+    const QString folderPath = folder.canonicalFilePath().isEmpty() ? folder.absoluteFilePath()
+                                                                    : folder.canonicalFilePath();
+    const QString prefix =
+        folderPath.endsWith(QLatin1Char('/')) ? folderPath : folderPath + QLatin1Char('/');
+    if (filePath.startsWith(prefix))
+        return filePath.mid(prefix.size());
+    return picked;
+}
+
+void pickPictureInto(QWidget *parent, QLineEdit *box, const QString &pageFolder)
 {
     const QString path = pickFile(parent);
     if (!path.isEmpty())
-        box->setText(path);
+        box->setText(picturePathForPage(path, pageFolder));
 }

@@ -34,8 +34,13 @@ bool askQuestion(QWidget *parent, const QString &text, const QString &yes, const
 // The path of the file the user picked, or an empty string after Cancel.
 QString pickFile(QWidget *parent);
 const PageOpener &pageOpener();
-// A "..." button: the picked file's path goes into `box`; Cancel changes nothing.
-void pickPictureInto(QWidget *parent, QLineEdit *box);
+// A "..." button: the picked file's path goes into `box`, as
+// picturePathForPage gives it; Cancel changes nothing.
+void pickPictureInto(QWidget *parent, QLineEdit *box, const QString &pageFolder);
+// The path a page in `pageFolder` names the picture `picked` by: relative,
+// with "/", when it lies in that folder or below it, as a web site needs;
+// otherwise the full path, which the picture audit then flags.
+QString picturePathForPage(const QString &picked, const QString &pageFolder);
 
 // Runs an action the user started and reports what it throws: a refusal as a
 // warning, every other failure as an error. Nothing escapes into Qt's event

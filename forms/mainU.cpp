@@ -4,6 +4,7 @@
 #include "forms/OldRvwU.h"
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
+#include "forms/formchecks.h"
 #include "forms/inspectionU.h"
 #include "forms/jpeglogo.h"
 #include "forms/previewU.h"
@@ -39,6 +40,8 @@ constexpr int DraftLongestMs = 30000;
 constexpr int SlowPreviewMs = 40;
 constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
+// The checks wait for a pause in the typing, a little longer than the preview.
+constexpr int CheckPauseMs = 500;
 
 } // namespace
 
@@ -91,10 +94,27 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::ApplicationShortcut);
     connect(f5, &QShortcut::activated, ui->bnPreview, &QPushButton::click);
+    m_checks = new FormChecks(m_settingsPath, this);
+    m_checkTimer = new QTimer(this);
+    m_checkTimer->setSingleShot(true);
+    m_checkTimer->setInterval(CheckPauseMs);
+    connect(m_checkTimer, &QTimer::timeout, this, &TfmMain::runChecks);
+    connect(m_checks, &FormChecks::notice, this, &TfmMain::showStatus);
+    connect(m_checks, &FormChecks::wordsChanged, this, &TfmMain::runChecks);
+    connect(m_preview, &TfmPreview::problemActivated, this, [this](int index) {
+        QWidget *shown = activeForm();
+        if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
+            return;
+        activateWindow();
+        raise();
+        FormChecks::reveal(*shown, m_checks->problems()[size_t(index)]);
+    });
     for (QAbstractButton *choice :
          {static_cast<QAbstractButton *>(ui->RBHTML), static_cast<QAbstractButton *>(ui->RBCSS),
-          static_cast<QAbstractButton *>(ui->CBYour)})
+          static_cast<QAbstractButton *>(ui->CBYour)}) {
         connect(choice, &QAbstractButton::toggled, this, &TfmMain::schedulePreview);
+        connect(choice, &QAbstractButton::toggled, m_checkTimer, qOverload<>(&QTimer::start));
+    }
     FormCreate();
 }
 
@@ -232,6 +252,7 @@ TReviewForm *TfmMain::form(int kind)
     m_forms[kind] = made;
     made->start();
     connect(made, &TReviewForm::changed, this, &TfmMain::formChanged);
+    m_checks->watch(*made);
     return made;
 }
 
@@ -261,9 +282,19 @@ void TfmMain::updatePreview()
     m_slowPreview = took.elapsed() > SlowPreviewMs;
 }
 
+void TfmMain::runChecks()
+{
+    m_checkTimer->stop();
+    const auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    if (!shown)
+        return;
+    m_preview->showProblems(m_checks->run(*shown, pageStyle(), yourReview()));
+}
+
 void TfmMain::formChanged()
 {
     schedulePreview();
+    m_checkTimer->start();
     const auto *shown = qobject_cast<TReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
     // Restored work that was saved or cleared has nothing left to discard.
@@ -310,6 +341,13 @@ void TfmMain::placeStatusButtons()
 
 void TfmMain::pageSaved(int kind, const std::string &pagePath)
 {
+    // The page is written; what the checks find now is what went out.
+    runChecks();
+    if (const size_t found = m_checks->problems().size(); found > 0)
+        showStatus(statusText() +
+                   QStringLiteral(" \u2013 %1 %2")
+                       .arg(found)
+                       .arg(found == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
     const QString folder = QFileInfo(fromAnsi(pagePath)).absolutePath();
     if (m_kitOffered.count(folder))
         return;
@@ -442,6 +480,7 @@ void TfmMain::showReviewForm(int kind)
     ui->FormContainer1->ShowForm(next, false);
     writeDrafts();
     schedulePreview();
+    m_checkTimer->start();
 }
 
 void TfmMain::bnQuakeClick()

@@ -26,6 +26,7 @@ class TReviewForm;
 class DraftFile;
 class QTimer;
 class TfmPreview;
+class FormChecks;
 
 // The main window: the side panel that picks a review form, the page-style
 // and "Your Review" choices, and the container that hosts one form. It holds
@@ -63,6 +64,9 @@ public:
     void writeDrafts();
     DraftFile &drafts() { return *m_drafts; }
     TfmPreview &preview() { return *m_preview; }
+    FormChecks &checks() { return *m_checks; }
+    // Checks the form shown now and lists its problems in the preview.
+    void runChecks();
 
 public slots:
     void bnQuakeClick();
@@ -104,6 +108,8 @@ private:
     bool m_draftTroubleShown = false;
     TfmPreview *m_preview;
     QTimer *m_previewTimer; // gathers the changes of a burst of typing
+    FormChecks *m_checks;
+    QTimer *m_checkTimer; // after typing pauses
     bool m_slowPreview = false;
     // The site kit offered for a page folder that lacks it; each folder once.
     std::set<QString> m_kitOffered;

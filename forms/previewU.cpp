@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QUrl>
@@ -25,6 +26,29 @@ TfmPreview::TfmPreview(QWidget *parent)
 {
     ui->setupUi(this);
     connect(ui->bnBrowser, &QPushButton::clicked, this, &TfmPreview::bnBrowserClick);
+    connect(ui->lstProblems, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        if (item->data(Qt::UserRole).isValid())
+            emit problemActivated(item->data(Qt::UserRole).toInt());
+    });
+    // The page takes the room; the list shows a few lines.
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setSizes({height() - 140, 110});
+    showProblems({});
+}
+
+void TfmPreview::showProblems(const std::vector<Problem> &problems)
+{
+    m_problemCount = static_cast<int>(problems.size());
+    ui->lstProblems->clear();
+    if (problems.empty()) {
+        ui->lstProblems->addItem(QStringLiteral("No problems found"));
+        return;
+    }
+    for (size_t i = 0; i < problems.size(); ++i) {
+        auto *item = new QListWidgetItem(problemLine(problems[i]), ui->lstProblems);
+        item->setData(Qt::UserRole, static_cast<int>(i));
+        item->setToolTip(item->text());
+    }
 }
 
 TfmPreview::~TfmPreview() = default;

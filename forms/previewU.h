@@ -1,5 +1,7 @@
 #pragma once
 
+#include "checks/problem.h"
+
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -26,12 +28,19 @@ public:
     void showPage(const std::string &page, const QString &folder, const QString &reviewText);
     const std::string &page() const { return m_page; }
 
+    // The problems the checks found, one a line; "No problems found" for
+    // none.
+    void showProblems(const std::vector<Problem> &problems);
+    int problemCount() const { return m_problemCount; }
+
     // Words of `text` once markup and entities are left out.
     static int wordCount(const QString &text);
 
 signals:
     // The window was closed by its own close button.
     void closed();
+    // The reviewer asked to go to the problem at `index` of the list shown.
+    void problemActivated(int index);
 
 public slots:
     // The exact page in the desktop's browser, from a temporary file that
@@ -46,4 +55,5 @@ private:
     std::string m_page;
     QString m_folder;
     QTemporaryDir m_temporary;
+    int m_problemCount = 0;
 };

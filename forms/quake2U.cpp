@@ -42,20 +42,20 @@ void TfmQuake2::bnIndexClick()
 
 void TfmQuake2::SpeedButton1Click()
 {
-    pickPictureInto(this, ui->txtSmall1);
+    pickPictureInto(this, ui->txtSmall1, ui->txtDirTo->text());
 }
 
 void TfmQuake2::SpeedButton2Click()
 {
-    pickPictureInto(this, ui->txtLarge1);
+    pickPictureInto(this, ui->txtLarge1, ui->txtDirTo->text());
 }
 
 void TfmQuake2::SpeedButton3Click()
 {
-    pickPictureInto(this, ui->txtLarge2);
+    pickPictureInto(this, ui->txtLarge2, ui->txtDirTo->text());
 }
 
 void TfmQuake2::SpeedButton4Click()
 {
-    pickPictureInto(this, ui->txtSmall2);
+    pickPictureInto(this, ui->txtSmall2, ui->txtDirTo->text());
 }

@@ -71,20 +71,20 @@ void TfmQuake::bnIndexClick()
 
 void TfmQuake::SpeedButton1Click()
 {
-    pickPictureInto(this, ui->txtLarge2);
+    pickPictureInto(this, ui->txtLarge2, ui->txtDirTo->text());
 }
 
 void TfmQuake::SpeedButton2Click()
 {
-    pickPictureInto(this, ui->txtLarge1);
+    pickPictureInto(this, ui->txtLarge1, ui->txtDirTo->text());
 }
 
 void TfmQuake::SpeedButton3Click()
 {
-    pickPictureInto(this, ui->txtSmall1);
+    pickPictureInto(this, ui->txtSmall1, ui->txtDirTo->text());
 }
 
 void TfmQuake::SpeedButton4Click()
 {
-    pickPictureInto(this, ui->txtSmall2);
+    pickPictureInto(this, ui->txtSmall2, ui->txtDirTo->text());
 }

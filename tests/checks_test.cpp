@@ -142,6 +142,7 @@ TEST(PictureAudit, findsWhatTheSiteWouldNotShow)
     } cases[] = {
         {"ok.png", "shots/ok.jpg", ""},
         {"ok.png?v=2", "http://example.com/x.jpg", ""},
+        {"QUAKE/", "shots/", ""},
         {"missing.png", "", "does not exist"},
         {"case.png", "", "is \"Case.PNG\" on disk"},
         {"/home/ann/pics/x.png", "", "path on this computer"},

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -29,7 +30,9 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -83,6 +86,9 @@ private slots:
     void previewFindsPicturesAndOpensInTheBrowser();
     void previewStateSurvivesARestart();
     void routeReminderAndPicturePicker();
+    void pickedPicturesInThePageFolderAreRelative();
+    void problemsAreListedAndLeadToTheirPlace();
+    void misspeltWordsAreUnderlinedAndCanBeIgnored();
 
 private:
     struct Message
@@ -172,6 +178,16 @@ void FormsTest::init()
     QDir().mkdir(QString::fromStdString(s.SaveDirQuake));
     SaveSettings(m_settingsPath, s);
     m_draftsFolder = QString::fromStdString(m_cwd->folder().file("drafts"));
+    // Spelling from a small dictionary of the test's own, and a word list
+    // kept in the test's folder, not the user's.
+    const std::string dictionaries = m_cwd->folder().file("dictionaries");
+    QDir().mkdir(QString::fromStdString(dictionaries));
+    writeBytes(dictionaries + "/xx_XX.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkw\n");
+    writeBytes(dictionaries + "/xx_XX.dic",
+               "13\nis\nthe\nmap\ngreat\nflow\ntry\nit\nfirst\nline\nsecond\nbold\nhall\nmy\n");
+    qputenv("DICPATH", dictionaries.c_str());
+    qputenv("XDG_CONFIG_HOME", m_cwd->folder().file("config").c_str());
+    SaveSectionText(m_settingsPath, "Checks", "Dictionary", "xx_XX");
     m_messages.clear();
     m_opened.clear();
     m_questions.clear();
@@ -617,6 +633,122 @@ void FormsTest::routeReminderAndPicturePicker()
     setFilePicker([](QWidget *) { return QString(); });
     QTest::mouseClick(child<QToolButton>("SpeedButton1"), Qt::LeftButton);
     QCOMPARE(child<QLineEdit>("txtLarge2")->text(), QStringLiteral("QUAKE/"));
+}
+
+void FormsTest::pickedPicturesInThePageFolderAreRelative()
+{
+    const QString pages = QString::fromStdString(m_cwd->folder().path() + "pages");
+    QDir().mkpath(pages + QStringLiteral("/shots"));
+    QFile::link(pages, QString::fromStdString(m_cwd->folder().file("linked")));
+    const struct
+    {
+        QString picked, folder, expected;
+    } cases[] = {
+        {pages + "/a.jpg", pages, "a.jpg"},
+        {pages + "/shots/b c.jpg", pages + "/", "shots/b c.jpg"},
+        {pages + "/shots/b.jpg", QString::fromStdString(m_cwd->folder().file("linked")),
+         "shots/b.jpg"},
+        {pages + "/shots/b.jpg", "pages", "shots/b.jpg"},
+        {pages + "2/x.jpg", pages, pages + "2/x.jpg"},
+        {"/pictures/shot one.jpg", pages, "/pictures/shot one.jpg"},
+    };
+    for (const auto &c : cases)
+        QCOMPARE(picturePathForPage(c.picked, c.folder), c.expected);
+
+    click("bnQuake");
+    type("txtDirTo", pages + "/");
+    setFilePicker([pages](QWidget *) { return pages + QStringLiteral("/shots/s1.jpg"); });
+    QTest::mouseClick(child<QToolButton>("SpeedButton3"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>("txtSmall1")->text(), QStringLiteral("shots/s1.jpg"));
+}
+
+void FormsTest::problemsAreListedAndLeadToTheirPlace()
+{
+    click("bnPreview");
+    click("BitBtn1");
+    type("txtFilename", "iron");
+    type("txtMapName", "Iron & Steel");
+    typeMemo("WalkMemo", "first line\nsecond <b>bold");
+    type("txtSmall3", "missing.png");
+    main().runChecks();
+    auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i)
+        lines << list->item(i)->text();
+    QCOMPARE(lines, QStringList({
+                        "Map Name: a bare \"&\": write \"&amp;\" for an ampersand",
+                        "Walk Through, line 2: <b> is opened here and never closed",
+                        "Small Picture 3: \"missing.png\" does not exist in " +
+                            QString::fromStdString(m_cwd->folder().path() + "pages"),
+                    }));
+
+    // A double click shows the memo's tab page and puts the cursor on the tag.
+    auto *tabs = form()->findChild<QTabWidget *>();
+    tabs->setCurrentIndex(0);
+    emit list->itemActivated(list->item(1));
+    auto *memo = child<QPlainTextEdit>("WalkMemo");
+    QVERIFY(memo->isVisible());
+    QCOMPARE(memo->textCursor().blockNumber(), 1);
+    QCOMPARE(memo->textCursor().positionInBlock(), 7);
+    emit list->itemActivated(list->item(2));
+    QVERIFY(child<QLineEdit>("txtSmall3")->isVisible());
+
+    // The save is not held up: it is written, and the line counts what went out.
+    click("bnSave");
+    QVERIFY(QFile::exists(QString::fromStdString(m_cwd->folder().path() + "pages/iron.html")));
+    QVERIFY2(main().statusText().contains(QStringLiteral(") \u2013 3 problems")),
+             qPrintable(main().statusText()));
+
+    typeMemo("WalkMemo", "first line");
+    type("txtMapName", "Iron");
+    type("txtSmall3", "");
+    main().runChecks();
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("No problems found"));
+}
+
+void FormsTest::misspeltWordsAreUnderlinedAndCanBeIgnored()
+{
+    click("bnQuake");
+    typeMemo("ReviewMemo", "the mapp is great");
+    type("txtCaption1", "My hal");
+    main().runChecks();
+    auto *memo = child<QPlainTextEdit>("ReviewMemo");
+    auto underlined = [memo] {
+        QStringList words;
+        const QTextBlock block = memo->document()->firstBlock();
+        for (const auto &range : block.layout()->formats()) {
+            if (range.format.underlineStyle() == QTextCharFormat::SpellCheckUnderline)
+                words << block.text().mid(range.start, range.length);
+        }
+        return words;
+    };
+    QTRY_COMPARE(underlined(), QStringList{QStringLiteral("mapp")});
+    auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("Picture 1 Caption: \"hal\" may be misspelt"));
+
+    // The right click offers the dictionary's suggestion; "Ignore" takes the word.
+    QStringList offered;
+    QTimer::singleShot(0, this, [&offered] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        QAction *ignore = nullptr;
+        for (QAction *action : menu->actions()) {
+            offered << action->text();
+            if (action->text() == QLatin1String("Ignore"))
+                ignore = action;
+        }
+        menu->close();
+        QVERIFY(ignore);
+        ignore->trigger();
+    });
+    QTextCursor at(memo->document()->firstBlock());
+    at.setPosition(6);
+    emit memo->customContextMenuRequested(memo->cursorRect(at).center());
+    QCOMPARE(offered.mid(0, 4), QStringList({"map", "Add to dictionary", "Ignore", QString()}));
+    QTRY_COMPARE(underlined(), QStringList());
+    QCOMPARE(list->count(), 1);
 }
 
 void FormsTest::damagedSessionFileIsReportedAndTheWindowOpens()

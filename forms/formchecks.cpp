@@ -1,0 +1,203 @@
+#include "forms/formchecks.h"
+
+#include "checks/markupcheck.h"
+#include "checks/pictureaudit.h"
+#include "checks/spelling.h"
+#include "forms/reviewform.h"
+#include "io/codepage.h"
+#include "settings/settings.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSyntaxHighlighter>
+#include <QTabWidget>
+#include <QTextBlock>
+
+namespace {
+
+constexpr const char *ChecksSection = "Checks";
+
+// Underlines the words the speller does not know, block by block as the
+// memo changes.
+class SpellingHighlighter : public QSyntaxHighlighter
+{
+public:
+    SpellingHighlighter(QTextDocument *document, const SpellChecker &speller)
+        : QSyntaxHighlighter(document), m_speller(speller)
+    {
+        m_format.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+        m_format.setUnderlineColor(Qt::red);
+    }
+
+protected:
+    void highlightBlock(const QString &text) override
+    {
+        for (const WordSpan &w : checkedWords(text)) {
+            if (!m_speller.isCorrect(text.mid(w.start, w.length)))
+                setFormat(w.start, w.length, m_format);
+        }
+    }
+
+private:
+    const SpellChecker &m_speller;
+    QTextCharFormat m_format;
+};
+
+// The word under `cursor` as spelling sees it, with the cursor selecting it.
+QString wordAt(QTextCursor &cursor)
+{
+    const QTextBlock block = cursor.block();
+    const int at = cursor.positionInBlock();
+    for (const WordSpan &w : checkedWords(block.text())) {
+        if (at >= w.start && at <= w.start + w.length) {
+            cursor.setPosition(block.position() + w.start);
+            cursor.setPosition(block.position() + w.start + w.length, QTextCursor::KeepAnchor);
+            return block.text().mid(w.start, w.length);
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+FormChecks::FormChecks(const std::string &settingsPath, QObject *parent)
+    : QObject(parent), m_settingsPath(settingsPath)
+{
+    const auto language = LoadSectionText(settingsPath, ChecksSection, "Dictionary");
+    m_language =
+        language && !language->empty() ? fromAnsi(*language) : SpellChecker::defaultLanguage();
+    const auto limit = LoadSectionText(settingsPath, ChecksSection, "PictureLimitKB");
+    bool ok = false;
+    const long long kb = limit ? QString::fromStdString(*limit).toLongLong(&ok) : 0;
+    m_pictureLimit = ok && kb > 0 ? kb * 1024 : DefaultPictureLimit;
+}
+
+FormChecks::~FormChecks() = default;
+
+SpellChecker &FormChecks::speller()
+{
+    if (!m_speller) {
+        m_speller = std::make_unique<SpellChecker>(m_language, SpellChecker::systemFolders(),
+                                                   SpellChecker::defaultPersonalFile());
+        if (!m_speller->isOn())
+            emit notice(m_speller->offReason());
+        for (QPlainTextEdit *memo : m_memos)
+            attach(memo);
+    }
+    return *m_speller;
+}
+
+const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle style,
+                                            bool yourReview)
+{
+    const ReviewFormValues values = form.values();
+    m_problems = checkMarkup(form.kind(), style, values, yourReview);
+    for (Problem &p : auditPictures(form.kind(), values, m_pictureLimit))
+        m_problems.push_back(std::move(p));
+    for (Problem &p : checkSpelling(speller(), form.kind(), values))
+        m_problems.push_back(std::move(p));
+    sortProblems(m_problems);
+    return m_problems;
+}
+
+void FormChecks::watch(TReviewForm &form)
+{
+    for (QPlainTextEdit *memo : form.findChildren<QPlainTextEdit *>()) {
+        m_memos.push_back(memo);
+        if (m_speller)
+            attach(memo);
+    }
+}
+
+void FormChecks::attach(QPlainTextEdit *memo)
+{
+    if (!m_speller->isOn())
+        return;
+    new SpellingHighlighter(memo->document(), *m_speller);
+    memo->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(memo, &QWidget::customContextMenuRequested, this,
+            [this, memo](const QPoint &at) { showSpellingMenu(memo, at); });
+}
+
+void FormChecks::showSpellingMenu(QPlainTextEdit *memo, const QPoint &at)
+{
+    std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(at));
+    QTextCursor cursor = memo->cursorForPosition(at);
+    const QString word = wordAt(cursor);
+    if (!word.isEmpty() && !m_speller->isCorrect(word)) {
+        QAction *first = menu->actions().value(0);
+        const QStringList suggestions = m_speller->suggestions(word).mid(0, 7);
+        for (const QString &suggestion : suggestions) {
+            QAction *use = new QAction(suggestion, menu.get());
+            QFont bold = use->font();
+            bold.setBold(true);
+            use->setFont(bold);
+            connect(use, &QAction::triggered, memo, [memo, cursor, suggestion]() mutable {
+                cursor.insertText(suggestion);
+                memo->setTextCursor(cursor);
+            });
+            menu->insertAction(first, use);
+        }
+        if (suggestions.isEmpty()) {
+            QAction *none = new QAction(QStringLiteral("No suggestions"), menu.get());
+            none->setEnabled(false);
+            menu->insertAction(first, none);
+        }
+        QAction *add = new QAction(QStringLiteral("Add to dictionary"), menu.get());
+        connect(add, &QAction::triggered, this, [this, word] {
+            try {
+                m_speller->addToDictionary(word);
+            } catch (const std::exception &e) {
+                emit notice(
+                    QStringLiteral("The word is taken for now but cannot be kept: %1")
+                        .arg(fromAnsi(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' '))));
+            }
+            wordsLearnt();
+        });
+        QAction *ignore = new QAction(QStringLiteral("Ignore"), menu.get());
+        connect(ignore, &QAction::triggered, this, [this, word] {
+            m_speller->ignore(word);
+            wordsLearnt();
+        });
+        menu->insertAction(first, add);
+        menu->insertAction(first, ignore);
+        menu->insertSeparator(first);
+    }
+    menu->exec(memo->viewport()->mapToGlobal(at));
+}
+
+void FormChecks::wordsLearnt()
+{
+    for (QPlainTextEdit *memo : m_memos) {
+        if (auto *highlighter = memo->document()->findChild<QSyntaxHighlighter *>())
+            highlighter->rehighlight();
+    }
+    emit wordsChanged();
+}
+
+void FormChecks::reveal(QWidget &form, const Problem &problem)
+{
+    auto *control = form.findChild<QWidget *>(QString::fromStdString(problem.field));
+    if (!control)
+        return;
+    // Bring forward the tab page that holds it.
+    for (QWidget *w = control; w && w != &form; w = w->parentWidget()) {
+        QWidget *stack = w->parentWidget();
+        auto *tabs = stack ? qobject_cast<QTabWidget *>(stack->parentWidget()) : nullptr;
+        if (tabs && tabs->indexOf(w) >= 0)
+            tabs->setCurrentWidget(w);
+    }
+    control->setFocus(Qt::OtherFocusReason);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(control)) {
+        const QTextBlock block = memo->document()->findBlockByNumber(std::max(problem.line - 1, 0));
+        QTextCursor cursor(block);
+        cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor,
+                            std::clamp(problem.column - 1, 0, std::max(block.length() - 1, 0)));
+        memo->setTextCursor(cursor);
+        memo->ensureCursorVisible();
+    } else if (auto *box = qobject_cast<QLineEdit *>(control)) {
+        box->setCursorPosition(std::max(problem.column - 1, 0));
+    }
+}
