@@ -219,7 +219,7 @@ std::vector<Problem> tidyProblems(std::string page, const PageSources &sources)
     TidyDoc doc = tidyCreate();
     tidySetAppData(doc, &run);
     tidySetMessageCallback(doc, onMessage);
-    tidySetCharEncoding(doc, "win1252");
+    tidySetCharEncoding(doc, "raw");
     tidyOptSetBool(doc, TidyShowWarnings, yes);
     tidyOptSetBool(doc, TidyQuiet, yes);
     tidyOptSetBool(doc, TidyShowInfo, no);

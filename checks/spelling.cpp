@@ -65,7 +65,7 @@ SpellChecker::SpellChecker(const QString &language, const QStringList &folders,
     m_utf8 = QString::fromStdString(m_hunspell->get_dict_encoding())
                  .compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0;
     QFile words(personalFile);
-    if (words.open(QIODevice::ReadOnly)) {
+    if (!personalFile.isEmpty() && words.open(QIODevice::ReadOnly)) {
         for (const QByteArray &line : words.readAll().split('\n')) {
             const QString word = QString::fromUtf8(line).trimmed();
             if (!word.isEmpty())
@@ -89,6 +89,26 @@ bool SpellChecker::isCorrect(const QString &word) const
     return right;
 }
 
+std::vector<WordSpan> SpellChecker::misspelt(const QString &line) const
+{
+    if (!m_hunspell)
+        return {};
+    auto it = m_lines.constFind(line);
+    if (it != m_lines.constEnd())
+        return *it;
+    std::vector<WordSpan> wrong;
+    for (const WordSpan &w : checkedWords(line)) {
+        if (!isCorrect(line.mid(w.start, w.length)))
+            wrong.push_back(w);
+    }
+    // A long session of typing leaves many lines behind; start afresh now
+    // and then rather than grow without end.
+    if (m_lines.size() > 50000)
+        m_lines.clear();
+    m_lines.insert(line, wrong);
+    return wrong;
+}
+
 QStringList SpellChecker::suggestions(const QString &word) const
 {
     QStringList out;
@@ -103,6 +123,7 @@ QStringList SpellChecker::suggestions(const QString &word) const
 void SpellChecker::addToDictionary(const QString &word)
 {
     m_accepted.insert(word);
+    m_lines.clear();
     QStringList all(m_accepted.begin(), m_accepted.end());
     all.sort();
     QDir().mkpath(QFileInfo(m_personalFile).absolutePath());
@@ -113,6 +134,7 @@ void SpellChecker::addToDictionary(const QString &word)
 void SpellChecker::ignore(const QString &word)
 {
     m_accepted.insert(word);
+    m_lines.clear();
 }
 
 QStringList SpellChecker::systemFolders()
@@ -201,10 +223,8 @@ std::vector<Problem> checkSpelling(const SpellChecker &speller, int kind,
         return problems;
     auto check = [&](const std::string &text, const char *field, int line) {
         const QString shown = fromAnsiForEditing(text);
-        for (const WordSpan &w : checkedWords(shown)) {
+        for (const WordSpan &w : speller.misspelt(shown)) {
             const QString word = shown.mid(w.start, w.length);
-            if (speller.isCorrect(word))
-                continue;
             Problem p;
             p.kind = Problem::Kind::Spelling;
             p.field = field;

@@ -12,6 +12,14 @@
 
 class Hunspell;
 
+// A word of a text to check: `length` characters from `start`.
+struct WordSpan
+{
+    int start;
+    int length;
+};
+
+
 // Spelling with a Hunspell dictionary and the reviewer's own word list.
 // Without a usable dictionary it is off: every word counts as right, and
 // offReason() says why once for whoever shows it.
@@ -29,6 +37,10 @@ public:
     const QString &language() const { return m_language; }
 
     bool isCorrect(const QString &word) const;
+    // The words of `line` (as checkedWords finds them) that are not right.
+    // Remembered by line, so a check while typing looks again only at the
+    // lines that changed.
+    std::vector<WordSpan> misspelt(const QString &line) const;
     QStringList suggestions(const QString &word) const;
     // Adds `word` to the personal list, on disk at once; IoError when the
     // file cannot be written (the word is still taken for this run).
@@ -53,13 +65,7 @@ private:
     QString m_personalFile;
     QSet<QString> m_accepted;
     mutable QHash<QString, bool> m_known;
-};
-
-// A word of a text to check: `length` characters from `start`.
-struct WordSpan
-{
-    int start;
-    int length;
+    mutable QHash<QString, std::vector<WordSpan>> m_lines;
 };
 
 // The words of `text` that spelling looks at: not inside tags, entities, web
