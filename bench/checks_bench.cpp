@@ -21,12 +21,13 @@ namespace {
 std::vector<std::string> proseMemo(int seed)
 {
     static const char *words[] = {
-        "the",      "map",    "opens",    "on",      "a",        "wide",     "courtyard", "where",
-        "rockets",  "fly",    "between",  "towers",  "and",      "the",      "lava",      "below",
-        "<b>glows</b>", "under", "every", "bridge",  "players",  "will",     "find",      "armour",
-        "near",     "teh",    "lift",     "which",   "keeps",    "fights",   "moving",    "&amp;",
-        "lighting", "is",     "warm",     "<i>but</i>", "never", "dark",     "enough",    "to",
-        "hide",     "an",     "enemy",    "architecure", "holds", "together", "well",     "overall"};
+        "the",        "map",         "opens",        "on",       "a",        "wide",   "courtyard",
+        "where",      "rockets",     "fly",          "between",  "towers",   "and",    "the",
+        "lava",       "below",       "<b>glows</b>", "under",    "every",    "bridge", "players",
+        "will",       "find",        "armour",       "near",     "teh",      "lift",   "which",
+        "keeps",      "fights",      "moving",       "&amp;",    "lighting", "is",     "warm",
+        "<i>but</i>", "never",       "dark",         "enough",   "to",       "hide",   "an",
+        "enemy",      "architecure", "holds",        "together", "well",     "overall"};
     constexpr int count = sizeof(words) / sizeof(words[0]);
     std::vector<std::string> lines;
     for (int i = 0; i < MaxMemoLines; ++i) {

@@ -139,8 +139,8 @@ struct Audit
             if (exact) {
                 at += "/" + *exact;
             } else if (other) {
-                report(field, QStringLiteral("\"%1\" is \"%2\" on disk: it shows here, but the web "
-                                             "host tells the letter cases apart")
+                report(field, QStringLiteral("\"%1\" is \"%2\" on disk: the web host tells the "
+                                             "letter cases apart")
                                   .arg(shown(part), shown(*other)));
                 at += "/" + *other;
             } else {

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QJsonObject>
 #include <QPixmap>
 #include <QShortcut>
@@ -42,6 +43,32 @@ constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
 // The checks wait for a pause in the typing, a little longer than the preview.
 constexpr int CheckPauseMs = 500;
+
+// A line too long for the status bar gives way in its longest path, so what
+// comes after it (the problems, the offer) stays in sight; the tooltip has it
+// whole.
+QString fittedStatus(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QStringList words = text.split(QLatin1Char(' '));
+    qsizetype longest = -1;
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        if (words[i].contains(QLatin1Char('/')) &&
+            (longest < 0 || words[i].size() > words[longest].size()))
+            longest = i;
+    }
+    if (longest >= 0) {
+        QStringList rest = words;
+        rest[longest].clear();
+        const int room = width - metrics.horizontalAdvance(rest.join(QLatin1Char(' ')));
+        if (room > metrics.horizontalAdvance(QStringLiteral("/\u2026/"))) {
+            rest[longest] = metrics.elidedText(words[longest], Qt::ElideMiddle, room);
+            return rest.join(QLatin1Char(' '));
+        }
+    }
+    return metrics.elidedText(text, Qt::ElideMiddle, width);
+}
 
 } // namespace
 
@@ -321,7 +348,7 @@ void TfmMain::showStatus(const QString &text)
 {
     // An offer belongs to the line that made it.
     ui->bnKit->hide();
-    ui->lblStatus->setText(text);
+    m_statusText = text;
     ui->lblStatus->setToolTip(text);
     placeStatusButtons();
 }
@@ -337,6 +364,8 @@ void TfmMain::placeStatusButtons()
         right -= button->width() + 4;
     }
     ui->lblStatus->resize(right - ui->lblStatus->x(), ui->lblStatus->height());
+    ui->lblStatus->setText(
+        fittedStatus(m_statusText, ui->lblStatus->fontMetrics(), ui->lblStatus->width()));
 }
 
 void TfmMain::pageSaved(int kind, const std::string &pagePath)
@@ -362,13 +391,11 @@ void TfmMain::pageSaved(int kind, const std::string &pagePath)
     m_kitOffered.insert(folder);
     m_kitFolder = folder;
     m_kitKind = kind;
-    const QString text =
-        statusText() + QStringLiteral(". The page names %1 that %2 not there yet.")
-                           .arg(missing.size() == 1 ? QStringLiteral("a picture or style sheet")
-                                                    : QStringLiteral("%1 pictures and style "
-                                                                     "sheets")
-                                                          .arg(missing.size()),
-                                missing.size() == 1 ? QStringLiteral("is") : QStringLiteral("are"));
+    // Short, so the line keeps it in sight beside a long path.
+    const QString text = statusText() + QStringLiteral("; site kit missing (%1 %2 the page names)")
+                                            .arg(missing.size())
+                                            .arg(missing.size() == 1 ? QStringLiteral("file")
+                                                                     : QStringLiteral("files"));
     showStatus(text);
     ui->bnKit->show();
     placeStatusButtons();
@@ -398,7 +425,7 @@ void TfmMain::bnKitClick()
 
 QString TfmMain::statusText() const
 {
-    return ui->lblStatus->text();
+    return m_statusText;
 }
 
 void TfmMain::closeEvent(QCloseEvent *event)

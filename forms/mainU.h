@@ -114,5 +114,6 @@ private:
     // The site kit offered for a page folder that lacks it; each folder once.
     std::set<QString> m_kitOffered;
     QString m_kitFolder;
+    QString m_statusText; // whole; the line may show it shortened
     int m_kitKind = 0;
 };

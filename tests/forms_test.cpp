@@ -1207,8 +1207,8 @@ void FormsTest::statusLineSaysWhatWasDone()
     fillQuakeForm("castle");
     click("bnSave");
     const QRegularExpression saved(
-        QStringLiteral("^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)(\\. The page "
-                       "names \\d+ pictures and style sheets that are not there yet\\.)?$")
+        QStringLiteral("^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)(; site kit missing "
+                       "\\(\\d+ files the page names\\))?$")
             .arg(QRegularExpression::escape(
                 QString::fromStdString(m_cwd->folder().path() + "pages/castle.htm"))));
     QVERIFY2(saved.match(main().statusText()).hasMatch(), qPrintable(main().statusText()));
@@ -1224,9 +1224,9 @@ void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
     click("bnQuake");
     fillQuakeForm("castle");
     click("bnSave");
-    QVERIFY2(main().statusText().endsWith(QStringLiteral(
-                 "The page names 4 pictures and style sheets that are not there yet.")),
-             qPrintable(main().statusText()));
+    QVERIFY2(
+        main().statusText().endsWith(QStringLiteral("; site kit missing (4 files the page names)")),
+        qPrintable(main().statusText()));
     QVERIFY(kit->isVisible());
     const QString pages = QString::fromStdString(m_cwd->folder().path() + "pages/");
     writeBytes(toAnsi(pages + QStringLiteral("yr.gif")), "the reviewer's own");
