@@ -55,6 +55,7 @@ SpellChecker::SpellChecker(const QString &language, const QStringList &folders,
         return;
     }
     if (!looksLikeDictionary(dic, aff)) {
+        m_damaged = true;
         m_offReason = QStringLiteral("Spelling is off: the dictionary %1 cannot be read or is "
                                      "damaged")
                           .arg(dic);

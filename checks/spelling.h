@@ -19,7 +19,6 @@ struct WordSpan
     int length;
 };
 
-
 // Spelling with a Hunspell dictionary and the reviewer's own word list.
 // Without a usable dictionary it is off: every word counts as right, and
 // offReason() says why once for whoever shows it.
@@ -34,6 +33,9 @@ public:
 
     bool isOn() const { return m_hunspell != nullptr; }
     const QString &offReason() const { return m_offReason; }
+    // A dictionary was found but cannot be used: a fault to mend, not a
+    // choice.
+    bool isDamaged() const { return m_damaged; }
     const QString &language() const { return m_language; }
 
     bool isCorrect(const QString &word) const;
@@ -60,6 +62,7 @@ public:
 private:
     std::unique_ptr<Hunspell> m_hunspell;
     bool m_utf8 = true;
+    bool m_damaged = false;
     QString m_language;
     QString m_offReason;
     QString m_personalFile;

@@ -98,6 +98,12 @@ const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle s
         m_problems.push_back(std::move(p));
     for (Problem &p : checkSpelling(speller(), form.kind(), values))
         m_problems.push_back(std::move(p));
+    if (speller().isDamaged()) {
+        Problem p;
+        p.kind = Problem::Kind::Notice;
+        p.text = speller().offReason();
+        m_problems.push_back(std::move(p));
+    }
     sortProblems(m_problems);
     return m_problems;
 }

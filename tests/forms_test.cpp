@@ -89,6 +89,7 @@ private slots:
     void pickedPicturesInThePageFolderAreRelative();
     void problemsAreListedAndLeadToTheirPlace();
     void misspeltWordsAreUnderlinedAndCanBeIgnored();
+    void aDamagedDictionaryIsAProblemNotACrash();
 
 private:
     struct Message
@@ -749,6 +750,24 @@ void FormsTest::misspeltWordsAreUnderlinedAndCanBeIgnored()
     QCOMPARE(offered.mid(0, 4), QStringList({"map", "Add to dictionary", "Ignore", QString()}));
     QTRY_COMPARE(underlined(), QStringList());
     QCOMPARE(list->count(), 1);
+}
+
+void FormsTest::aDamagedDictionaryIsAProblemNotACrash()
+{
+    const std::string dic = m_cwd->folder().file("dictionaries") + "/xx_XX.dic";
+    writeBytes(dic, std::string("\xff\xfe garbage\0\n", 13));
+    restartMain();
+    click("bnQuake");
+    typeMemo("ReviewMemo", "teh map");
+    main().runChecks();
+    const QString off =
+        QStringLiteral("Spelling is off: the dictionary %1 cannot be read or is damaged")
+            .arg(QString::fromStdString(dic));
+    QCOMPARE(main().statusText(), off);
+    auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), off);
+    QVERIFY(m_messages.isEmpty());
 }
 
 void FormsTest::damagedSessionFileIsReportedAndTheWindowOpens()

@@ -8,9 +8,13 @@ src=$(cd "$(dirname "$0")/.." && pwd)
 out=${CRITORA_FUZZ_BUILD:-$src/build/fuzz}
 CC=clang CXX=clang++ cmake -S "$src" -B "$out" -DCRITORA_FUZZ=ON -DCRITORA_WIDGETS=OFF \
     -DCRITORA_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$out" -j2 --target fuzz_session_reader fuzz_settings_file >/dev/null
-for target in session_reader settings_file; do
-    seeds=$src/fuzz/corpus/$( [ $target = session_reader ] && echo session || echo settings )
+cmake --build "$out" -j2 --target fuzz_session_reader fuzz_settings_file fuzz_markup_check >/dev/null
+for target in session_reader settings_file markup_check; do
+    case $target in
+    session_reader) seeds=$src/fuzz/corpus/session ;;
+    settings_file) seeds=$src/fuzz/corpus/settings ;;
+    markup_check) seeds=$src/fuzz/corpus/markup ;;
+    esac
     found=$out/corpus/$target
     mkdir -p "$found"
     echo "fuzzing $target for $seconds s"
