@@ -304,8 +304,12 @@ void TfmMain::updatePreview()
         return;
     QElapsedTimer took;
     took.start();
-    m_preview->showPage(previewPageBytes(shown->kind(), pageStyle(), shown->values(), yourReview()),
-                        shown->pageFolder(), shown->reviewText());
+    const ReviewFormValues values = shown->values();
+    const std::string page = previewPageBytes(shown->kind(), pageStyle(), values, yourReview());
+    m_preview->showPage(page, shown->pageFolder(), shown->reviewText(),
+                        shown->kind() == KindInspection
+                            ? previewDisplayBytes(shown->kind(), pageStyle(), values, yourReview())
+                            : std::string());
     m_slowPreview = took.elapsed() > SlowPreviewMs;
 }
 

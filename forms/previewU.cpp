@@ -65,7 +65,8 @@ int TfmPreview::wordCount(const QString &text)
     return words;
 }
 
-void TfmPreview::showPage(const std::string &page, const QString &folder, const QString &reviewText)
+void TfmPreview::showPage(const std::string &page, const QString &folder, const QString &reviewText,
+                          const std::string &display)
 {
     const int words = wordCount(reviewText);
     const int minutes = std::max(1, int(std::lround(double(words) / WordsPerMinute)));
@@ -79,7 +80,7 @@ void TfmPreview::showPage(const std::string &page, const QString &folder, const 
     const int position = bar->value();
     ui->Browser->document()->setBaseUrl(QUrl::fromLocalFile(
         QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath() + QLatin1Char('/')));
-    ui->Browser->setHtml(fromAnsi(page));
+    ui->Browser->setHtml(fromAnsi(display.empty() ? page : display));
     bar->setValue(position);
 }
 

@@ -25,7 +25,10 @@ public:
     // Shows `page` (Windows-1252 bytes) with its relative paths taken from
     // `folder`, the folder the page is saved to; keeps the reader's scroll
     // position. `reviewText` is the review's own text, for the word count.
-    void showPage(const std::string &page, const QString &folder, const QString &reviewText);
+    // `display` is what is laid out, when it differs from the page (an
+    // inspection page without its frame); "Open in browser" shows `page`.
+    void showPage(const std::string &page, const QString &folder, const QString &reviewText,
+                  const std::string &display = {});
     const std::string &page() const { return m_page; }
 
     // The problems the checks found, one a line; "No problems found" for

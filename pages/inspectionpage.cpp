@@ -83,7 +83,7 @@ void WriteSectionHeading(LineWriter &page, const std::string &title)
               title, "</font></font></font></b><br>");
 }
 
-void writeInspectionPage(LineWriter &page, const TReview &r)
+void writeInspectionPage(LineWriter &page, const TReview &r, PageFrame frame)
 {
     if (r.ReviewKind != KindInspection)
         throw std::invalid_argument("inspection page asked for a slot that holds none");
@@ -113,19 +113,21 @@ void writeInspectionPage(LineWriter &page, const TReview &r)
     writeGameLogo(page, r.ScoreIndex);
     page.line("</div></td></tr></table></center>");
     page.line(EmptyFonts);
-    page.line("<center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=\"80%\" NOSAVE >");
-    page.line("<tr><td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;&nbsp;&nbsp;&nbsp;</font>"
-              "</font></td>");
-    page.line("<td HEIGHT=\"22\" BACKGROUND=\"../images/verbar1.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;</font></font></td>");
-    page.line("<td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;&nbsp;&nbsp;&nbsp;</font>"
-              "</font></td></tr>");
-    page.line("<tr><td WIDTH=\"22\" BACKGROUND=\"../images/horbar1.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;</font></font></td>");
-    page.line("<td BACKGROUND=\"../images/bg2.gif\" NOSAVE><center><font face=\"Arial,Helvetica\">"
-              "<font size=-1><font color=\"#FF9933\">");
+    if (frame == PageFrame::Framed) {
+        page.line("<center><table BORDER=0 CELLSPACING=0 CELLPADDING=0 WIDTH=\"80%\" NOSAVE >");
+        page.line("<tr><td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;&nbsp;&nbsp;&nbsp;</font>"
+                  "</font></td>");
+        page.line("<td HEIGHT=\"22\" BACKGROUND=\"../images/verbar1.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;</font></font></td>");
+        page.line("<td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;&nbsp;&nbsp;&nbsp;</font>"
+                  "</font></td></tr>");
+        page.line("<tr><td WIDTH=\"22\" BACKGROUND=\"../images/horbar1.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font size=-1>&nbsp;</font></font></td>");
+        page.put("<td BACKGROUND=\"../images/bg2.gif\" NOSAVE>");
+    }
+    page.line("<center><font face=\"Arial,Helvetica\"><font size=-1><font color=\"#FF9933\">");
     page.line("<a href=\"", r.DownloadLink, "\">", r.MapName, "</a> </font>");
     page.line("<font color=\"#FF9900\"><b>(", r.FileSize, "Kb)</b> - By </font>");
     page.line("<font color=\"#0080FF\"><a href=\"mailto:", r.AuthorEmail, "\">", r.Author,
@@ -153,20 +155,25 @@ void writeInspectionPage(LineWriter &page, const TReview &r)
     writeSection(page, r, "Gameplay", 5);
     writePictureTable(page, r.LargePic3, r.SmallPic3, r.LargePic4, r.SmallPic4);
     writeSection(page, r, "Conclusion", 6);
-    page.line("<br><font face=\"Arial,Helvetica\"><font size=-1>&nbsp;</font></font></td>");
-    page.line("<td WIDTH=\"22\" BACKGROUND=\"../images/horbar1.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
-              "</font></font></font></td></tr>");
-    page.line("<tr><td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
-              "</font></font></font></td>");
-    page.line("<td HEIGHT=\"22\" BACKGROUND=\"../images/verbar1.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
-              "</font></font></font></td>");
-    page.line("<td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
-              "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
-              "</font></font></font></td>");
-    page.line("</tr></table></center>");
+    page.put("<br><font face=\"Arial,Helvetica\"><font size=-1>&nbsp;</font></font>");
+    if (frame == PageFrame::Framed) {
+        page.line("</td>");
+        page.line("<td WIDTH=\"22\" BACKGROUND=\"../images/horbar1.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
+                  "</font></font></font></td></tr>");
+        page.line("<tr><td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
+                  "</font></font></font></td>");
+        page.line("<td HEIGHT=\"22\" BACKGROUND=\"../images/verbar1.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
+                  "</font></font></font></td>");
+        page.line("<td WIDTH=\"22\" HEIGHT=\"22\" BACKGROUND=\"../images/corner.gif\" NOSAVE>"
+                  "<font face=\"Arial,Helvetica\"><font color=\"#FFFFFF\"><font size=-1>&nbsp;"
+                  "</font></font></font></td>");
+        page.line("</tr></table></center>");
+    } else {
+        page.line();
+    }
     page.line(EmptyFonts);
     page.line("<br>", EmptyFonts, "&nbsp;");
     page.line("</body>");

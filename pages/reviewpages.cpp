@@ -280,13 +280,13 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
 
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
-                            std::vector<PagePiece> *trace)
+                            std::vector<PagePiece> *trace, PageFrame frame)
 {
     const TReview &r = pageSlot(reviews, LastSlot, slot);
     LineWriter page;
     page.setTrace(trace);
     if (kind == KindInspection) {
-        writeInspectionPage(page, r);
+        writeInspectionPage(page, r, frame);
         return page.bytes();
     }
     checkReviewKind(r);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/linewriter.h"
+#include "pages/inspectionpage.h"
 
 #include "store/review.h"
 #include "store/reviewkind.h"
@@ -24,7 +25,8 @@ void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageS
 // is written. With `trace`, where each stretch of the page came from.
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
-                            std::vector<PagePiece> *trace = nullptr);
+                            std::vector<PagePiece> *trace = nullptr,
+                            PageFrame frame = PageFrame::Framed);
 
 // As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,

@@ -230,3 +230,12 @@ std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &
     return reviewPageBytes(previewCollection(kind, values), kind, 0, style, values.txtReviewer,
                            yourReview);
 }
+
+std::string previewDisplayBytes(int kind, PageStyle style, const ReviewFormValues &values,
+                                bool yourReview)
+{
+    if (!isReviewKind(kind))
+        return {};
+    return reviewPageBytes(previewCollection(kind, values), kind, 0, style, values.txtReviewer,
+                           yourReview, nullptr, PageFrame::Unframed);
+}

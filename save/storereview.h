@@ -37,6 +37,11 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
 std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
                              bool yourReview);
 
+// The page as the preview lays it out: previewPageBytes, but for an
+// inspection review without the frame around it (see PageFrame).
+std::string previewDisplayBytes(int kind, PageStyle style, const ReviewFormValues &values,
+                                bool yourReview);
+
 // The review StoreReview would store now for a form's values, in slot 0 of a
 // scratch collection that the next call (or previewPageBytes) reuses. Memos
 // longer than the store holds are cut to what fits.

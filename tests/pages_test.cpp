@@ -202,6 +202,34 @@ TEST(InspectionPage, gameLogoBotRouteAndReviewerNames)
     }
 }
 
+TEST(InspectionPage, unframedPageIsTheFramedOneWithoutItsFrame)
+{
+    TempFolder dir;
+    TReviewCollection reviews;
+    reviews[0] = inspectionReview(dir.path());
+    const std::string framed = testData("inspection.html");
+    const std::string unframed = reviewPageBytes(reviews, KindInspection, 0, PageStyle::Html, "",
+                                                 false, nullptr, PageFrame::Unframed);
+    // Every line of the unframed page stands in the framed one, in order, and
+    // what the framed one has besides is its frame.
+    size_t at = 0;
+    std::string extra;
+    for (size_t start = 0; start < unframed.size();) {
+        const size_t end = unframed.find("\r\n", start) + 2;
+        const std::string line = unframed.substr(start, end - start - 2);
+        const size_t found = framed.find(line, at);
+        ASSERT_NE(found, std::string::npos) << line;
+        extra += framed.substr(at, found - at);
+        at = found + line.size();
+        start = end;
+    }
+    extra += framed.substr(at);
+    EXPECT_EQ(extra.find("Walk"), std::string::npos) << "nothing of the review is left out";
+    for (const char *frame : {"corner.gif", "verbar1.gif", "horbar1.gif", "bg2.gif", "<table"})
+        EXPECT_NE(extra.find(frame), std::string::npos) << frame;
+    EXPECT_EQ(unframed.find("corner.gif"), std::string::npos);
+}
+
 TEST(InspectionPage, introductionNeedsTwoLines)
 {
     TempFolder dir;
