@@ -76,6 +76,8 @@ int main(int argc, char **argv)
     ReviewStore store;
     TfmMain main(store, (dir.path() + "/critora.ini").toStdString(), dir.path() + "/drafts");
     main.show();
+    while (!main.sessionLoaded())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     main.form(KindInspection);

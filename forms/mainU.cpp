@@ -81,8 +81,12 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     ui->setupUi(this);
     setFixedSize(size());
     ui->Image1->setPixmap(QPixmap::fromImage(loadJpeg(QStringLiteral(":/logos/logo300.jpg"))));
-    ui->bnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    ui->bnAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    // The style's icons come from the icon theme, a lookup that would hold
+    // back the window's first showing by a good part of its start.
+    QTimer::singleShot(0, this, [this] {
+        ui->bnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+        ui->bnAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
+    });
 
     connect(ui->bnQuake, &QPushButton::clicked, this, &TfmMain::bnQuakeClick);
     connect(ui->bnQuake2, &QPushButton::clicked, this, &TfmMain::bnQuake2Click);
@@ -111,13 +115,10 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     m_aboutBox = new TAboutBox(this);
     m_progress = new TfmProgress(this);
     m_oldRvw = new TfmOldRvw(m_store, *m_progress, this);
-    m_preview = new TfmPreview(this);
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     connect(m_previewTimer, &QTimer::timeout, this, &TfmMain::updatePreview);
     connect(ui->bnPreview, &QPushButton::clicked, this, &TfmMain::bnPreviewClick);
-    connect(m_preview, &TfmPreview::closed, ui->bnPreview,
-            [this] { ui->bnPreview->setChecked(false); });
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::ApplicationShortcut);
     connect(f5, &QShortcut::activated, ui->bnPreview, &QPushButton::click);
@@ -128,14 +129,6 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     connect(m_checkTimer, &QTimer::timeout, this, &TfmMain::runChecks);
     connect(m_checks, &FormChecks::notice, this, &TfmMain::showStatus);
     connect(m_checks, &FormChecks::wordsChanged, this, &TfmMain::runChecks);
-    connect(m_preview, &TfmPreview::problemActivated, this, [this](int index) {
-        QWidget *shown = activeForm();
-        if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
-            return;
-        activateWindow();
-        raise();
-        FormChecks::reveal(*shown, m_checks->problems()[size_t(index)]);
-    });
     for (QAbstractButton *choice :
          {static_cast<QAbstractButton *>(ui->RBHTML), static_cast<QAbstractButton *>(ui->RBCSS),
           static_cast<QAbstractButton *>(ui->CBYour)}) {
@@ -147,6 +140,8 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
 
 TfmMain::~TfmMain()
 {
+    if (m_loader.joinable())
+        m_loader.join();
     // The forms hand their values back into the settings, which must still be
     // alive then.
     for (auto &[kind, form] : m_forms)
@@ -160,10 +155,8 @@ void TfmMain::FormCreate()
     ui->RBHTML->setChecked(m_settings.pageStyle() == PageStyle::Html);
     ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
     ui->CBYour->setChecked(m_settings.yourReview());
-    const WindowPlace place = LoadWindowPlace(m_settingsPath, PreviewSection);
-    if (place.width > 0)
-        m_preview->setGeometry(place.x, place.y, place.width, place.height);
-    if (place.open)
+    m_previewPlace = LoadWindowPlace(m_settingsPath, PreviewSection);
+    if (m_previewPlace.open)
         QTimer::singleShot(0, ui->bnPreview, &QPushButton::click);
     for (const int kind : ReviewStore::Kinds)
         m_store.state(kind).CurrentIndexSet = false;
@@ -180,16 +173,56 @@ void TfmMain::showEvent(QShowEvent *event)
 
 void TfmMain::FormShow()
 {
-    QString trouble;
-    try {
-        LoadSessionFiles(m_store);
-    } catch (const std::exception &error) {
-        trouble = fromAnsi(error.what());
-    }
+    // The session is read on a thread of its own while the window comes up;
+    // until it is in, no form can be opened, so nothing can be saved into a
+    // slot the session is about to fill.
+    setSessionLoading(true);
+    auto loaded = std::make_shared<ReviewStore>();
+    m_loader = std::thread([this, loaded] {
+        if (sessionLoadHook())
+            sessionLoadHook()();
+        QString trouble;
+        try {
+            LoadSessionFiles(*loaded);
+        } catch (const std::exception &error) {
+            trouble = fromAnsi(error.what());
+        } catch (...) {
+            trouble = QStringLiteral("The session files could not be read.");
+        }
+        QMetaObject::invokeMethod(
+            this, [this, loaded, trouble] { takeLoadedSession(*loaded, trouble); },
+            Qt::QueuedConnection);
+    });
+}
+
+void TfmMain::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
+{
+    m_loader.join();
+    m_store = std::move(loaded);
+    setSessionLoading(false);
     restoreDrafts();
     // Reported once the window stands, which opens whatever was read.
     if (!trouble.isEmpty())
-        QTimer::singleShot(0, this, [this, trouble] { showError(this, trouble); });
+        showError(this, trouble);
+}
+
+void TfmMain::setSessionLoading(bool loading)
+{
+    m_loading = loading;
+    for (QWidget *w :
+         {static_cast<QWidget *>(ui->bnQuake), static_cast<QWidget *>(ui->bnQuake2),
+          static_cast<QWidget *>(ui->BitBtn1), static_cast<QWidget *>(ui->FormContainer1)})
+        w->setEnabled(!loading);
+    if (loading)
+        showStatus(QStringLiteral("Loading the session\u2026"));
+    else if (statusText() == QStringLiteral("Loading the session\u2026"))
+        showStatus(QString());
+}
+
+std::function<void()> &TfmMain::sessionLoadHook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 // The work that a copy of the program which no longer runs (closed, killed,
@@ -283,24 +316,47 @@ TReviewForm *TfmMain::form(int kind)
     return made;
 }
 
+TfmPreview &TfmMain::preview()
+{
+    // Made when first needed: a start with the preview closed does not wait
+    // for it.
+    if (!m_preview) {
+        m_preview = new TfmPreview(this);
+        const WindowPlace &place = m_previewPlace;
+        if (place.width > 0)
+            m_preview->setGeometry(place.x, place.y, place.width, place.height);
+        connect(m_preview, &TfmPreview::closed, ui->bnPreview,
+                [this] { ui->bnPreview->setChecked(false); });
+        connect(m_preview, &TfmPreview::problemActivated, this, [this](int index) {
+            QWidget *shown = activeForm();
+            if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
+                return;
+            activateWindow();
+            raise();
+            FormChecks::reveal(*shown, m_checks->problems()[size_t(index)]);
+        });
+    }
+    return *m_preview;
+}
+
 void TfmMain::bnPreviewClick()
 {
     const bool open = ui->bnPreview->isChecked();
-    m_preview->setVisible(open);
+    preview().setVisible(open);
     if (open)
         updatePreview();
 }
 
 void TfmMain::schedulePreview()
 {
-    if (m_preview->isVisible())
+    if (m_preview && m_preview->isVisible())
         m_previewTimer->start(m_slowPreview ? PreviewPauseMs : 0);
 }
 
 void TfmMain::updatePreview()
 {
     auto *shown = qobject_cast<TReviewForm *>(activeForm());
-    if (!shown || !m_preview->isVisible())
+    if (!shown || !m_preview || !m_preview->isVisible())
         return;
     QElapsedTimer took;
     took.start();
@@ -319,7 +375,7 @@ void TfmMain::runChecks()
     const auto *shown = qobject_cast<TReviewForm *>(activeForm());
     if (!shown)
         return;
-    m_preview->showProblems(m_checks->run(*shown, pageStyle(), yourReview()));
+    preview().showProblems(m_checks->run(*shown, pageStyle(), yourReview()));
 }
 
 void TfmMain::formChanged()
@@ -451,10 +507,13 @@ bool TfmMain::FormClose()
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
     try {
         SaveSettings(m_settingsPath, m_settings);
-        const QRect place = m_preview->geometry();
-        SaveWindowPlace(
-            m_settingsPath, PreviewSection,
-            {m_preview->isVisible(), place.x(), place.y(), place.width(), place.height()});
+        WindowPlace place = m_previewPlace;
+        place.open = false;
+        if (m_preview) {
+            const QRect shown = m_preview->geometry();
+            place = {m_preview->isVisible(), shown.x(), shown.y(), shown.width(), shown.height()};
+        }
+        SaveWindowPlace(m_settingsPath, PreviewSection, place);
         return true;
     } catch (const std::exception &error) {
         // The settings must not keep the program from closing.

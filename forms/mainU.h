@@ -5,10 +5,12 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Ui {
@@ -60,10 +62,16 @@ public:
     // program ends, so switching never loses what was typed.
     TReviewForm *form(int kind);
     QString statusText() const;
+    // False while the session files are still being read after the start;
+    // the forms open once they are in.
+    bool sessionLoaded() const { return m_shown && !m_loading; }
+    // For tests: runs on the loading thread before the session is read.
+    static std::function<void()> &sessionLoadHook();
+
     // Writes the drafts of every form with unsaved work now (in the background).
     void writeDrafts();
     DraftFile &drafts() { return *m_drafts; }
-    TfmPreview &preview() { return *m_preview; }
+    TfmPreview &preview();
     FormChecks &checks() { return *m_checks; }
     // Checks the form shown now and lists its problems in the preview.
     void runChecks();
@@ -91,6 +99,8 @@ private:
     void updatePreview();
     void schedulePreview();
     void placeStatusButtons();
+    void setSessionLoading(bool loading);
+    void takeLoadedSession(ReviewStore &loaded, const QString &trouble);
 
     std::unique_ptr<Ui::TfmMain> ui;
     ReviewStore &m_store;
@@ -100,14 +110,17 @@ private:
     TfmProgress *m_progress;
     TAboutBox *m_aboutBox;
     bool m_shown = false;
+    bool m_loading = false;
+    std::thread m_loader; // reads the session files after the start
     std::map<int, TReviewForm *> m_forms;
     std::unique_ptr<DraftFile> m_drafts;
     QTimer *m_pauseTimer;   // after typing pauses
     QTimer *m_longestTimer; // at the latest after the first unsaved change
     std::vector<int> m_restoredKinds;
     bool m_draftTroubleShown = false;
-    TfmPreview *m_preview;
-    QTimer *m_previewTimer; // gathers the changes of a burst of typing
+    TfmPreview *m_preview = nullptr; // made when first needed
+    WindowPlace m_previewPlace;      // as the settings file had it
+    QTimer *m_previewTimer;          // gathers the changes of a burst of typing
     FormChecks *m_checks;
     QTimer *m_checkTimer; // after typing pauses
     bool m_slowPreview = false;

@@ -37,6 +37,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <future>
 #include <memory>
 
 class FormsTest : public QObject
@@ -81,6 +82,7 @@ private slots:
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
     void siteKitIsOfferedOnceForAFolderThatLacksIt();
+    void nothingIsSavedUntilTheSessionIsIn();
     void previewIsThePageTheSaveWrites();
     void previewFollowsTypingAndKeepsItsPlace();
     void previewFindsPicturesAndOpensInTheBrowser();
@@ -215,6 +217,7 @@ void FormsTest::restartMain()
     m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QTRY_VERIFY(m_main->sessionLoaded());
 }
 
 void FormsTest::cleanup()
@@ -1014,6 +1017,7 @@ void FormsTest::childTypesAndIsKilled()
     m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath,
                                        QDir(folder).filePath(QStringLiteral("drafts")));
     m_main->show();
+    QTRY_VERIFY(m_main->sessionLoaded());
     click("bnQuake");
     fillQuakeForm("killed");
     // Ready once the draft holds all that was typed.
@@ -1067,6 +1071,7 @@ void FormsTest::twoCopiesKeepTheirOwnDrafts()
         ReviewStore store;
         TfmMain second(store, m_settingsPath, m_draftsFolder);
         second.show();
+        QTRY_VERIFY(second.sessionLoaded());
         QCOMPARE(second.statusText(), QString());
         QCOMPARE(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).size(), 1);
     }
@@ -1235,6 +1240,45 @@ void FormsTest::statusLineSaysWhatWasDone()
     click("bnIndex");
     QCOMPARE(main().statusText(),
              QStringLiteral("Index written to %1").arg(QDir::current().filePath("review.htm")));
+}
+
+void FormsTest::nothingIsSavedUntilTheSessionIsIn()
+{
+    click("bnQuake");
+    fillQuakeForm("first");
+    click("bnSave");
+    click("bnClear");
+    fillQuakeForm("second");
+    click("bnSave");
+    QVERIFY(main().close());
+
+    // Hold the loading thread until the window has been tried.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    TfmMain::sessionLoadHook() = [released] { released.wait(); };
+    m_main.reset();
+    m_store = std::make_unique<ReviewStore>();
+    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    QVERIFY(!main().sessionLoaded());
+    QCOMPARE(main().statusText(), QStringLiteral("Loading the session\u2026"));
+    auto *quake = main().findChild<QPushButton *>(QStringLiteral("bnQuake"));
+    QVERIFY(!quake->isEnabled());
+    QTest::mouseClick(quake, Qt::LeftButton);
+    QCOMPARE(main().activeForm(), nullptr);
+
+    release.set_value();
+    QTRY_VERIFY(main().sessionLoaded());
+    TfmMain::sessionLoadHook() = nullptr;
+    QCOMPARE(main().statusText(), QString());
+    QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));
+    click("bnQuake");
+    fillQuakeForm("third");
+    click("bnSave");
+    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("first"));
+    QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));
+    QCOMPARE(m_store->QuakeReviews[2].FileName, std::string("third"));
 }
 
 void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
