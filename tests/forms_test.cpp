@@ -152,6 +152,8 @@ private:
             QTest::keyClick(box, Qt::Key_Down);
     }
     void fillQuakeForm(const QString &name);
+    // Saves a Quake review of each name, one after the other.
+    void saveQuakeReviews(std::initializer_list<const char *> names);
     // Runs `inside` while the session reviews window is open, then closes it.
     void withSessionReviews(const std::function<void(QListWidget *)> &inside);
     void restartMain();
@@ -238,6 +240,16 @@ void FormsTest::fillQuakeForm(const QString &name)
     type("txtAuthor", "Bob");
     typeMemo("ReviewMemo", "Great flow.\n\nTry it.");
     choose("ComboBox1", 7);
+}
+
+void FormsTest::saveQuakeReviews(std::initializer_list<const char *> names)
+{
+    click("bnQuake");
+    for (const char *name : names) {
+        click("bnClear");
+        fillQuakeForm(QLatin1String(name));
+        click("bnSave");
+    }
 }
 
 void FormsTest::withSessionReviews(const std::function<void(QListWidget *)> &inside)
@@ -983,12 +995,7 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
 
 void FormsTest::restoredCorrectionOfAChangedSlotSavesAsNew()
 {
-    click("bnQuake");
-    fillQuakeForm("first");
-    click("bnSave");
-    click("bnClear");
-    fillQuakeForm("second");
-    click("bnSave");
+    saveQuakeReviews({"first", "second"});
     loadRow(0);
     type("txtMapName", "first corrected");
     QVERIFY(main().close());
@@ -1244,12 +1251,7 @@ void FormsTest::statusLineSaysWhatWasDone()
 
 void FormsTest::nothingIsSavedUntilTheSessionIsIn()
 {
-    click("bnQuake");
-    fillQuakeForm("first");
-    click("bnSave");
-    click("bnClear");
-    fillQuakeForm("second");
-    click("bnSave");
+    saveQuakeReviews({"first", "second"});
     QVERIFY(main().close());
 
     // Hold the loading thread until the window has been tried.
