@@ -3,12 +3,14 @@
 // and split into lines. "x_raw" is the ratio of the two in the same run.
 #include "benchdata.h"
 
+#include "io/backup.h"
 #include "io/fileio.h"
 #include "pages/inspectionpage.h"
 #include "pages/pagetext.h"
 #include "pages/reviewpages.h"
 #include "save/storereview.h"
 #include "store/sessionfiles.h"
+#include "store/sessionlist.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -193,6 +195,41 @@ void BM_WholeSave(benchmark::State &state)
         });
 }
 
+// "Delete Review" on the first of a full collection: the session file backed
+// up, every review above moved down, the session file rewritten; against a
+// plain safe write of the same backup and the same new session file.
+void BM_DeleteFirstReview(benchmark::State &state)
+{
+    struct Silent : BackupProgress
+    {
+        void show(const std::string &) override {}
+        void setPosition(int) override {}
+        void hide() override {}
+    } progress;
+    FullSession session;
+    double deleteTime = 0, rawTime = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const SessionRows rows = ListSessionReviews(*session.store, KindQuake);
+        const std::string before = readWholeFile(kindInfo(KindQuake).sessionFile);
+        state.ResumeTiming();
+        const auto t0 = Clock::now();
+        DeleteReviewAction(*session.store, KindQuake, rows, 0, progress);
+        const auto t1 = Clock::now();
+        const std::string after = sessionFileBytes(session.store->QuakeReviews, KindQuake);
+        const auto t2 = Clock::now();
+        replaceFile("raw.BAK", before);
+        replaceFile("raw.DAT", after);
+        const auto t3 = Clock::now();
+        state.SetIterationTime(seconds(t1 - t0));
+        deleteTime += seconds(t1 - t0);
+        rawTime += seconds(t3 - t2);
+    }
+    state.SetBytesProcessed(
+        static_cast<int64_t>(state.iterations() * session.bytes[KindQuake].size() * 2));
+    state.counters["x_raw"] = deleteTime / rawTime;
+}
+
 } // namespace
 
 BENCHMARK(BM_HtmlReviewPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -201,5 +238,6 @@ BENCHMARK(BM_InspectionPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SaveSessionFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadSessionFiles)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeSave)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteFirstReview)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 BENCHMARK_MAIN();

@@ -43,6 +43,8 @@ constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
 // The checks wait for a pause in the typing, a little longer than the preview.
 constexpr int CheckPauseMs = 500;
+// The session is read once the window is on the screen, or after this long.
+constexpr int LoadAnywayMs = 300;
 
 // A line too long for the status bar gives way in its longest path, so what
 // comes after it (the problems, the offer) stays in sight; the tooltip has it
@@ -177,6 +179,26 @@ void TfmMain::FormShow()
     // until it is in, no form can be opened, so nothing can be saved into a
     // slot the session is about to fill.
     setSessionLoading(true);
+    // Begun once the window is painted, so the reading does not compete
+    // with its showing.
+    // A window the desktop keeps from sight (started minimised) must not
+    // wait for ever: after a moment the reading begins all the same.
+    QTimer::singleShot(LoadAnywayMs, this, &TfmMain::startLoading);
+}
+
+void TfmMain::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    // The window is on the screen: the session may be read now without
+    // holding back its showing.
+    if (m_loading && !m_loader.joinable())
+        QTimer::singleShot(0, this, &TfmMain::startLoading);
+}
+
+void TfmMain::startLoading()
+{
+    if (m_loader.joinable() || !m_loading)
+        return; // begun already
     auto loaded = std::make_shared<ReviewStore>();
     m_loader = std::thread([this, loaded] {
         if (sessionLoadHook())

@@ -88,6 +88,7 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void FormCreate();
@@ -100,6 +101,7 @@ private:
     void schedulePreview();
     void placeStatusButtons();
     void setSessionLoading(bool loading);
+    void startLoading();
     void takeLoadedSession(ReviewStore &loaded, const QString &trouble);
 
     std::unique_ptr<Ui::TfmMain> ui;

@@ -49,12 +49,12 @@ void BackupFile(const std::string &source, const std::string &backup, BackupProg
     const long long size = st.st_size;
 
     SafeFile out(backup);
-    std::string pending;
-    pending.reserve(FlushSize + BlockSize);
+    // Read and written in large pieces; the progress still moves a block of
+    // 500 bytes at a time.
+    std::string chunk(FlushSize, '\0');
     long long copied = 0;
-    char block[BlockSize];
     for (;;) {
-        const ssize_t got = ::read(in.fd(), block, sizeof block);
+        const ssize_t got = ::read(in.fd(), chunk.data(), chunk.size());
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -62,15 +62,12 @@ void BackupFile(const std::string &source, const std::string &backup, BackupProg
         }
         if (got == 0)
             break;
-        pending.append(block, static_cast<size_t>(got));
-        if (pending.size() >= FlushSize) {
-            out.write(pending);
-            pending.clear();
+        out.write(std::string_view(chunk.data(), static_cast<size_t>(got)));
+        for (ssize_t done = 0; done < got; done += static_cast<ssize_t>(BlockSize)) {
+            copied += std::min<ssize_t>(static_cast<ssize_t>(BlockSize), got - done);
+            if (size > 0)
+                progress.setPosition(static_cast<int>(std::min(copied * 100 / size, 100LL)));
         }
-        copied += got;
-        if (size > 0)
-            progress.setPosition(static_cast<int>(std::min(copied * 100 / size, 100LL)));
     }
-    out.write(pending);
     out.commit();
 }
