@@ -260,37 +260,60 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
 {
     if (!checkOutputFolder(o.out, err))
         return 1;
-    auto store = std::make_unique<ReviewStore>();
-    if (!readSessions(o, o.kinds, *store, err))
-        return 1;
     const Settings settings = LoadSettings(o.settings.empty() ? settingsPath : o.settings);
     const PageStyle style = o.style.value_or(settings.pageStyle());
     const bool yourReview = o.yourReview.value_or(settings.yourReview());
     const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
     const std::string outDir = o.out.empty() ? "" : inFolder(o.out, "");
 
+    // Each review is read into one scratch slot and its page written from
+    // there: a whole session never sits in memory as 160,000 strings.
+    auto scratch = std::make_unique<TReviewCollection>();
+    TReview &review = (*scratch)[0];
     int failed = 0;
-    // The pages are flushed to disk together and then renamed, each whole.
+    bool sound = true;
+    // The pages are flushed to disk together and then renamed, each whole;
+    // a damaged session file drops them all, so nothing is written.
     std::vector<std::string> pages;
     WriteBatch batch;
     for (const int kind : o.kinds) {
-        auto &reviews = store->reviews(kind);
-        for (int slot = 0; slot < SlotCount; ++slot) {
-            TReview &review = reviews[static_cast<size_t>(slot)];
-            if (review.ReviewKind != kind)
-                continue;
-            if (!outDir.empty())
-                review.SaveDir = outDir;
-            if (kind == KindInspection && o.reviewerIns)
-                review.Reviewer = *o.reviewerIns;
-            try {
-                WriteReviewPage(reviews, kind, slot, style, reviewer, yourReview);
-                pages.push_back(pagePath(review));
-            } catch (const IoError &e) {
-                err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
-                ++failed;
+        const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
+        if (!fileExists(file))
+            continue;
+        try {
+            const MappedFile mapped(file);
+            const auto result =
+                readSessionRecordsEach(mapped.bytes(), kind, review, [&](TReview &r, int) {
+                    if (r.ReviewKind != kind)
+                        return;
+                    if (!outDir.empty())
+                        r.SaveDir = outDir;
+                    if (kind == KindInspection && o.reviewerIns)
+                        r.Reviewer = *o.reviewerIns;
+                    try {
+                        WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview);
+                        pages.push_back(pagePath(r));
+                    } catch (const IoError &e) {
+                        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+                        ++failed;
+                    }
+                });
+            if (result.damaged) {
+                err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
+                    << result.problem.text << "\n";
+                sound = false;
             }
+        } catch (const IoError &e) {
+            err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+            sound = false;
+        } catch (const std::bad_alloc &) {
+            err << "critora-pages: out of memory while reading " << shown(file) << "\n";
+            sound = false;
         }
+    }
+    if (!sound) {
+        err << "critora-pages: nothing was written\n";
+        return 1;
     }
     std::set<std::string> notWritten;
     for (const IoError &e : batch.commit()) {

@@ -303,7 +303,12 @@ void SaveSessionFiles(const ReviewStore &store, int kind)
     out.finish();
 }
 
-SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind)
+namespace {
+
+// Reads records until the end or the first fault; `recordAt(n)` is where the
+// n-th record goes and `read(n)` follows each complete one.
+template <typename RecordAt, typename Read>
+SessionReadResult readRecords(std::string_view bytes, int kind, RecordAt recordAt, Read read)
 {
     SessionReadResult result;
     RecordReader reader(bytes);
@@ -313,19 +318,37 @@ SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &
                 throw ReadFault{{0,
                                  "More than 151 reviews: the session keeps at most 151 of a kind",
                                  reader.line()}};
-            visitRecord(reviews[static_cast<size_t>(result.records)], kind, reader);
+            visitRecord(recordAt(result.records), kind, reader);
+            read(result.records);
             ++result.records;
         }
     } catch (const ReadFault &fault) {
         result.damaged = true;
         result.problem = fault.problem;
-        // The record cut off by the fault keeps what was read of it, but it is
-        // no review: left marked as one, it would be skipped by the next save,
-        // written back to the file and never listed.
-        if (result.records < SlotCount)
-            reviews[static_cast<size_t>(result.records)].ReviewKind = KindNone;
     }
     return result;
+}
+
+} // namespace
+
+SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind)
+{
+    const SessionReadResult result = readRecords(
+        bytes, kind, [&](int n) -> TReview & { return reviews[static_cast<size_t>(n)]; },
+        [](int) {});
+    // The record cut off by a fault keeps what was read of it, but it is no
+    // review: left marked as one, it would be skipped by the next save,
+    // written back to the file and never listed.
+    if (result.damaged && result.records < SlotCount)
+        reviews[static_cast<size_t>(result.records)].ReviewKind = KindNone;
+    return result;
+}
+
+SessionReadResult readSessionRecordsEach(std::string_view bytes, int kind, TReview &scratch,
+                                         const std::function<void(TReview &, int)> &each)
+{
+    return readRecords(
+        bytes, kind, [&](int) -> TReview & { return scratch; }, [&](int n) { each(scratch, n); });
 }
 
 SessionLoadError::SessionLoadError(std::vector<SessionFileTrouble> troubles)

@@ -2,6 +2,7 @@
 
 #include "store/review.h"
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -42,6 +43,13 @@ struct SessionReadResult
 // Stops at the first fault; the faulty record's slot then holds what was read
 // of it and is not counted. Never fills a slot or line beyond 150.
 SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind);
+
+// Reads the same records one at a time into `scratch`, calling `each` with
+// every complete one and its slot, so a pass over a whole session keeps one
+// record in memory and reuses its strings. Stops at the first fault, as
+// readSessionRecords does.
+SessionReadResult readSessionRecordsEach(std::string_view bytes, int kind, TReview &scratch,
+                                         const std::function<void(TReview &, int)> &each);
 
 // One session file that could not be read whole.
 struct SessionFileTrouble
