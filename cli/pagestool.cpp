@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -217,10 +218,10 @@ std::string inFolder(const std::string &dir, const std::string &name)
     return dir.back() == '/' ? dir + name : dir + "/" + name;
 }
 
-// Reads the session files of `kinds` into `store`. Returns false, having said
-// why, when one cannot be read whole.
-bool readSessions(const Options &o, const std::vector<int> &kinds, ReviewStore &store,
-                  std::ostream &err)
+// Reads the session files of `kinds` with `read`, one file's bytes at a
+// time. Returns false, having said why, when one cannot be read whole.
+bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream &err,
+                  const std::function<SessionReadResult(std::string_view, int)> &read)
 {
     bool sound = true;
     for (const int kind : kinds) {
@@ -229,7 +230,7 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, ReviewStore &
             continue;
         try {
             const MappedFile mapped(file);
-            const auto result = readSessionRecords(mapped.bytes(), store.reviews(kind), kind);
+            const auto result = read(mapped.bytes(), kind);
             if (result.damaged) {
                 err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
                     << result.problem.text << "\n";
@@ -271,50 +272,31 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     auto scratch = std::make_unique<TReviewCollection>();
     TReview &review = (*scratch)[0];
     int failed = 0;
-    bool sound = true;
     // The pages are flushed to disk together and then renamed, each whole;
     // a damaged session file drops them all, so nothing is written.
     std::vector<std::string> pages;
     WriteBatch batch;
-    for (const int kind : o.kinds) {
-        const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
-        if (!fileExists(file))
-            continue;
+    auto writePage = [&](TReview &r, int kind) {
+        if (r.ReviewKind != kind)
+            return;
+        if (!outDir.empty())
+            r.SaveDir = outDir;
+        if (kind == KindInspection && o.reviewerIns)
+            r.Reviewer = *o.reviewerIns;
         try {
-            const MappedFile mapped(file);
-            const auto result =
-                readSessionRecordsEach(mapped.bytes(), kind, review, [&](TReview &r, int) {
-                    if (r.ReviewKind != kind)
-                        return;
-                    if (!outDir.empty())
-                        r.SaveDir = outDir;
-                    if (kind == KindInspection && o.reviewerIns)
-                        r.Reviewer = *o.reviewerIns;
-                    try {
-                        WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview);
-                        pages.push_back(pagePath(r));
-                    } catch (const IoError &e) {
-                        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
-                        ++failed;
-                    }
-                });
-            if (result.damaged) {
-                err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
-                    << result.problem.text << "\n";
-                sound = false;
-            }
+            WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview);
+            pages.push_back(pagePath(r));
         } catch (const IoError &e) {
             err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
-            sound = false;
-        } catch (const std::bad_alloc &) {
-            err << "critora-pages: out of memory while reading " << shown(file) << "\n";
-            sound = false;
+            ++failed;
         }
-    }
-    if (!sound) {
-        err << "critora-pages: nothing was written\n";
+    };
+    const bool sound = readSessions(o, o.kinds, err, [&](std::string_view bytes, int kind) {
+        return readSessionRecordsEach(bytes, kind, review,
+                                      [&](TReview &r, int) { writePage(r, kind); });
+    });
+    if (!sound)
         return 1;
-    }
     std::set<std::string> notWritten;
     for (const IoError &e : batch.commit()) {
         err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
@@ -347,7 +329,9 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
         return 1;
     }
     auto store = std::make_unique<ReviewStore>();
-    if (!readSessions(o, o.kinds, *store, err))
+    if (!readSessions(o, o.kinds, err, [&](std::string_view bytes, int kind) {
+            return readSessionRecords(bytes, store->reviews(kind), kind);
+        }))
         return 1;
     const std::string path = o.out.empty() ? reviewIndexPath() : inFolder(o.out, "review.htm");
     try {
