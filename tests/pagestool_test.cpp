@@ -192,7 +192,9 @@ TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
     r = run({"render"});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("Quake2.DAT, line 24: Invalid numeric input"), std::string::npos);
-    EXPECT_FALSE(fileExists("q1a.htm"));
+    EXPECT_FALSE(fileExists("q1a.htm")) << "a page read before the damage is dropped too";
+    for (const QString &entry : QDir().entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(entry.startsWith(TemporaryPrefix)) << entry.toStdString();
 }
 
 TEST(PagesTool, usageErrorsAndHelp)
