@@ -231,10 +231,10 @@ void TfmMain::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
 void TfmMain::setSessionLoading(bool loading)
 {
     m_loading = loading;
-    for (QWidget *w :
-         {static_cast<QWidget *>(ui->bnQuake), static_cast<QWidget *>(ui->bnQuake2),
-          static_cast<QWidget *>(ui->BitBtn1), static_cast<QWidget *>(ui->FormContainer1)})
-        w->setEnabled(!loading);
+    // No form exists before the session is in (drafts come back after it),
+    // so the buttons that make one are all that must wait.
+    for (QPushButton *button : {ui->bnQuake, ui->bnQuake2, ui->BitBtn1})
+        button->setEnabled(!loading);
     if (loading)
         showStatus(QStringLiteral("Loading the session\u2026"));
     else if (statusText() == QStringLiteral("Loading the session\u2026"))
