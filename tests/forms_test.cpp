@@ -82,6 +82,7 @@ private slots:
     void deleteAsksFirst();
     void statusLineSaysWhatWasDone();
     void siteKitIsOfferedOnceForAFolderThatLacksIt();
+    void aLongStatusGivesWayInItsPath();
     void nothingIsSavedUntilTheSessionIsIn();
     void previewIsThePageTheSaveWrites();
     void previewFollowsTypingAndKeepsItsPlace();
@@ -1281,6 +1282,26 @@ void FormsTest::nothingIsSavedUntilTheSessionIsIn()
     QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("first"));
     QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));
     QCOMPARE(m_store->QuakeReviews[2].FileName, std::string("third"));
+}
+
+void FormsTest::aLongStatusGivesWayInItsPath()
+{
+    const QString path = QStringLiteral("/home/ann/") + QString(20, u'x') +
+                         QStringLiteral("/a/rather/deep/folder/of/pages/for/the/site/castle.htm");
+    const QString text = QStringLiteral("Saved \"Castle\" to ") + path +
+                         QStringLiteral(" (12:00:00) \u2013 3 problems; site kit missing (4 files "
+                                        "the page names)");
+    main().showStatus(text);
+    QCOMPARE(main().statusText(), text);
+    auto *label = main().findChild<QLabel *>(QStringLiteral("lblStatus"));
+    QCOMPARE(label->toolTip(), text);
+    QVERIFY(label->text().size() < text.size());
+    QVERIFY2(label->text().startsWith(QStringLiteral("Saved \"Castle\" to /home/")),
+             qPrintable(label->text()));
+    QVERIFY2(label->text().endsWith(QStringLiteral(".htm (12:00:00) \u2013 3 problems; site kit "
+                                                   "missing (4 files the page names)")),
+             qPrintable(label->text()));
+    QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
 }
 
 void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
