@@ -157,7 +157,8 @@ private:
     void saveQuakeReviews(std::initializer_list<const char *> names);
     // Runs `inside` while the session reviews window is open, then closes it.
     void withSessionReviews(const std::function<void(QListWidget *)> &inside);
-    void restartMain();
+    // A new main window, as at a start; by default once its session is in.
+    void restartMain(bool waitForSession = true);
     QString loadRow(int row); // "Copy Review" on `row` of the shown kind
     std::unique_ptr<InTempFolder> m_cwd;
     std::unique_ptr<ReviewStore> m_store;
@@ -213,14 +214,15 @@ void FormsTest::init()
     restartMain();
 }
 
-void FormsTest::restartMain()
+void FormsTest::restartMain(bool waitForSession)
 {
     m_main.reset();
     m_store = std::make_unique<ReviewStore>();
     m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    QTRY_VERIFY(m_main->sessionLoaded());
+    if (waitForSession)
+        QTRY_VERIFY(m_main->sessionLoaded());
 }
 
 void FormsTest::cleanup()
@@ -1259,11 +1261,7 @@ void FormsTest::nothingIsSavedUntilTheSessionIsIn()
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     TfmMain::sessionLoadHook() = [released] { released.wait(); };
-    m_main.reset();
-    m_store = std::make_unique<ReviewStore>();
-    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    restartMain(false);
     QVERIFY(!main().sessionLoaded());
     QCOMPARE(main().statusText(), QStringLiteral("Loading the session\u2026"));
     auto *quake = main().findChild<QPushButton *>(QStringLiteral("bnQuake"));
