@@ -386,7 +386,8 @@ void TfmMain::updatePreview()
     const std::string page = previewPageBytes(shown->kind(), pageStyle(), values, yourReview());
     m_preview->showPage(page, shown->pageFolder(), shown->reviewText(),
                         shown->kind() == KindInspection
-                            ? previewDisplayBytes(shown->kind(), pageStyle(), values, yourReview())
+                            ? previewPageBytes(shown->kind(), pageStyle(), values, yourReview(),
+                                               PageFrame::Unframed)
                             : std::string());
     m_slowPreview = took.elapsed() > SlowPreviewMs;
 }

@@ -223,19 +223,10 @@ const TReviewCollection &previewCollection(int kind, const ReviewFormValues &val
 }
 
 std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
-                             bool yourReview)
+                             bool yourReview, PageFrame frame)
 {
     if (!isReviewKind(kind))
         return {};
     return reviewPageBytes(previewCollection(kind, values), kind, 0, style, values.txtReviewer,
-                           yourReview);
-}
-
-std::string previewDisplayBytes(int kind, PageStyle style, const ReviewFormValues &values,
-                                bool yourReview)
-{
-    if (!isReviewKind(kind))
-        return {};
-    return reviewPageBytes(previewCollection(kind, values), kind, 0, style, values.txtReviewer,
-                           yourReview, nullptr, PageFrame::Unframed);
+                           yourReview, nullptr, frame);
 }

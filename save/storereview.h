@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pages/inspectionpage.h"
 #include "store/formvalues.h"
 #include "store/review.h"
 #include "store/reviewkind.h"
@@ -33,14 +34,10 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
                  const SaveStamp &stamp, bool yourReview);
 
 // The page StoreReview would write now for a form's values, as bytes; the
-// store is not touched and no file is written.
+// store is not touched and no file is written. The preview lays out an
+// inspection page Unframed (see PageFrame).
 std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
-                             bool yourReview);
-
-// The page as the preview lays it out: previewPageBytes, but for an
-// inspection review without the frame around it (see PageFrame).
-std::string previewDisplayBytes(int kind, PageStyle style, const ReviewFormValues &values,
-                                bool yourReview);
+                             bool yourReview, PageFrame frame = PageFrame::Framed);
 
 // The review StoreReview would store now for a form's values, in slot 0 of a
 // scratch collection that the next call (or previewPageBytes) reuses. Memos
