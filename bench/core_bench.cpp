@@ -176,7 +176,7 @@ void BM_WholeSave(benchmark::State &state)
     v.txtDirTo = model.SaveDir;
     v.txtExtTo = model.SaveExt;
     v.txtMapName = model.MapName;
-    v.ReviewMemo = model.Lines[0];
+    v.ReviewMemo = model.Lines[0].toStrings();
     v.ComboBox1 = {8, "4.5"};
     v.txtReviewer = "<a href=\"mailto:me@example.com\">me</a>";
     session.store->state(KindQuake).EditIndex = 75;

@@ -14,7 +14,16 @@ start_once() {
     t0=$(date +%s%N)
     "$@" >/dev/null 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do sleep 0.005; done
+    tries=0
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        if [ "$tries" -gt 4000 ] || ! kill -0 "$pid" 2>/dev/null; then
+            echo "startup.sh: no window \"$title\" from $*" >&2
+            kill "$pid" 2>/dev/null
+            exit 1
+        fi
+        sleep 0.005
+    done
     t1=$(date +%s%N)
     sleep 1
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")

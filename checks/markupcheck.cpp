@@ -61,7 +61,7 @@ std::span<const Memo> memosOf(int kind)
 std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string &reviewer)
 {
     std::vector<FieldText> out;
-    auto add = [&](const std::string &text, const char *field, int line) {
+    auto add = [&](std::string_view text, const char *field, int line) {
         if (!text.empty())
             out.push_back({text.data(), text.data() + text.size(), field, line});
     };

@@ -221,7 +221,7 @@ std::string inFolder(const std::string &dir, const std::string &name)
 // Reads the session files of `kinds` with `read`, one file's bytes at a
 // time. Returns false, having said why, when one cannot be read whole.
 bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream &err,
-                  const std::function<SessionReadResult(std::string_view, int)> &read)
+                  const std::function<SessionReadResult(const SessionText &, int)> &read)
 {
     bool sound = true;
     for (const int kind : kinds) {
@@ -229,8 +229,7 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream 
         if (!fileExists(file))
             continue;
         try {
-            const MappedFile mapped(file);
-            const auto result = read(mapped.bytes(), kind);
+            const auto result = read(readSessionText(file), kind);
             if (result.damaged) {
                 err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
                     << result.problem.text << "\n";
@@ -291,8 +290,8 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
             ++failed;
         }
     };
-    const bool sound = readSessions(o, o.kinds, err, [&](std::string_view bytes, int kind) {
-        return readSessionRecordsEach(bytes, kind, review,
+    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+        return readSessionRecordsEach(text, kind, review,
                                       [&](TReview &r, int) { writePage(r, kind); });
     });
     if (!sound)
@@ -329,8 +328,8 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
         return 1;
     }
     auto store = std::make_unique<ReviewStore>();
-    if (!readSessions(o, o.kinds, err, [&](std::string_view bytes, int kind) {
-            return readSessionRecords(bytes, store->reviews(kind), kind);
+    if (!readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+            return readSessionRecords(text, store->reviews(kind), kind);
         }))
         return 1;
     const std::string path = o.out.empty() ? reviewIndexPath() : inFolder(o.out, "review.htm");
@@ -358,8 +357,7 @@ int check(const Options &o, std::ostream &out)
         *scratch = TReviewCollection();
         SessionReadResult result;
         try {
-            const MappedFile mapped(file);
-            result = readSessionRecords(mapped.bytes(), *scratch, kind);
+            result = readSessionRecords(readSessionText(file), *scratch, kind);
         } catch (const IoError &e) {
             out << "cannot be read: " << e.text() << "\n";
             damaged = true;

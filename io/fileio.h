@@ -140,24 +140,38 @@ void replaceFile(const std::string &path, std::string_view bytes);
 // Reads the whole file; IoError when it cannot be opened or read.
 std::string readWholeFile(const std::string &path);
 
-// A file's bytes, mapped into memory rather than read, so reading a huge file
-// costs only the pages that are looked at. IoError when it cannot be opened
-// or mapped; a file that cannot be mapped (a pipe, say) is read instead.
-class MappedFile
+// A file's bytes, read into memory of their own a piece at a time, as the
+// reader asks for them: a damaged file that runs to gigabytes costs only the
+// pieces read before its fault. The bytes keep their address as more come
+// in, and stay as they were however the file changes afterwards, so views
+// into them hold for as long as the object lives. A file that grows after it
+// was opened is read to the size it had. IoError naming the file when it
+// cannot be opened or read; std::bad_alloc when there is no memory for it.
+class FileBytes
 {
 public:
-    explicit MappedFile(const std::string &path);
-    ~MappedFile();
-    MappedFile(const MappedFile &) = delete;
-    MappedFile &operator=(const MappedFile &) = delete;
+    static constexpr size_t Piece = size_t(4) << 20;
 
-    std::string_view bytes() const { return m_bytes; }
+    explicit FileBytes(const std::string &path, size_t piece = Piece);
+    ~FileBytes();
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+
+    // The bytes read so far.
+    std::string_view bytes() const { return {m_data, m_size}; }
+    // Reads the next piece, of `piece` bytes or the rest of the file; false,
+    // reading nothing, once the whole file is in.
+    bool readMore();
+    std::string_view readAll();
 
 private:
-    void *m_map = nullptr;
+    std::string m_path;
+    size_t m_piece;
+    int m_fd = -1;
+    char *m_data = nullptr;
     size_t m_size = 0;
-    std::string m_read; // the bytes of a file that could not be mapped
-    std::string_view m_bytes;
+    size_t m_mapped = 0;
+    size_t m_total = 0;
 };
 
 // Creates the folder `path` and each missing folder above it; IoError naming

@@ -56,7 +56,7 @@ void writeSection(LineWriter &page, const TReview &r, const char *title, int mem
 
 } // namespace
 
-void WriteMemoBlock(LineWriter &page, std::span<const std::string> lines)
+void WriteMemoBlock(LineWriter &page, MemoRange lines)
 {
     page.line(White);
     for (const auto &line : lines) {

@@ -22,7 +22,7 @@ void writeInspectionPage(LineWriter &page, const TReview &review,
 
 // One memo's text: white by default; a line that is exactly "<x>" switches to
 // grey, one that is exactly "</x>" back to white; an empty line is "<p>".
-void WriteMemoBlock(LineWriter &page, std::span<const std::string> lines);
+void WriteMemoBlock(LineWriter &page, MemoRange lines);
 
 // A section heading with a link back to the top of the page.
 void WriteSectionHeading(LineWriter &page, const std::string &title);

@@ -11,18 +11,18 @@ bool isReviewKind(int kind)
     return kind == KindQuake || kind == KindQuake2 || kind == KindInspection;
 }
 
-std::span<const std::string> storedLines(const TReview &review, int array, int counter)
+MemoRange storedLines(const TReview &review, int array, int counter)
 {
     const auto &lines = review.Lines[static_cast<size_t>(array)];
     const int count = std::clamp(review.LastLine[static_cast<size_t>(counter)] + 1, 0,
                                  static_cast<int>(lines.size()));
-    return {lines.data(), static_cast<size_t>(count)};
+    return {lines.begin(), lines.begin() + count};
 }
 
 void setStoredLines(TReview &review, int array, int counter, const std::vector<std::string> &lines)
 {
     review.LastLine[static_cast<size_t>(counter)] = static_cast<int>(lines.size()) - 1;
-    review.Lines[static_cast<size_t>(array)] = lines;
+    review.Lines[static_cast<size_t>(array)] = MemoLines(lines);
 }
 
 TReviewCollection &ReviewStore::reviews(int kind)

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "store/memolines.h"
+
 #include <array>
-#include <span>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -50,7 +52,7 @@ struct TReview
     std::string DownloadLink;
     // Memo lines. An array holds at least the lines up to its counter; any
     // entries above the counter carry no meaning and are never read.
-    std::array<std::vector<std::string>, 8> Lines;
+    std::array<MemoLines, 8> Lines;
     std::string Reviewer;
     std::string SavedTime;
     std::string SavedDate;
@@ -58,8 +60,10 @@ struct TReview
     bool operator==(const TReview &) const = default;
 };
 
+using MemoRange = std::ranges::subrange<MemoLines::const_iterator>;
+
 // Entries 0 to LastLine[counter] of Lines[array]: the memo as stored.
-std::span<const std::string> storedLines(const TReview &review, int array, int counter);
+MemoRange storedLines(const TReview &review, int array, int counter);
 
 // Sets LastLine[counter] and Lines[array] from a memo's lines (at most
 // MaxMemoLines of them; the caller checks).

@@ -87,15 +87,15 @@ public:
         const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
         m_out.line(std::string_view(digits, static_cast<size_t>(end - digits)));
     }
-    void memo(int counter, const std::vector<std::string> &lines)
+    void memo(int counter, const MemoLines &lines)
     {
         integer(counter);
         for (int i = 0; i <= counter; ++i)
-            text(static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)] : Empty);
+            m_out.line(static_cast<size_t>(i) < lines.size() ? lines[static_cast<size_t>(i)]
+                                                             : std::string_view());
     }
 
 private:
-    static inline const std::string Empty;
     LineWriter &m_out;
 };
 
@@ -120,13 +120,21 @@ class RecordReader
 {
 public:
     // Byte 26 is found as the reading reaches it, so a damaged file is
-    // reported without reading it to its end.
-    explicit RecordReader(std::string_view bytes) : m_data(bytes), m_end(bytes.size()) {}
+    // reported without reading it to its end. A file is read further only
+    // as the fields ask for its bytes. Memo lines stay in a file's bytes and
+    // are copied from a text the caller keeps.
+    explicit RecordReader(const SessionText &text)
+        : m_file(text.file.get()), m_data(m_file ? m_file->bytes() : text.bytes),
+          m_end(m_data.size()), m_owner(text.file)
+    {
+    }
 
     bool atEnd()
     {
-        if (m_pos < m_end && m_data[m_pos] == EndOfFile)
-            m_end = m_pos;
+        if (!has(m_pos))
+            return true;
+        if (m_data[m_pos] == EndOfFile)
+            endAt(m_pos);
         return m_pos >= m_end;
     }
     int line() const { return m_line; }
@@ -145,8 +153,6 @@ public:
                 ++m_pos;
             else if (c == '\r' || c == '\n')
                 endLine();
-            else if (c == EndOfFile)
-                m_end = m_pos;
             else
                 break;
         }
@@ -156,9 +162,9 @@ public:
         }
         const int tokenLine = m_line;
         size_t stop = m_pos;
-        while (stop < m_end && stop - m_pos < 32 && !isDelimiter(m_data[stop])) {
+        while (has(stop) && stop - m_pos < 32 && !isDelimiter(m_data[stop])) {
             if (m_data[stop] == EndOfFile)
-                m_end = stop;
+                endAt(stop);
             else
                 ++stop;
         }
@@ -169,7 +175,7 @@ public:
         nextLine();
     }
 
-    void memo(int &counter, std::vector<std::string> &lines)
+    void memo(int &counter, MemoLines &lines)
     {
         const int counterLine = m_line;
         integer(counter);
@@ -184,9 +190,12 @@ public:
                                  " lines: a review keeps at most 151 lines per memo",
                              counterLine}};
         }
-        lines.resize(static_cast<size_t>(counter + 1));
-        for (auto &line : lines)
-            text(line);
+        m_memo.resize(static_cast<size_t>(counter + 1));
+        for (auto &line : m_memo)
+            line = nextLine();
+        lines = m_owner && MemoLines::fitsShared(m_data)
+                    ? MemoLines::shared(m_owner, m_data, m_memo)
+                    : MemoLines(m_memo);
     }
 
 private:
@@ -211,9 +220,37 @@ private:
         return true;
     }
 
+    // Reads the file's next piece. The bytes keep their address, so every
+    // view taken so far stays good.
+    bool grow()
+    {
+        if (m_ended || !m_file || !m_file->readMore())
+            return false;
+        m_data = m_file->bytes();
+        m_end = m_data.size();
+        return true;
+    }
+
+    // True when the text has a byte at `i`, reading on as far as needed.
+    bool has(size_t i)
+    {
+        while (i >= m_end) {
+            if (!grow())
+                return false;
+        }
+        return true;
+    }
+
+    // Byte 26 at `i`: the text ends there, whatever follows.
+    void endAt(size_t i)
+    {
+        m_end = i;
+        m_ended = true;
+    }
+
     void endLine()
     {
-        if (m_data[m_pos] == '\r' && m_pos + 1 < m_end && m_data[m_pos + 1] == '\n')
+        if (m_data[m_pos] == '\r' && has(m_pos + 1) && m_data[m_pos + 1] == '\n')
             ++m_pos;
         ++m_pos;
         ++m_line;
@@ -224,15 +261,25 @@ private:
         if (atEnd())
             return {};
         const size_t start = m_pos;
+        size_t toLf = 0;
+        for (size_t from = start;;) {
+            const void *lf = std::memchr(m_data.data() + from, '\n', m_end - from);
+            if (lf) {
+                toLf = static_cast<size_t>(static_cast<const char *>(lf) - (m_data.data() + start));
+                break;
+            }
+            from = m_end;
+            if (!grow()) {
+                toLf = m_end - start;
+                break;
+            }
+        }
         const char *first = m_data.data() + start;
-        const size_t left = m_end - start;
-        const void *lf = std::memchr(first, '\n', left);
-        const size_t toLf = lf ? static_cast<size_t>(static_cast<const char *>(lf) - first) : left;
         const void *cr = std::memchr(first, '\r', toLf);
         size_t length = cr ? static_cast<size_t>(static_cast<const char *>(cr) - first) : toLf;
         if (const void *eof = std::memchr(first, EndOfFile, length)) {
             length = static_cast<size_t>(static_cast<const char *>(eof) - first);
-            m_end = start + length;
+            endAt(start + length);
         }
         m_pos = start + length;
         const std::string_view line = m_data.substr(start, m_pos - start);
@@ -241,10 +288,14 @@ private:
         return line;
     }
 
-    std::string_view m_data;
+    FileBytes *m_file;
+    std::string_view m_data; // the bytes read so far
     size_t m_end;
+    bool m_ended = false; // m_end is where byte 26 stands
     size_t m_pos = 0;
     int m_line = 1;
+    std::shared_ptr<const void> m_owner;
+    std::vector<std::string_view> m_memo; // the memo being read, reused
 };
 
 // Keeps the file that could not be read whole under a name of its own, so
@@ -252,14 +303,14 @@ private:
 // link costs nothing, however large the file; the rename that replaces the
 // file later leaves the link's bytes alone. Where no link can be made, the
 // bytes are copied.
-std::string keepDamagedCopy(const std::string &file, std::string_view bytes)
+std::string keepDamagedCopy(const std::string &file, FileBytes &bytes)
 {
     for (int n = 1; n < 1000; ++n) {
         const std::string copy = file + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
         if (pathExists(copy))
             continue;
         if (injectedFault() || ::link(osPath(file).c_str(), osPath(copy).c_str()) != 0)
-            replaceFile(copy, bytes);
+            replaceFile(copy, bytes.readAll());
         return copy;
     }
     throw IoError(0, "No free name for a copy of the damaged file", file);
@@ -285,6 +336,11 @@ std::string joinTroubles(const std::vector<SessionFileTrouble> &troubles)
 
 } // namespace
 
+SessionText readSessionText(const std::string &file, size_t piece)
+{
+    return SessionText(std::make_shared<FileBytes>(file, piece));
+}
+
 std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
 {
     LineWriter out;
@@ -308,10 +364,10 @@ namespace {
 // Reads records until the end or the first fault; `recordAt(n)` is where the
 // n-th record goes and `read(n)` follows each complete one.
 template <typename RecordAt, typename Read>
-SessionReadResult readRecords(std::string_view bytes, int kind, RecordAt recordAt, Read read)
+SessionReadResult readRecords(const SessionText &text, int kind, RecordAt recordAt, Read read)
 {
     SessionReadResult result;
-    RecordReader reader(bytes);
+    RecordReader reader(text);
     try {
         while (!reader.atEnd()) {
             if (result.records == SlotCount)
@@ -331,10 +387,10 @@ SessionReadResult readRecords(std::string_view bytes, int kind, RecordAt recordA
 
 } // namespace
 
-SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind)
+SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, int kind)
 {
     const SessionReadResult result = readRecords(
-        bytes, kind, [&](int n) -> TReview & { return reviews[static_cast<size_t>(n)]; },
+        text, kind, [&](int n) -> TReview & { return reviews[static_cast<size_t>(n)]; },
         [](int) {});
     // The record cut off by a fault keeps what was read of it, but it is no
     // review: left marked as one, it would be skipped by the next save,
@@ -344,11 +400,11 @@ SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &
     return result;
 }
 
-SessionReadResult readSessionRecordsEach(std::string_view bytes, int kind, TReview &scratch,
+SessionReadResult readSessionRecordsEach(const SessionText &text, int kind, TReview &scratch,
                                          const std::function<void(TReview &, int)> &each)
 {
     return readRecords(
-        bytes, kind, [&](int) -> TReview & { return scratch; }, [&](int n) { each(scratch, n); });
+        text, kind, [&](int) -> TReview & { return scratch; }, [&](int n) { each(scratch, n); });
 }
 
 SessionLoadError::SessionLoadError(std::vector<SessionFileTrouble> troubles)
@@ -376,15 +432,15 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
     if (!fileExists(file))
         return std::nullopt;
     try {
-        const MappedFile mapped(file);
-        const SessionReadResult result = readSessionRecords(mapped.bytes(), reviews, kind);
+        const SessionText text = readSessionText(file);
+        const SessionReadResult result = readSessionRecords(text, reviews, kind);
         st.CurrentIndex = result.records;
         st.CurrentIndexSet = true;
         if (!result.damaged)
             return std::nullopt;
         SessionFileTrouble trouble{file, troubleMessage(file, result), {}};
         try {
-            trouble.copyPath = keepDamagedCopy(file, mapped.bytes());
+            trouble.copyPath = keepDamagedCopy(file, *text.file);
             trouble.message += "\nAn untouched copy of the file was kept as " + trouble.copyPath +
                                "; the next save of this kind rewrites " + file +
                                " with the reviews read.";
@@ -435,8 +491,8 @@ void PrepareSessionSave(ReviewStore &store, int kind)
     }
     if (st.CopyPending) {
         try {
-            const MappedFile mapped(file);
-            keepDamagedCopy(file, mapped.bytes());
+            FileBytes bytes(file);
+            keepDamagedCopy(file, bytes);
             st.CopyPending = false;
         } catch (const IoError &e) {
             throw Refusal("The session file " + file +

@@ -2,7 +2,10 @@
 
 #include "store/review.h"
 
+#include "io/fileio.h"
+
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,16 +42,34 @@ struct SessionReadResult
     SessionReadProblem problem;
 };
 
+// The text a session is read from: bytes the caller keeps, whose memo lines
+// are copied, or a file read as far as the reading goes, whose memo lines
+// stay in its bytes and keep them alive.
+struct SessionText
+{
+    SessionText(std::string_view bytes) : bytes(bytes) {}
+    SessionText(const std::string &bytes) : bytes(bytes) {}
+    SessionText(const char *bytes) : bytes(bytes) {}
+    explicit SessionText(std::shared_ptr<FileBytes> file) : file(std::move(file)) {}
+
+    std::string_view bytes;
+    std::shared_ptr<FileBytes> file;
+};
+
+// Opens a session file for reading, `piece` bytes at a time. IoError naming
+// the file.
+SessionText readSessionText(const std::string &file, size_t piece = FileBytes::Piece);
+
 // Reads the records of a session file of `kind` into `reviews` from slot 0 upward.
 // Stops at the first fault; the faulty record's slot then holds what was read
 // of it and is not counted. Never fills a slot or line beyond 150.
-SessionReadResult readSessionRecords(std::string_view bytes, TReviewCollection &reviews, int kind);
+SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, int kind);
 
 // Reads the same records one at a time into `scratch`, calling `each` with
 // every complete one and its slot, so a pass over a whole session keeps one
 // record in memory and reuses its strings. Stops at the first fault, as
 // readSessionRecords does.
-SessionReadResult readSessionRecordsEach(std::string_view bytes, int kind, TReview &scratch,
+SessionReadResult readSessionRecordsEach(const SessionText &text, int kind, TReview &scratch,
                                          const std::function<void(TReview &, int)> &each);
 
 // One session file that could not be read whole.

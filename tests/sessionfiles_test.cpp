@@ -29,6 +29,31 @@ TReview quakeWithMemo(std::vector<std::string> lines)
     return r;
 }
 
+// Reads `bytes` from a string, whose memo lines are copied, and again from
+// a file as the program reads its session, with the memo lines left in the
+// file's bytes. The file is read in pieces of several sizes down to one
+// byte, so that a piece ends before, on and after every byte the reader
+// looks at. Every reading must agree in everything.
+SessionReadResult readBothWays(const std::string &bytes, TReviewCollection &reviews, int kind)
+{
+    const SessionReadResult result = readSessionRecords(bytes, reviews, kind);
+    const TempFolder folder;
+    writeBytes(folder.file("session.DAT"), bytes);
+    for (const size_t piece : {size_t(1), size_t(2), size_t(7), FileBytes::Piece}) {
+        auto fromFile = std::make_unique<TReviewCollection>();
+        const SessionReadResult again =
+            readSessionRecords(readSessionText(folder.file("session.DAT"), piece), *fromFile, kind);
+        EXPECT_EQ(again.records, result.records) << "pieces of " << piece;
+        EXPECT_EQ(again.damaged, result.damaged) << "pieces of " << piece;
+        EXPECT_EQ(again.problem.text, result.problem.text) << "pieces of " << piece;
+        EXPECT_EQ(again.problem.line, result.problem.line) << "pieces of " << piece;
+        for (size_t slot = 0; slot < SlotCount; ++slot)
+            EXPECT_EQ((*fromFile)[slot], reviews[slot])
+                << "slot " << slot << ", pieces of " << piece;
+    }
+    return result;
+}
+
 // The records of the hand-written session files in tests/data: every field
 // differs from every other, so a swapped pair, a moved memo or a wrong
 // counter changes the bytes.
@@ -150,7 +175,7 @@ TEST(SessionFiles, goldenFilesOfEveryKind)
         EXPECT_EQ(sessionFileBytes(reviews, c.kind), golden) << c.file;
 
         TReviewCollection read;
-        const auto result = readSessionRecords(golden, read, c.kind);
+        const auto result = readBothWays(golden, read, c.kind);
         EXPECT_FALSE(result.damaged) << c.file;
         EXPECT_EQ(result.records, 1) << c.file;
         EXPECT_EQ(read[0], c.review) << c.file;
@@ -280,19 +305,19 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
     // Cut after the map name: the rest reads empty or 0, the memo as one empty line.
     {
         TReviewCollection reviews;
-        const auto result = readSessionRecords(good.substr(0, afterMap), reviews, KindQuake);
+        const auto result = readBothWays(good.substr(0, afterMap), reviews, KindQuake);
         EXPECT_FALSE(result.damaged);
         EXPECT_EQ(result.records, 1);
         EXPECT_EQ(reviews[0].MapName, "Castle <b>of</b> Doom");
         EXPECT_EQ(reviews[0].Author, "");
         EXPECT_EQ(reviews[0].LastLine[1], 0);
-        EXPECT_EQ(reviews[0].Lines[0], std::vector<std::string>{""});
+        EXPECT_EQ(reviews[0].Lines[0].toStrings(), std::vector<std::string>{""});
         EXPECT_EQ(reviews[0].ScoreIndex, 0);
     }
     // One more empty line reads one more record, of kind 0.
     {
         TReviewCollection reviews;
-        const auto result = readSessionRecords(good + "\r\n", reviews, KindQuake);
+        const auto result = readBothWays(good + "\r\n", reviews, KindQuake);
         EXPECT_EQ(result.records, 3);
         EXPECT_EQ(reviews[2].ReviewKind, KindNone);
         EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
@@ -302,7 +327,7 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         std::string lf = good;
         std::erase(lf, '\r');
         TReviewCollection reviews;
-        const auto result = readSessionRecords(lf, reviews, KindQuake);
+        const auto result = readBothWays(lf, reviews, KindQuake);
         EXPECT_EQ(result.records, 2);
         EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
     }
@@ -313,7 +338,7 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         std::string bytes = sessionFileBytes(empty, KindQuake);
         bytes.replace(bytes.find("\r\n-1\r\n") + 2, 2, "-7");
         TReviewCollection reviews;
-        const auto result = readSessionRecords(bytes, reviews, KindQuake);
+        const auto result = readBothWays(bytes, reviews, KindQuake);
         EXPECT_FALSE(result.damaged) << result.problem.text;
         EXPECT_EQ(result.records, 1);
         EXPECT_EQ(reviews[0], empty[0]);
@@ -323,7 +348,7 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         std::string padded = good;
         padded.replace(0, 1, "  \r\n\t1  ");
         TReviewCollection reviews;
-        const auto result = readSessionRecords(padded + "\x1a" + "garbage", reviews, KindQuake);
+        const auto result = readBothWays(padded + "\x1a" + "garbage", reviews, KindQuake);
         EXPECT_FALSE(result.damaged);
         EXPECT_EQ(result.records, 2);
         EXPECT_EQ(reviews[0].ReviewKind, KindQuake);
@@ -353,10 +378,12 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
          "at most 151 lines", 34},
         {"two signs", std::string(good).replace(secondCounter, 1, "+-2"), "Invalid numeric input",
          34},
+        {"blank lines before a bad counter",
+         std::string(good).replace(secondCounter, 1, "\r\n \r\nx"), "Invalid numeric input", 36},
     };
     for (const auto &c : cases) {
         TReviewCollection reviews;
-        const auto result = readSessionRecords(c.bytes, reviews, KindQuake);
+        const auto result = readBothWays(c.bytes, reviews, KindQuake);
         EXPECT_TRUE(result.damaged) << c.name;
         EXPECT_EQ(result.records, 1) << c.name;
         EXPECT_NE(result.problem.text.find(c.text), std::string::npos) << c.name;
@@ -371,9 +398,47 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
         r = quakeReview("x/");
     const std::string tooMany = sessionFileBytes(full, KindQuake) + good;
     TReviewCollection reviews;
-    const auto result = readSessionRecords(tooMany, reviews, KindQuake);
+    const auto result = readBothWays(tooMany, reviews, KindQuake);
     EXPECT_TRUE(result.damaged);
     EXPECT_EQ(result.records, SlotCount);
+}
+
+// Loaded memos stay in the file's bytes, shared with every copy of them;
+// changing one line of one memo changes that line and nothing else.
+TEST(SessionFiles, loadedMemoLinesAreSharedAndAnEditTouchesOnlyItsLine)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeWithMemo({"alpha", "beta", "gamma"});
+    store.QuakeReviews[1] = quakeWithMemo({"delta"});
+    SaveSessionFiles(store, KindQuake);
+    const std::string before = readBytes("Quake.DAT");
+
+    ReviewStore loaded;
+    LoadSessionFiles(loaded);
+    const MemoLines &first = loaded.QuakeReviews[0].Lines[0];
+    const MemoLines &second = loaded.QuakeReviews[1].Lines[0];
+    EXPECT_EQ(second[0].data() - first[0].data(),
+              static_cast<std::ptrdiff_t>(before.find("delta") - before.find("alpha")))
+        << "the lines are where the file had them, in one block";
+    // Whatever happens to the file afterwards, the loaded lines stay.
+    writeBytes("Quake.DAT", std::string(before.size(), '?'));
+    EXPECT_EQ(first.toStrings(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+
+    const TReview copy = loaded.QuakeReviews[0];
+    EXPECT_EQ(copy.Lines[0][1].data(), first[1].data()) << "a copy shares the bytes";
+    auto lines = first.toStrings();
+    lines[1] = "BETA";
+    setStoredLines(loaded.QuakeReviews[0], 0, 1, lines);
+    EXPECT_EQ(loaded.QuakeReviews[0].Lines[0].toStrings(),
+              (std::vector<std::string>{"alpha", "BETA", "gamma"}));
+    EXPECT_EQ(copy.Lines[0].toStrings(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
+    EXPECT_EQ(loaded.QuakeReviews[1], store.QuakeReviews[1]);
+
+    SaveSessionFiles(loaded, KindQuake);
+    std::string expected = before;
+    expected.replace(before.find("beta"), 4, "BETA");
+    EXPECT_EQ(readBytes("Quake.DAT"), expected);
 }
 
 // The session file and the settings file are replaced through a rename, which
@@ -521,7 +586,7 @@ TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
     damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
     writeBytes("Quake.DAT", damaged);
 
-    // Opening and mapping succeed; the link and the copy after it fail.
+    // Opening and reading succeed; the link and the copy after it fail.
     ReviewStore loaded;
     FaultPlan plan{3, EIO, 2};
     setFaultPlan(&plan);
@@ -536,7 +601,9 @@ TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
     EXPECT_TRUE(loaded.state(KindQuake).CopyPending);
     EXPECT_FALSE(pathExists("Quake.DAT.damaged"));
 
-    FaultPlan again{3, ENOSPC, 2};
+    // Before a save the file is opened and linked at once; it is read only
+    // when the link fails.
+    FaultPlan again{2, ENOSPC, 2};
     setFaultPlan(&again);
     EXPECT_THROW(saveQuake(loaded, cwd.folder().path(), "lost"), Refusal);
     setFaultPlan(nullptr);

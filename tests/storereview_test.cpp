@@ -62,7 +62,7 @@ TEST_F(StoreReviewTest, copiesTheFormAsTyped)
     const TReview &r = quake(0);
     EXPECT_EQ(r.MapName, "  <i>Edge</i>  ");
     EXPECT_EQ(r.LastLine[1], 2);
-    EXPECT_EQ(r.Lines[0], (std::vector<std::string>{"Good map.", "", "Play it."}));
+    EXPECT_EQ(r.Lines[0].toStrings(), (std::vector<std::string>{"Good map.", "", "Play it."}));
     EXPECT_EQ(r.ScoreIndex, 7);
     EXPECT_EQ(r.ScoreText, "4.0");
     EXPECT_EQ(r.SignIndex, 0);
@@ -108,7 +108,7 @@ TEST_F(StoreReviewTest, memosAndListsOfEachKind)
     const TReview &r = store.InspectionReviews[0];
     EXPECT_EQ(r.LastLine[1], -1);
     EXPECT_EQ(r.LastLine[2], 0);
-    EXPECT_EQ(r.Lines[2], std::vector<std::string>{""});
+    EXPECT_EQ(r.Lines[2].toStrings(), std::vector<std::string>{""});
     EXPECT_EQ(r.LastLine[7], 2);
     EXPECT_EQ(r.ScoreIndex, -1);
     EXPECT_EQ(r.Reviewer, "W;G");
@@ -131,7 +131,7 @@ TEST_F(StoreReviewTest, lineBreaksAndCtrlZInsideFieldsBecomeBlanks)
     v.ReviewMemo = {"a\rb", "pasted\x1a", "after"};
     save(KindQuake, v);
     EXPECT_EQ(quake(0).Author, "Bob  and Ann");
-    EXPECT_EQ(quake(0).Lines[0], (std::vector<std::string>{"a b", "pasted ", "after"}));
+    EXPECT_EQ(quake(0).Lines[0].toStrings(), (std::vector<std::string>{"a b", "pasted ", "after"}));
     // The next start reads every review after it too.
     NewReview(store, KindQuake);
     save(KindQuake, quakeForm(dir.path(), "next"));
