@@ -2,6 +2,9 @@
 # critora-pages render of the largest session (3 x 151 largest reviews)
 # against a plain copy of the same pages and one flush of the file system,
 # run side by side; prints the medians of RUNS paired runs and their ratio.
+# Twice: into an empty folder against a copy into an empty folder, and over
+# the pages of the last run against a copy over the last copy, since
+# replacing 39 MB of pages costs the file system more than writing them anew.
 # Usage: bench/render.sh BUILD_DIR [RUNS]
 set -e
 build=$(cd "${1:-build}" && pwd)
@@ -13,21 +16,25 @@ cd "$work"
 mkdir pages
 "$build/bin/critora-pages" render --out pages >/dev/null
 now() { date +%s.%N; }
-render_times=""
-copy_times=""
+since() { awk "BEGIN {print $(now) - $1}"; }
+fresh_render="" fresh_copy="" over_render="" over_copy=""
 for i in $(seq "$runs"); do
-    t0=$(now)
-    "$build/bin/critora-pages" render --out pages >/dev/null
-    t1=$(now)
-    rm -rf copy
-    t2=$(now)
-    cp -r pages copy && sync -f copy
-    t3=$(now)
-    render_times="$render_times $(awk "BEGIN {print $t1 - $t0}")"
-    copy_times="$copy_times $(awk "BEGIN {print $t3 - $t2}")"
+    rm -rf fresh copy && mkdir fresh && sync
+    t=$(now); "$build/bin/critora-pages" render --out fresh >/dev/null; fresh_render="$fresh_render $(since "$t")"
+    sync
+    t=$(now); cp -r pages copy && sync -f copy; fresh_copy="$fresh_copy $(since "$t")"
+    sync
+    t=$(now); "$build/bin/critora-pages" render --out fresh >/dev/null; over_render="$over_render $(since "$t")"
+    sync
+    t=$(now); cp -r pages/. copy/ && sync -f copy; over_copy="$over_copy $(since "$t")"
 done
 median() { echo "$@" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
-r=$(median $render_times)
-c=$(median $copy_times)
+report() {
+    r=$(median $2)
+    c=$(median $3)
+    printf '%-24s render %.3f s   copy + sync -f %.3f s   ratio %.2f\n' "$1" "$r" "$c" \
+        "$(awk "BEGIN {print $r / $c}")"
+}
 echo "pages: $(ls pages | wc -l) files, $(du -sh pages | cut -f1)"
-echo "render: ${r} s   copy + sync -f: ${c} s   ratio: $(awk "BEGIN {printf \"%.2f\", $r / $c}")"
+report "into an empty folder:" "$fresh_render" "$fresh_copy"
+report "over the pages there:" "$over_render" "$over_copy"

@@ -2,25 +2,40 @@
 #include "io/codepage.h"
 #include "settings/settings.h"
 
-#include <QGuiApplication>
+#include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
-#include <memory>
 #include <string_view>
+#include <unistd.h>
+
+namespace {
+
+// `kit` draws with Qt Gui, which would cost every other command the time to
+// load it; a program of its own does the drawing. It is the whole tool, so
+// an argument that only looks like the command ("--out kit") loses nothing.
+[[noreturn]] void handOverToKitProgram(char *argv[])
+{
+    const QString program = QCoreApplication::applicationDirPath() + "/" + CRITORA_KIT_PROGRAM;
+    const QByteArray path = QFile::encodeName(program);
+    argv[0] = const_cast<char *>(path.constData());
+    ::execv(path.constData(), argv);
+    std::cerr << "critora-pages: cannot start " << program.toLocal8Bit().constData() << ": "
+              << std::strerror(errno) << "\n";
+    std::exit(1);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // The kit draws its pictures, which takes the fonts of a GUI application;
-    // it shows no window, so it needs no display. The other commands start as
-    // fast as a console program.
-    const bool draws = std::any_of(argv + 1, argv + argc,
-                                   [](const char *a) { return std::string_view(a) == "kit"; });
-    if (draws)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    const std::unique_ptr<QCoreApplication> app =
-        draws ? std::make_unique<QGuiApplication>(argc, argv)
-              : std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (std::any_of(argv + 1, argv + argc,
+                    [](const char *a) { return std::string_view(a) == "kit"; }))
+        handOverToKitProgram(argv);
     // The program's settings file: the critora executable's own, which sits
     // in the same folder as this tool.
     const std::string settings =

@@ -2,7 +2,6 @@
 
 #include "io/codepage.h"
 #include "io/fileio.h"
-#include "kit/sitekit.h"
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
@@ -116,11 +115,6 @@ std::string fromArgument(const std::string &arg)
     return toAnsi(QString::fromLocal8Bit(arg.c_str()));
 }
 
-std::string shown(const std::string &text)
-{
-    return fromAnsi(text).toLocal8Bit().toStdString();
-}
-
 std::vector<int> kindsNamed(const std::string &name, bool allowAll, bool allowInspection)
 {
     if (name == "all" && allowAll)
@@ -207,7 +201,7 @@ Options parse(const std::vector<std::string> &args)
     o.settings = fromArgument(o.settings);
     // A mistyped folder must not read as an empty session.
     if (!o.dir.empty() && !QFileInfo(fromAnsi(o.dir)).isDir())
-        throw UsageError{"--dir is not a folder: " + shown(o.dir)};
+        throw UsageError{"--dir is not a folder: " + terminalText(o.dir)};
     return o;
 }
 
@@ -221,7 +215,8 @@ std::string inFolder(const std::string &dir, const std::string &name)
 // Reads the session files of `kinds` with `read`, one file's bytes at a
 // time. Returns false, having said why, when one cannot be read whole.
 bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream &err,
-                  const std::function<SessionReadResult(const SessionText &, int)> &read)
+                  const std::function<SessionReadResult(const SessionText &, int)> &read,
+                  size_t piece = FileBytes::Piece)
 {
     bool sound = true;
     for (const int kind : kinds) {
@@ -229,17 +224,17 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream 
         if (!fileExists(file))
             continue;
         try {
-            const auto result = read(readSessionText(file), kind);
+            const auto result = read(readSessionText(file, piece), kind);
             if (result.damaged) {
-                err << "critora-pages: " << shown(file) << ", line " << result.problem.line << ": "
-                    << result.problem.text << "\n";
+                err << "critora-pages: " << terminalText(file) << ", line " << result.problem.line
+                    << ": " << result.problem.text << "\n";
                 sound = false;
             }
         } catch (const IoError &e) {
-            err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+            err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
             sound = false;
         } catch (const std::bad_alloc &) {
-            err << "critora-pages: out of memory while reading " << shown(file) << "\n";
+            err << "critora-pages: out of memory while reading " << terminalText(file) << "\n";
             sound = false;
         }
     }
@@ -252,7 +247,7 @@ bool checkOutputFolder(const std::string &out, std::ostream &err)
 {
     if (out.empty() || QFileInfo(fromAnsi(out)).isDir())
         return true;
-    err << "critora-pages: output folder does not exist: " << shown(out) << "\n";
+    err << "critora-pages: output folder does not exist: " << terminalText(out) << "\n";
     return false;
 }
 
@@ -286,19 +281,25 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
             WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview);
             pages.push_back(pagePath(r));
         } catch (const IoError &e) {
-            err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+            err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
             ++failed;
         }
     };
-    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
-        return readSessionRecordsEach(text, kind, review,
-                                      [&](TReview &r, int) { writePage(r, kind); });
-    });
+    // The pages are written one review at a time, so the session is read in
+    // pieces small enough to stay in the processor's cache.
+    constexpr size_t StreamPiece = size_t(128) << 10;
+    const bool sound = readSessions(
+        o, o.kinds, err,
+        [&](const SessionText &text, int kind) {
+            return readSessionRecordsEach(text, kind, review,
+                                          [&](TReview &r, int) { writePage(r, kind); });
+        },
+        StreamPiece);
     if (!sound)
         return 1;
     std::set<std::string> notWritten;
     for (const IoError &e : batch.commit()) {
-        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
         if (notWritten.insert(e.path()).second)
             ++failed;
     }
@@ -306,7 +307,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     for (const auto &page : pages) {
         if (notWritten.count(page))
             continue;
-        out << "wrote " << shown(page) << "\n";
+        out << "wrote " << terminalText(page) << "\n";
         ++written;
     }
     out << written << (written == 1 ? " page" : " pages") << " written";
@@ -324,7 +325,7 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
     // good one.
     const std::string file = inFolder(o.dir, kindInfo(o.kinds.front()).sessionFile);
     if (!fileExists(file)) {
-        err << "critora-pages: no session file " << shown(file) << "; nothing was written\n";
+        err << "critora-pages: no session file " << terminalText(file) << "; nothing was written\n";
         return 1;
     }
     auto store = std::make_unique<ReviewStore>();
@@ -336,10 +337,10 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
     try {
         WriteReviewIndex(*store, o.kinds.front(), path);
     } catch (const IoError &e) {
-        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
         return 1;
     }
-    out << "wrote " << shown(path) << "\n";
+    out << "wrote " << terminalText(path) << "\n";
     return 0;
 }
 
@@ -349,7 +350,7 @@ int check(const Options &o, std::ostream &out)
     bool damaged = false;
     for (const int kind : ReviewStore::Kinds) {
         const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
-        out << shown(file) << ": ";
+        out << terminalText(file) << ": ";
         if (!fileExists(file)) {
             out << "no file\n";
             continue;
@@ -379,27 +380,15 @@ int check(const Options &o, std::ostream &out)
     return damaged ? 1 : 0;
 }
 
-int kit(const Options &o, std::ostream &out, std::ostream &err)
-{
-    const SiteKitResult result = writeSiteKit(o.out, o.kinds, o.force);
-    for (const auto &path : result.written)
-        out << "wrote " << shown(path) << "\n";
-    for (const auto &path : result.kept)
-        out << "kept  " << shown(path) << " (already there)\n";
-    for (const IoError &e : result.failed)
-        err << "critora-pages: " << e.text() << ": " << shown(e.path()) << "\n";
-    out << result.written.size() << (result.written.size() == 1 ? " file" : " files")
-        << " written, " << result.kept.size() << " kept";
-    if (!result.failed.empty())
-        out << ", " << result.failed.size() << " failed";
-    out << "\n";
-    return result.failed.empty() ? 0 : 1;
-}
-
 } // namespace
 
+std::string terminalText(const std::string &text)
+{
+    return fromAnsi(text).toLocal8Bit().toStdString();
+}
+
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
-                 std::ostream &out, std::ostream &err)
+                 std::ostream &out, std::ostream &err, const KitCommand &kit)
 {
     Options o;
     try {
@@ -421,7 +410,12 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
         return render(o, settingsPath, out, err);
     if (o.command == "index")
         return index(o, out, err);
-    if (o.command == "kit")
-        return kit(o, out, err);
+    if (o.command == "kit") {
+        if (!kit) {
+            err << "critora-pages: this program writes no site kit\n";
+            return 1;
+        }
+        return kit({o.out, o.kinds, o.force}, out, err);
+    }
     return check(o, out);
 }

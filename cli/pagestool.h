@@ -1,11 +1,29 @@
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+// What `kit` was asked to write.
+struct KitRequest
+{
+    std::string out;        // the folder the pages are kept in
+    std::vector<int> kinds; // the kinds whose assets are written
+    bool force = false;     // replace files that are there
+};
+
+// Writes the site kit and reports it; returns the exit status. The kit draws
+// its pictures with Qt Gui, which the other commands do without, so only a
+// program that offers `kit` passes one.
+using KitCommand =
+    std::function<int(const KitRequest &request, std::ostream &out, std::ostream &err)>;
+
+// An 8-bit text (a path, say) as the terminal shows it.
+std::string terminalText(const std::string &text);
 
 // critora-pages: rebuilds pages from the session files and checks them.
 // `args` are the command-line arguments after the program name. Returns the
 // exit status: 0 done, 1 a page or a session file failed, 2 a usage error.
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
-                 std::ostream &out, std::ostream &err);
+                 std::ostream &out, std::ostream &err, const KitCommand &kit = {});

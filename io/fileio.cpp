@@ -568,6 +568,14 @@ std::string_view FileBytes::readAll()
     return bytes();
 }
 
+void FileBytes::forget(size_t count)
+{
+    count = std::min(count, m_size);
+    std::memmove(m_data, m_data + count, m_size - count);
+    m_size -= count;
+    m_total -= count;
+}
+
 FileBytes::~FileBytes()
 {
     if (m_fd >= 0)

@@ -163,6 +163,11 @@ public:
     // reading nothing, once the whole file is in.
     bool readMore();
     std::string_view readAll();
+    // Lets go of the first `count` bytes read: the rest move to the front,
+    // where the next pieces follow them, so a pass over a file that needs
+    // only its last bytes holds a piece or two in memory however long the
+    // file is. Views taken before now see other bytes.
+    void forget(size_t count);
 
 private:
     std::string m_path;

@@ -139,6 +139,18 @@ public:
     }
     int line() const { return m_line; }
 
+    // Lets the file forget the bytes read so far, once at least a piece of
+    // them has piled up. The lines read before are gone with them.
+    void forgetRead()
+    {
+        if (!m_file || m_pos < ForgetAfter)
+            return;
+        m_file->forget(m_pos);
+        m_data = m_file->bytes();
+        m_end -= m_pos;
+        m_pos = 0;
+    }
+
     void text(std::string &value)
     {
         const std::string_view line = nextLine();
@@ -288,6 +300,8 @@ private:
         return line;
     }
 
+    static constexpr size_t ForgetAfter = size_t(256) << 10;
+
     FileBytes *m_file;
     std::string_view m_data; // the bytes read so far
     size_t m_end;
@@ -364,12 +378,15 @@ namespace {
 // Reads records until the end or the first fault; `recordAt(n)` is where the
 // n-th record goes and `read(n)` follows each complete one.
 template <typename RecordAt, typename Read>
-SessionReadResult readRecords(const SessionText &text, int kind, RecordAt recordAt, Read read)
+SessionReadResult readRecords(const SessionText &text, int kind, RecordAt recordAt, Read read,
+                              bool keepsNoLines = false)
 {
     SessionReadResult result;
     RecordReader reader(text);
     try {
         while (!reader.atEnd()) {
+            if (keepsNoLines)
+                reader.forgetRead();
             if (result.records == SlotCount)
                 throw ReadFault{{0,
                                  "More than 151 reviews: the session keeps at most 151 of a kind",
@@ -404,7 +421,8 @@ SessionReadResult readSessionRecordsEach(const SessionText &text, int kind, TRev
                                          const std::function<void(TReview &, int)> &each)
 {
     return readRecords(
-        text, kind, [&](int) -> TReview & { return scratch; }, [&](int n) { each(scratch, n); });
+        text, kind, [&](int) -> TReview & { return scratch; }, [&](int n) { each(scratch, n); },
+        true);
 }
 
 SessionLoadError::SessionLoadError(std::vector<SessionFileTrouble> troubles)

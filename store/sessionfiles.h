@@ -67,8 +67,9 @@ SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection 
 
 // Reads the same records one at a time into `scratch`, calling `each` with
 // every complete one and its slot, so a pass over a whole session keeps one
-// record in memory and reuses its strings. Stops at the first fault, as
-// readSessionRecords does.
+// record in memory and reuses its strings. The memo lines of `scratch` are
+// good only until `each` returns: a file read this way forgets what it has
+// passed. Stops at the first fault, as readSessionRecords does.
 SessionReadResult readSessionRecordsEach(const SessionText &text, int kind, TReview &scratch,
                                          const std::function<void(TReview &, int)> &each);
 

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the programs into a temporary prefix and starts them from there:
-# the tool answers, the program starts (offscreen) and keeps running from the
-# remembered reviews folder, the menu entry and the icons are in place.
+# the tool answers and writes the kit, the program starts (offscreen) and
+# keeps running from the remembered reviews folder, the menu entry and the
+# icons are in place.
 set -eu
 build=$1
 prefix=$(mktemp -d)
@@ -13,6 +14,11 @@ for f in bin/critora bin/critora-pages share/applications/critora.desktop \
 done
 grep -q '^Exec=critora --reviews-folder$' "$prefix/share/applications/critora.desktop"
 "$prefix/bin/critora-pages" --help >/dev/null
+# The kit is drawn by a program of its own, which the tool must find where
+# it was installed.
+QT_QPA_PLATFORM=offscreen "$prefix/bin/critora-pages" kit --out "$prefix/site/reviews" --kind quake \
+    >/dev/null 2>&1 || { echo "the installed tool wrote no kit"; exit 1; }
+[ -s "$prefix/site/reviews/q1.gif" ] || { echo "missing after kit: site/reviews/q1.gif"; exit 1; }
 mkdir "$prefix/reviews"
 printf '[Reviews]\nFolder=%s\n' "$prefix/reviews" > "$prefix/bin/critora.ini"
 status=0

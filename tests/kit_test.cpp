@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "cli/pagestool.h"
+#include "cli/kittool.h"
 #include "io/codepage.h"
 #include "kit/gifimage.h"
 #include "kit/sitekit.h"
@@ -285,18 +285,22 @@ TEST(PagesToolKit, writesListsAndRefusesWithoutAFolder)
 {
     TempFolder root;
     std::ostringstream out, err;
-    EXPECT_EQ(runPagesTool({"kit"}, "", out, err), 2);
+    EXPECT_EQ(runPagesTool({"kit"}, "", out, err, writeKitCommand), 2);
     EXPECT_NE(err.str().find("kit needs --out DIR"), std::string::npos);
 
     const std::string pages = root.path() + "reviews";
     std::ostringstream out2, err2;
-    EXPECT_EQ(runPagesTool({"kit", "--out", pages, "--kind", "quake"}, "", out2, err2), 0)
+    EXPECT_EQ(
+        runPagesTool({"kit", "--out", pages, "--kind", "quake"}, "", out2, err2, writeKitCommand),
+        0)
         << err2.str();
     EXPECT_NE(out2.str().find("wrote " + pages + "/q1.gif\n"), std::string::npos);
     EXPECT_NE(out2.str().find("9 files written, 0 kept\n"), std::string::npos) << out2.str();
 
     std::ostringstream out3, err3;
-    EXPECT_EQ(runPagesTool({"kit", "--out", pages, "--kind", "quake"}, "", out3, err3), 0);
+    EXPECT_EQ(
+        runPagesTool({"kit", "--out", pages, "--kind", "quake"}, "", out3, err3, writeKitCommand),
+        0);
     EXPECT_NE(out3.str().find("0 files written, 9 kept\n"), std::string::npos) << out3.str();
 }
 

@@ -51,7 +51,9 @@ std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folde
         v.txtDirTo = folder;
         v.txtExtTo = ".htm";
         v.txtMapName = name + " <b>map</b>";
-        v.ReviewMemo = {"first", "", "last"};
+        // A line longer than the pieces the tool reads the session in, so
+        // that the file is read on across records and forgets what it passed.
+        v.ReviewMemo = {"first", "", std::string(300000, 'w') + name, "last"};
         v.AuthorMemo = {"<x>", "grey"};
         v.QuorvaneMemo = {"<br><b>", "intro", "</b>"};
         v.ComboBox1 = {kind == KindQuake ? 9 : 2, kind == KindQuake ? "5.0" : "C"};
@@ -182,7 +184,7 @@ TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
     r = run({"check"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "Quake.DAT: 2 records\n"
-                     "Quake2.DAT: damaged at line 24: Invalid numeric input (0 records read "
+                     "Quake2.DAT: damaged at line 25: Invalid numeric input (0 records read "
                      "before)\n"
                      "Inspection.DAT: no file\n");
     EXPECT_EQ(readBytes("Quake2.DAT"), damaged);
@@ -191,7 +193,7 @@ TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
     // Nothing is rendered from damaged session files.
     r = run({"render"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Quake2.DAT, line 24: Invalid numeric input"), std::string::npos);
+    EXPECT_NE(r.err.find("Quake2.DAT, line 25: Invalid numeric input"), std::string::npos);
     EXPECT_FALSE(fileExists("q1a.htm")) << "a page read before the damage is dropped too";
     for (const QString &entry : QDir().entryList(QDir::Files | QDir::Hidden))
         EXPECT_FALSE(entry.startsWith(TemporaryPrefix)) << entry.toStdString();
