@@ -1,61 +1,70 @@
 #!/bin/sh
 # Start-up time and resident memory of critora against a bare Qt window of
-# the same size, each the median of nine runs under an X server (Xvfb when
-# none is there). Usage: bench/startup.sh [build folder]
+# the same size, under an X server (Xvfb when none is there). The three
+# programs take turns, RUNS rounds of them, so that whatever else the machine
+# does weighs on all three alike; each figure is the median of its runs.
+# Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 bin=$(cd "${1:-build}/bin" && pwd)
-runs=9
+# The X server may still be coming up when the script starts.
+for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+runs=${2:-11}
 
 # Prints "milliseconds kilobytes" for one start: the time until the window
 # titled $1 is mapped, and the resident memory a moment later.
 start_once() {
     title=$1; shift
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
-    pid=$!
-    tries=0
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        if [ "$tries" -gt 4000 ] || ! kill -0 "$pid" 2>/dev/null; then
-            echo "startup.sh: no window \"$title\" from $*" >&2
-            kill "$pid" 2>/dev/null
-            exit 1
-        fi
-        sleep 0.005
-    done
-    t1=$(date +%s%N)
+    if ! shown=$(timeout 60 "$bin/wait-window" "$title" "$@" 2>"$errors"); then
+        echo "startup.sh: no window \"$title\" from $*" >&2
+        cat "$errors" >&2
+        exit 1
+    fi
+    pid=${shown#* }
     sleep 1
     rss=$(awk '/^VmRSS/ {print $2}' "/proc/$pid/status")
     kill "$pid"; wait "$pid" 2>/dev/null || true
-    echo "$(( (t1 - t0) / 1000000 )) $rss"
+    echo "${shown% *} $rss"
 }
 
 median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
-measure() {
-    label=$1; shift
-    results=$(for i in $(seq $runs); do start_once "$@"; done)
-    ms=$(echo "$results" | awk '{print $1}' | median)
-    kb=$(echo "$results" | awk '{print $2}' | median)
-    printf '%-40s %6s ms %8s KiB\n' "$label" "$ms" "$kb"
-    last_ms=$ms; last_kb=$kb
+report() {
+    printf '%-40s %6s ms %8s KiB\n' "$1" "$(echo "$2" | awk '{print $1}' | median)" \
+        "$(echo "$2" | awk '{print $2}' | median)"
 }
 
-empty=$(mktemp -d); full=$(mktemp -d)
-trap 'rm -rf "$empty" "$full"' EXIT
+empty=$(mktemp -d); full=$(mktemp -d); errors=$(mktemp)
+trap 'rm -rf "$empty" "$full" "$errors"' EXIT
 (cd "$full" && "$bin/make-session")
 
-cd "$empty"
-measure "bare Qt window" "Bare window" "$bin/bare-window"
-bare_ms=$last_ms; bare_kb=$last_kb
-measure "critora, no session files" "Main menu" "$bin/critora"
-empty_ms=$last_ms
+bare="" text="" empty_runs="" full_runs=""
+for i in $(seq "$runs"); do
+    bare="$bare
+$(cd "$empty" && start_once "Bare window" "$bin/bare-window")"
+    text="$text
+$(cd "$empty" && start_once "Bare window" "$bin/bare-window" text)"
+    empty_runs="$empty_runs
+$(cd "$empty" && start_once "Main menu" "$bin/critora")"
+    full_runs="$full_runs
+$(cd "$full" && start_once "Main menu" "$bin/critora")"
+done
+bare=$(echo "$bare" | grep .); text=$(echo "$text" | grep .); empty_runs=$(echo "$empty_runs" | grep .); full_runs=$(echo "$full_runs" | grep .)
+report "bare Qt window" "$bare"
+report "bare window with a label and a button" "$text"
+report "critora, no session files" "$empty_runs"
+report "critora, full session files ($(du -sh "$full" | cut -f1))" "$full_runs"
+bare_ms=$(echo "$bare" | awk '{print $1}' | median)
+bare_kb=$(echo "$bare" | awk '{print $2}' | median)
+text_ms=$(echo "$text" | awk '{print $1}' | median)
+empty_ms=$(echo "$empty_runs" | awk '{print $1}' | median)
+last_ms=$(echo "$full_runs" | awk '{print $1}' | median)
+last_kb=$(echo "$full_runs" | awk '{print $2}' | median)
 cd "$full"
-measure "critora, full session files ($(du -sh . | cut -f1))" "Main menu" "$bin/critora"
 files_kb=$(du -k --apparent-size Quake.DAT Quake2.DAT Inspection.DAT | awk '{s += $1} END {print s}')
-awk -v b="$bare_ms" -v e="$empty_ms" -v f="$last_ms" -v bk="$bare_kb" -v fk="$last_kb" \
+awk -v b="$bare_ms" -v t="$text_ms" -v e="$empty_ms" -v f="$last_ms" -v bk="$bare_kb" -v fk="$last_kb" \
     -v files="$files_kb" 'BEGIN {
         printf "start-up: %.2f x the bare window without session files, %.2f x with the full session\n", e / b, f / b
+        printf "the bare window with a label and a button: %.2f x the bare window\n", t / b
         printf "memory above the bare window with the full session: %.2f x the session files\n", (fk - bk) / files
     }'

@@ -107,8 +107,11 @@ std::vector<DraftFile::Orphan> DraftFile::orphans(QStringList &setAside)
 {
     std::vector<Orphan> found;
     const QDir dir(m_folder);
-    for (const QString &name :
-         dir.entryList({QStringLiteral("drafts-*.json")}, QDir::Files, QDir::Time)) {
+    // Matched by hand: a name filter would compile a regular expression,
+    // loading the expression library into every start for one pattern.
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Time)) {
+        if (!name.startsWith(QLatin1String("drafts-")) || !name.endsWith(QLatin1String(".json")))
+            continue;
         const QString path = dir.filePath(name);
         if (path == m_path)
             continue;

@@ -114,9 +114,6 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
         showStatus(QStringLiteral("Unsaved work cannot be kept as a draft: %1").arg(reason));
     });
 
-    m_aboutBox = new TAboutBox(this);
-    m_progress = new TfmProgress(this);
-    m_oldRvw = new TfmOldRvw(m_store, *m_progress, this);
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
     connect(m_previewTimer, &QTimer::timeout, this, &TfmMain::updatePreview);
@@ -138,6 +135,27 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
         connect(choice, &QAbstractButton::toggled, m_checkTimer, qOverload<>(&QTimer::start));
     }
     FormCreate();
+}
+
+TfmOldRvw &TfmMain::oldRvw()
+{
+    if (!m_oldRvw)
+        m_oldRvw = new TfmOldRvw(m_store, progress(), this);
+    return *m_oldRvw;
+}
+
+TfmProgress &TfmMain::progress()
+{
+    if (!m_progress)
+        m_progress = new TfmProgress(this);
+    return *m_progress;
+}
+
+TAboutBox &TfmMain::aboutBox()
+{
+    if (!m_aboutBox)
+        m_aboutBox = new TAboutBox(this);
+    return *m_aboutBox;
 }
 
 TfmMain::~TfmMain()
@@ -560,7 +578,7 @@ TfmMain::FormSettings TfmMain::settingsOf(int kind)
 
 void TfmMain::showSessionReviews(int kind, TReviewForm *form)
 {
-    m_oldRvw->showFor(kind, form);
+    oldRvw().showFor(kind, form);
 }
 
 void TfmMain::setFormCaption(const QString &caption)
@@ -613,5 +631,5 @@ void TfmMain::BitBtn1Click()
 
 void TfmMain::bnAboutClick()
 {
-    m_aboutBox->exec();
+    aboutBox().exec();
 }

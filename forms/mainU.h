@@ -46,8 +46,11 @@ public:
 
     ReviewStore &store() override { return m_store; }
     Settings &settings() { return m_settings; }
-    TfmOldRvw &oldRvw() { return *m_oldRvw; }
-    TAboutBox &aboutBox() { return *m_aboutBox; }
+    // Made when first needed: each asks the icon theme for its buttons'
+    // icons, which would hold back the window's first showing.
+    TfmOldRvw &oldRvw();
+    TAboutBox &aboutBox();
+    TfmProgress &progress();
     QWidget *activeForm() const;
 
     FormSettings settingsOf(int kind) override;
@@ -108,9 +111,9 @@ private:
     ReviewStore &m_store;
     std::string m_settingsPath;
     Settings m_settings;
-    TfmOldRvw *m_oldRvw;
-    TfmProgress *m_progress;
-    TAboutBox *m_aboutBox;
+    TfmOldRvw *m_oldRvw = nullptr;
+    TfmProgress *m_progress = nullptr;
+    TAboutBox *m_aboutBox = nullptr;
     bool m_shown = false;
     bool m_loading = false;
     std::thread m_loader; // reads the session files after the start

@@ -490,7 +490,7 @@ void FormsTest::failedRewriteAfterDeleteStillRefillsTheList()
             return false;
         }
     } blocker;
-    main().findChild<TfmProgress *>()->installEventFilter(&blocker);
+    main().progress().installEventFilter(&blocker);
     withSessionReviews([this](QListWidget *list) {
         list->setCurrentRow(0);
         main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->click();
@@ -883,7 +883,7 @@ void FormsTest::backupProgressIsPaintedAtEveryStep()
             return false;
         }
     } log;
-    TfmProgress *progress = main().findChild<TfmProgress *>();
+    TfmProgress *progress = &main().progress();
     progress->findChild<QProgressBar *>()->installEventFilter(&log);
     withSessionReviews([this](QListWidget *list) {
         list->setCurrentRow(0);
