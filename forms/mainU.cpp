@@ -31,6 +31,8 @@
 #include <QStyle>
 #include <QTimer>
 
+#include <malloc.h>
+
 namespace {
 
 constexpr int DraftPauseMs = 2000;
@@ -239,6 +241,9 @@ void TfmMain::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
 {
     m_loader.join();
     m_store = std::move(loaded);
+    // What the reading thread used and let go of goes back to the system
+    // rather than waiting in its allocator for a thread that has ended.
+    malloc_trim(0);
     setSessionLoading(false);
     restoreDrafts();
     // Reported once the window stands, which opens whatever was read.

@@ -54,9 +54,10 @@ MemoLines MemoLines::shared(std::shared_ptr<const void> owner, std::string_view 
     memo.m_owner = std::move(owner);
     memo.m_base = text.data();
     memo.m_lines.reserve(lines.size());
+    // A line past the end of a cut-off file is empty and points nowhere.
     for (const auto &line : lines)
-        memo.m_lines.push_back(
-            {static_cast<uint32_t>(line.data() - text.data()), static_cast<uint32_t>(line.size())});
+        memo.m_lines.push_back({line.empty() ? 0 : static_cast<uint32_t>(line.data() - text.data()),
+                                static_cast<uint32_t>(line.size())});
     return memo;
 }
 
