@@ -571,6 +571,8 @@ std::string_view FileBytes::readAll()
 void FileBytes::forget(size_t count)
 {
     count = std::min(count, m_size);
+    if (count == 0)
+        return;
     std::memmove(m_data, m_data + count, m_size - count);
     m_size -= count;
     m_total -= count;

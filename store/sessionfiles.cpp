@@ -139,8 +139,9 @@ public:
     }
     int line() const { return m_line; }
 
-    // Lets the file forget the bytes read so far, once at least a piece of
-    // them has piled up. The lines read before are gone with them.
+    // Lets the file forget the bytes read so far, once a quarter of a
+    // megabyte of them has piled up, so that the rest is seldom moved. The
+    // lines read before are gone with them.
     void forgetRead()
     {
         if (!m_file || m_pos < ForgetAfter)
