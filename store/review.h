@@ -3,7 +3,6 @@
 #include "store/memolines.h"
 
 #include <array>
-#include <ranges>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,24 @@ struct TReview
     bool operator==(const TReview &) const = default;
 };
 
-using MemoRange = std::ranges::subrange<MemoLines::const_iterator>;
+// A run of a memo's lines, as the page writers and the checks walk it.
+class MemoRange
+{
+public:
+    MemoRange(MemoLines::const_iterator first, MemoLines::const_iterator last)
+        : m_first(first), m_last(last)
+    {
+    }
+    MemoLines::const_iterator begin() const { return m_first; }
+    MemoLines::const_iterator end() const { return m_last; }
+    size_t size() const { return static_cast<size_t>(m_last - m_first); }
+    bool empty() const { return m_first == m_last; }
+    std::string_view operator[](size_t i) const { return m_first[static_cast<std::ptrdiff_t>(i)]; }
+
+private:
+    MemoLines::const_iterator m_first;
+    MemoLines::const_iterator m_last;
+};
 
 // Entries 0 to LastLine[counter] of Lines[array]: the memo as stored.
 MemoRange storedLines(const TReview &review, int array, int counter);
