@@ -1,8 +1,6 @@
 // critora-pages with the site kit: the program `critora-pages kit` hands
 // itself over to, so the other commands never load Qt Gui.
 #include "cli/kittool.h"
-#include "io/codepage.h"
-#include "settings/settings.h"
 
 #include <QGuiApplication>
 
@@ -14,8 +12,6 @@ int main(int argc, char *argv[])
     // application; it shows no window, so it needs no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const std::string settings =
-        settingsFilePath(toAnsi(QCoreApplication::applicationDirPath() + "/critora"));
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return runPagesTool(args, settings, std::cout, std::cerr, writeKitCommand);
+    return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr, writeKitCommand);
 }

@@ -1,12 +1,11 @@
 #include "cli/pagestool.h"
-#include "io/codepage.h"
-#include "settings/settings.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string_view>
@@ -36,10 +35,6 @@ int main(int argc, char *argv[])
     if (std::any_of(argv + 1, argv + argc,
                     [](const char *a) { return std::string_view(a) == "kit"; }))
         handOverToKitProgram(argv);
-    // The program's settings file: the critora executable's own, which sits
-    // in the same folder as this tool.
-    const std::string settings =
-        settingsFilePath(toAnsi(QCoreApplication::applicationDirPath() + "/critora"));
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return runPagesTool(args, settings, std::cout, std::cerr);
+    return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr);
 }

@@ -9,6 +9,7 @@
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <functional>
@@ -381,6 +382,11 @@ int check(const Options &o, std::ostream &out)
 }
 
 } // namespace
+
+std::string toolSettingsPath()
+{
+    return settingsFilePath(toAnsi(QCoreApplication::applicationDirPath() + "/critora"));
+}
 
 std::string terminalText(const std::string &text)
 {

@@ -19,6 +19,10 @@ struct KitRequest
 using KitCommand =
     std::function<int(const KitRequest &request, std::ostream &out, std::ostream &err)>;
 
+// The program's settings file: the critora executable's own, which sits in
+// the same folder as the tool. Needs the tool's QCoreApplication.
+std::string toolSettingsPath();
+
 // An 8-bit text (a path, say) as the terminal shows it.
 std::string terminalText(const std::string &text);
 
