@@ -5,6 +5,7 @@
 #include "io/fileio.h"
 #include "io/linewriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -139,6 +140,25 @@ public:
     }
     int line() const { return m_line; }
 
+    // True when byte 26 ended the text and something other than line ends
+    // (or more of byte 26) follows it: the mark was not put there to end the
+    // file, and a rewrite from what was read would drop what follows.
+    bool textAfterEndMark()
+    {
+        if (!m_ended)
+            return false;
+        for (size_t i = m_end + 1;; ++i) {
+            while (i >= m_data.size()) {
+                if (!m_file || !m_file->readMore())
+                    return false;
+                m_data = m_file->bytes();
+            }
+            const char c = m_data[i];
+            if (c != '\r' && c != '\n' && c != EndOfFile)
+                return true;
+        }
+    }
+
     // Lets the file forget the bytes read so far, once a quarter of a
     // megabyte of them has piled up, so that the rest is seldom moved. The
     // lines read before are gone with them.
@@ -147,6 +167,8 @@ public:
         if (!m_file || m_pos < ForgetAfter)
             return;
         m_file->forget(m_pos);
+        for (ByteFinder *finder : {&m_cr, &m_lf, &m_eof})
+            finder->shift(m_pos);
         m_data = m_file->bytes();
         m_end -= m_pos;
         m_pos = 0;
@@ -269,37 +291,76 @@ private:
         ++m_line;
     }
 
+    // The next line: up to the first CR, LF or byte 26, whichever comes
+    // first. Each finder remembers how far it has looked, so a file whose
+    // lines end in one of the three never has the others sought over its
+    // whole rest at every line; the window the finders look through doubles
+    // while a line goes on, so a long line is read piece by piece as before.
     std::string_view nextLine()
     {
         if (atEnd())
             return {};
         const size_t start = m_pos;
-        size_t toLf = 0;
-        for (size_t from = start;;) {
-            const void *lf = std::memchr(m_data.data() + from, '\n', m_end - from);
-            if (lf) {
-                toLf = static_cast<size_t>(static_cast<const char *>(lf) - (m_data.data() + start));
-                break;
+        size_t end = std::string_view::npos;
+        for (size_t window = 256;; window *= 2) {
+            const size_t want = start + window;
+            while (m_end < want && grow()) {
             }
-            from = m_end;
-            if (!grow()) {
-                toLf = m_end - start;
+            const size_t limit = std::min(want, m_end);
+            end = std::min({m_cr.find(m_data, start, limit), m_lf.find(m_data, start, limit),
+                            m_eof.find(m_data, start, limit)});
+            if (end != std::string_view::npos || limit == m_end)
                 break;
-            }
         }
-        const char *first = m_data.data() + start;
-        const void *cr = std::memchr(first, '\r', toLf);
-        size_t length = cr ? static_cast<size_t>(static_cast<const char *>(cr) - first) : toLf;
-        if (const void *eof = std::memchr(first, EndOfFile, length)) {
-            length = static_cast<size_t>(static_cast<const char *>(eof) - first);
-            endAt(start + length);
-        }
-        m_pos = start + length;
+        if (end == std::string_view::npos)
+            end = m_end;
+        else if (m_data[end] == EndOfFile)
+            endAt(end);
+        m_pos = end;
         const std::string_view line = m_data.substr(start, m_pos - start);
         if (m_pos < m_end)
             endLine();
         return line;
     }
+
+    // Finds one byte value, never looking at a byte twice while the reading
+    // moves forward.
+    class ByteFinder
+    {
+    public:
+        explicit ByteFinder(char byte) : m_byte(byte) {}
+
+        // The first `m_byte` in [from, limit), or npos. `from` never goes back.
+        size_t find(std::string_view data, size_t from, size_t limit)
+        {
+            if (m_found != std::string_view::npos && m_found >= from)
+                return m_found < limit ? m_found : std::string_view::npos;
+            const size_t begin = std::max(from, m_clearTo);
+            if (begin >= limit)
+                return std::string_view::npos;
+            if (const void *hit = std::memchr(data.data() + begin, m_byte, limit - begin)) {
+                m_found = static_cast<size_t>(static_cast<const char *>(hit) - data.data());
+                return m_found;
+            }
+            m_found = std::string_view::npos;
+            m_clearTo = limit;
+            return std::string_view::npos;
+        }
+
+        // The first `count` bytes were let go; positions move down with the rest.
+        void shift(size_t count)
+        {
+            m_found = m_found != std::string_view::npos && m_found >= count
+                          ? m_found - count
+                          : std::string_view::npos;
+            m_clearTo = m_clearTo > count ? m_clearTo - count : 0;
+        }
+
+    private:
+        char m_byte;
+        size_t m_found = std::string_view::npos;
+        size_t m_clearTo = 0; // no `m_byte` from the last search's start up to here
+    };
 
     static constexpr size_t ForgetAfter = size_t(256) << 10;
 
@@ -311,6 +372,9 @@ private:
     int m_line = 1;
     std::shared_ptr<const void> m_owner;
     std::vector<std::string_view> m_memo; // the memo being read, reused
+    ByteFinder m_cr{'\r'};
+    ByteFinder m_lf{'\n'};
+    ByteFinder m_eof{EndOfFile};
 };
 
 // Keeps the file that could not be read whole under a name of its own, so
@@ -396,6 +460,8 @@ SessionReadResult readRecords(const SessionText &text, int kind, RecordAt record
             read(result.records);
             ++result.records;
         }
+        if (reader.textAfterEndMark())
+            throw ReadFault{{0, "Text follows the end-of-file mark (Ctrl+Z)", reader.line()}};
     } catch (const ReadFault &fault) {
         result.damaged = true;
         result.problem = fault.problem;

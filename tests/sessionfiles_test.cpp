@@ -343,15 +343,63 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         EXPECT_EQ(result.records, 1);
         EXPECT_EQ(reviews[0], empty[0]);
     }
-    // Byte 26 ends the file; blanks before a number are skipped.
+    // Byte 26 ends the file, with only line ends or more of it after it;
+    // blanks before a number are skipped.
     {
         std::string padded = good;
         padded.replace(0, 1, "  \r\n\t1  ");
+        for (const std::string tail : {"", "\r\n", "\x1a\x1a\n\r\x1a"}) {
+            TReviewCollection reviews;
+            const auto result = readBothWays(padded + "\x1a" + tail, reviews, KindQuake);
+            EXPECT_FALSE(result.damaged) << result.problem.text;
+            EXPECT_EQ(result.records, 2);
+            EXPECT_EQ(reviews[0].ReviewKind, KindQuake);
+        }
+    }
+    // Text after byte 26 is text the reading would drop: the file is damaged
+    // at the mark, with the records before it read.
+    {
+        const size_t secondRecord = good.find("\r\n1\r\ncastle\r\nb/") + 2;
+        for (const size_t at : {secondRecord, good.size()}) {
+            std::string marked = good;
+            marked.insert(at, "\x1a\r\nmore");
+            TReviewCollection reviews;
+            const auto result = readBothWays(marked, reviews, KindQuake);
+            EXPECT_TRUE(result.damaged) << at;
+            EXPECT_NE(result.problem.text.find("Ctrl+Z"), std::string::npos);
+            EXPECT_EQ(result.records, at == secondRecord ? 1 : 2);
+            EXPECT_EQ(result.problem.line, lineCount(good.substr(0, at)) + 1);
+        }
+    }
+    // Lines ending in CR alone read as the same records, and finding each
+    // line's end reads no further than the line: a damaged CR-only file of a
+    // hundred pieces is read one piece (or two) before its fault is found.
+    {
+        std::string cr = good;
+        std::erase(cr, '\n');
         TReviewCollection reviews;
-        const auto result = readBothWays(padded + "\x1a" + "garbage", reviews, KindQuake);
-        EXPECT_FALSE(result.damaged);
-        EXPECT_EQ(result.records, 2);
-        EXPECT_EQ(reviews[0].ReviewKind, KindQuake);
+        EXPECT_EQ(readBothWays(cr, reviews, KindQuake).records, 2);
+        EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
+
+        TReviewCollection full;
+        for (auto &r : full)
+            r = quakeReview("x/");
+        std::string damaged = sessionFileBytes(full, KindQuake);
+        std::erase(damaged, '\n');
+        std::string first = good.substr(0, good.find("\r\n1\r\ncastle\r\nb/") + 2);
+        std::erase(first, '\n');
+        damaged[first.size()] = 'x'; // the second record's kind
+        const TempFolder folder;
+        writeBytes(folder.file("cr.DAT"), damaged);
+        const size_t piece = damaged.size() / 100;
+        FaultPlan reads;
+        reads.failAt = 1 << 30;
+        setFaultPlan(&reads);
+        const auto result =
+            readSessionRecords(readSessionText(folder.file("cr.DAT"), piece), reviews, KindQuake);
+        setFaultPlan(nullptr);
+        EXPECT_TRUE(result.damaged);
+        EXPECT_LE(reads.operations, 3) << "an open and a read or two, not the whole file";
     }
 }
 
