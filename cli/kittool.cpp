@@ -12,10 +12,12 @@ int writeKitCommand(const KitRequest &request, std::ostream &out, std::ostream &
         out << "wrote " << terminalText(path) << "\n";
     for (const auto &path : result.kept)
         out << "kept  " << terminalText(path) << " (already there)\n";
+    for (const auto &path : result.links)
+        out << "kept  " << terminalText(path) << " (a link)\n";
     for (const IoError &e : result.failed)
         err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
     out << result.written.size() << (result.written.size() == 1 ? " file" : " files")
-        << " written, " << result.kept.size() << " kept";
+        << " written, " << result.kept.size() + result.links.size() << " kept";
     if (!result.failed.empty())
         out << ", " << result.failed.size() << " failed";
     out << "\n";

@@ -6,10 +6,12 @@
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
 #include "settings/settings.h"
+#include "store/ownfiles.h"
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include <functional>
@@ -222,6 +224,12 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream 
     bool sound = true;
     for (const int kind : kinds) {
         const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
+        if (const std::string what = nonFileAt(osPath(file)); !what.empty()) {
+            err << "critora-pages: " << terminalText(file) << " is " << what
+                << ", not a session file\n";
+            sound = false;
+            continue;
+        }
         if (!fileExists(file))
             continue;
         try {
@@ -252,11 +260,33 @@ bool checkOutputFolder(const std::string &out, std::ostream &err)
     return false;
 }
 
+// True when the page name `name`, put after a folder, would climb out of it.
+bool leavesFolder(const std::string &name)
+{
+    QString relative = fromAnsi(name);
+    while (relative.startsWith(u'/'))
+        relative.remove(0, 1);
+    relative = QDir::cleanPath(relative);
+    return relative == QStringLiteral("..") || relative.startsWith(QStringLiteral("../"));
+}
+
+std::string firstLine(const std::string &text)
+{
+    return text.substr(0, text.find('\n'));
+}
+
 int render(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
 {
+    protectSessionFolder(o.dir);
     if (!checkOutputFolder(o.out, err))
         return 1;
-    const Settings settings = LoadSettings(o.settings.empty() ? settingsPath : o.settings);
+    Settings settings;
+    try {
+        settings = LoadSettings(o.settings.empty() ? settingsPath : o.settings);
+    } catch (const IoError &e) {
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+        return 1;
+    }
     const PageStyle style = o.style.value_or(settings.pageStyle());
     const bool yourReview = o.yourReview.value_or(settings.yourReview());
     const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
@@ -274,8 +304,16 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     auto writePage = [&](TReview &r, int kind) {
         if (r.ReviewKind != kind)
             return;
-        if (!outDir.empty())
+        if (!outDir.empty()) {
+            const std::string name = r.FileName + r.SaveExt;
+            if (leavesFolder(name)) {
+                err << "critora-pages: " << terminalText(name) << " would leave "
+                    << terminalText(o.out) << "; skipped\n";
+                ++failed;
+                return;
+            }
             r.SaveDir = outDir;
+        }
         if (kind == KindInspection && o.reviewerIns)
             r.Reviewer = *o.reviewerIns;
         try {
@@ -283,6 +321,9 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
             pages.push_back(pagePath(r));
         } catch (const IoError &e) {
             err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+            ++failed;
+        } catch (const Refusal &e) {
+            err << "critora-pages: " << terminalText(firstLine(e.what())) << "\n";
             ++failed;
         }
     };
@@ -329,6 +370,7 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
         err << "critora-pages: no session file " << terminalText(file) << "; nothing was written\n";
         return 1;
     }
+    protectSessionFolder(o.dir);
     auto store = std::make_unique<ReviewStore>();
     if (!readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
             return readSessionRecords(text, store->reviews(kind), kind);
@@ -352,6 +394,11 @@ int check(const Options &o, std::ostream &out)
     for (const int kind : ReviewStore::Kinds) {
         const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
         out << terminalText(file) << ": ";
+        if (const std::string what = nonFileAt(osPath(file)); !what.empty()) {
+            out << "cannot be read: it is " << what << "\n";
+            damaged = true;
+            continue;
+        }
         if (!fileExists(file)) {
             out << "no file\n";
             continue;

@@ -1,5 +1,8 @@
 #include "forms/drafts.h"
 
+#include "io/codepage.h"
+#include "store/ownfiles.h"
+
 #include "io/fileio.h"
 
 #include <QCoreApplication>
@@ -25,6 +28,7 @@ DraftFile::DraftFile(QString folder, QString session, QObject *parent)
     : QObject(parent), m_folder(std::move(folder)), m_session(std::move(session))
 {
     QDir().mkpath(m_folder);
+    protectFilesStartingWith(toAnsi(m_folder), "drafts-");
     const QString id = QUuid::createUuid().toString(QUuid::Id128).left(12);
     m_path = QDir(m_folder).filePath(QStringLiteral("drafts-%1.json").arg(id));
     m_lock = std::make_unique<QLockFile>(lockPathFor(m_path));

@@ -173,7 +173,12 @@ TfmMain::~TfmMain()
 
 void TfmMain::FormCreate()
 {
-    m_settings = LoadSettings(m_settingsPath);
+    try {
+        m_settings = LoadSettings(m_settingsPath);
+    } catch (const IoError &error) {
+        // The program still runs, on the defaults; the file stays as it is.
+        showWarning(this, fromAnsi(error.what()));
+    }
     ui->RBHTML->setChecked(m_settings.pageStyle() == PageStyle::Html);
     ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
     ui->CBYour->setChecked(m_settings.yourReview());
@@ -522,6 +527,8 @@ void TfmMain::bnKitClick()
             .arg(result.written.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"));
     if (!result.kept.empty())
         text += QStringLiteral(", %1 of yours kept").arg(result.kept.size());
+    if (!result.links.empty())
+        text += QStringLiteral(", %1 kept: a link").arg(result.links.size());
     if (!result.failed.empty()) {
         text += QStringLiteral(", %1 failed").arg(result.failed.size());
         showError(this, fromAnsi(result.failed.front().what()));
@@ -552,14 +559,13 @@ bool TfmMain::FormClose()
     m_settings.SaveReviewType = static_cast<int>(pageStyle());
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
     try {
-        SaveSettings(m_settingsPath, m_settings);
         WindowPlace place = m_previewPlace;
         place.open = false;
         if (m_preview) {
             const QRect shown = m_preview->geometry();
             place = {m_preview->isVisible(), shown.x(), shown.y(), shown.width(), shown.height()};
         }
-        SaveWindowPlace(m_settingsPath, PreviewSection, place);
+        SaveSettings(m_settingsPath, m_settings, PreviewSection, place);
         return true;
     } catch (const std::exception &error) {
         // The settings must not keep the program from closing.

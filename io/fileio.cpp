@@ -106,7 +106,7 @@ FaultPlan *g_faultPlan = nullptr;
 
 bool writeAll(int fd, std::string_view bytes)
 {
-    if (injectedFault())
+    if (injectedFault("write"))
         return false;
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -167,6 +167,8 @@ std::string replacedFile(const std::string &path)
 // A rename is on disk only once its folder is.
 bool flushFolder(const std::string &folder)
 {
+    if (injectedFault("flush folder"))
+        return false;
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -176,6 +178,38 @@ bool flushFolder(const std::string &folder)
 }
 
 } // namespace
+
+bool hasControlCharacter(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+std::string nonFileAt(const std::string &path, bool followLinks)
+{
+    struct stat st;
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+        return errno == ELOOP ? "a loop of symbolic links" : "";
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO (named pipe)";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISLNK(st.st_mode))
+        return "a loop of symbolic links";
+    return "not a regular file";
+}
+
+IoError notAFile(const std::string &path, const std::string &what)
+{
+    return IoError(5, "File access denied", path,
+                   "It is " + what + ", not a regular file; only a regular file is read or replaced.");
+}
 
 IoError::IoError(int code, std::string text, std::string path, std::string reason)
     : std::runtime_error(joinMessage(text, path, reason)), m_code(code), m_text(std::move(text)),
@@ -194,6 +228,14 @@ IoError IoError::fromErrno(int err, const std::string &path, bool creating)
 SafeFile::SafeFile(std::string path)
     : m_path(std::move(path)), m_target(replacedFile(osPath(m_path)))
 {
+    // A control character would be cut or changed on its way to the
+    // system, and the file written under another name.
+    if (hasControlCharacter(m_path))
+        throw IoError(3, "Invalid filename", m_path,
+                      "The name holds a control character, which a file name may not hold here.");
+    // A rename would put a file where a device, a FIFO or a folder was.
+    if (const std::string what = nonFileAt(m_target, false); !what.empty())
+        throw notAFile(m_path, what);
     // The rename below needs only the folder to be writable; a file the user
     // made read-only must still refuse to be replaced, as it would refuse an
     // in-place rewrite.
@@ -205,12 +247,12 @@ SafeFile::SafeFile(std::string path)
     // The temporary name has a fixed length, so any name the folder takes
     // can be written.
     m_temp = folder + "/" + TemporaryPrefix + "XXXXXX";
-    if (injectedFault())
+    if (injectedFault("create"))
         throw IoError::fromErrno(errno, m_path, true);
     m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
     if (m_fd < 0)
         throw IoError::fromErrno(errno, m_path, true);
-    if (injectedFault() || ::fchmod(m_fd, modeFor(m_target)) != 0)
+    if (injectedFault("chmod") || ::fchmod(m_fd, modeFor(m_target)) != 0)
         fail(errno);
 }
 
@@ -244,7 +286,7 @@ void SafeFile::commit()
         throw IoError::fromErrno(EBADF, m_path, true);
     if (WriteBatch *batch = WriteBatch::current()) {
         const int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0 || injectedFault()) {
+        if (::close(fd) != 0 || injectedFault("close")) {
             const int err = errno;
             ::unlink(m_temp.c_str());
             throw IoError::fromErrno(err, m_path, true);
@@ -252,18 +294,18 @@ void SafeFile::commit()
         batch->add(m_temp, m_target, m_path);
         return;
     }
-    if (injectedFault() || ::fsync(m_fd) != 0)
+    if (injectedFault("flush") || ::fsync(m_fd) != 0)
         fail(errno);
     const int fd = m_fd;
     m_fd = -1;
-    const bool closed = ::close(fd) == 0 && !injectedFault();
-    if (!closed || injectedFault() || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    const bool closed = ::close(fd) == 0 && !injectedFault("close");
+    if (!closed || injectedFault("rename") || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const int err = errno;
         ::unlink(m_temp.c_str());
         throw IoError::fromErrno(err, m_path, true);
     }
     // The new file is in place; only its durability is left to report.
-    if (injectedFault() || !flushFolder(folderOf(m_target)))
+    if (!flushFolder(folderOf(m_target)))
         throw IoError::fromErrno(errno, m_path, true);
 }
 
@@ -271,15 +313,15 @@ bool SafeFile::commitNew()
 {
     if (m_fd < 0)
         throw IoError::fromErrno(EBADF, m_path, true);
-    if (injectedFault() || ::fsync(m_fd) != 0)
+    if (injectedFault("flush") || ::fsync(m_fd) != 0)
         fail(errno);
     const int fd = std::exchange(m_fd, -1);
-    const bool closed = ::close(fd) == 0 && !injectedFault();
+    const bool closed = ::close(fd) == 0 && !injectedFault("close");
     // A hard link is made only where nothing is, which a rename cannot
     // promise. A file system without hard links gets a look, then a rename.
     int err = 0;
     bool placed = false;
-    if (closed && !injectedFault()) {
+    if (closed && !injectedFault("link")) {
         placed = ::link(m_temp.c_str(), m_target.c_str()) == 0;
         err = errno;
         struct stat st;
@@ -296,7 +338,7 @@ bool SafeFile::commitNew()
         return false;
     if (!placed)
         throw IoError::fromErrno(err, m_path, true);
-    if (injectedFault() || !flushFolder(folderOf(m_target)))
+    if (!flushFolder(folderOf(m_target)))
         throw IoError::fromErrno(errno, m_path, true);
     return true;
 }
@@ -338,7 +380,7 @@ std::vector<IoError> WriteBatch::commit()
     // One flush of each file system holding the files, in place of one a file.
     for (const std::string &folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = fd >= 0 && !injectedFault() && ::syncfs(fd) == 0;
+        const bool synced = fd >= 0 && !injectedFault("flush files") && ::syncfs(fd) == 0;
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
@@ -352,13 +394,13 @@ std::vector<IoError> WriteBatch::commit()
         return failures;
     }
     for (const auto &f : files) {
-        if (injectedFault() || ::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+        if (injectedFault("rename") || ::rename(f.temp.c_str(), f.target.c_str()) != 0) {
             failures.push_back(IoError::fromErrno(errno, f.path, true));
             ::unlink(f.temp.c_str());
         }
     }
     for (const std::string &folder : folders) {
-        if (injectedFault() || !flushFolder(folder)) {
+        if (!flushFolder(folder)) {
             const int err = errno;
             for (const auto &f : files) {
                 if (folderOf(f.target) == folder)
@@ -394,11 +436,12 @@ void removeStaleTemporaryFiles(const std::string &folder)
     ::closedir(dir);
 }
 
-bool injectedFault()
+bool injectedFault(const char *step)
 {
     if (!g_faultPlan)
         return false;
     const int op = ++g_faultPlan->operations;
+    g_faultPlan->steps.emplace_back(step);
     if (op < g_faultPlan->failAt || op >= g_faultPlan->failAt + g_faultPlan->failCount)
         return false;
     if (g_faultPlan->stopProcess)
@@ -421,7 +464,7 @@ void replaceFile(const std::string &path, std::string_view bytes)
 
 std::string readWholeFile(const std::string &path)
 {
-    if (injectedFault())
+    if (injectedFault("open"))
         throw IoError::fromErrno(errno, path, false);
     const int fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -490,7 +533,7 @@ char *reserveBlock(size_t capacity)
 FileBytes::FileBytes(const std::string &path, size_t piece)
     : m_path(path), m_piece(std::max<size_t>(piece, 1))
 {
-    if (injectedFault())
+    if (injectedFault("open"))
         throw IoError::fromErrno(errno, path, false);
     m_fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
@@ -540,7 +583,7 @@ bool FileBytes::readMore()
     const size_t want = std::min(m_piece, m_total - m_size);
     size_t got = 0;
     while (got < want) {
-        const ssize_t n = injectedFault() ? -1 : ::read(m_fd, m_data + m_size + got, want - got);
+        const ssize_t n = injectedFault("read") ? -1 : ::read(m_fd, m_data + m_size + got, want - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -593,7 +636,7 @@ void makeFolders(const std::string &path)
         const std::string folder = os.substr(0, end);
         struct stat st;
         if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) {
-            if (injectedFault() || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+            if (injectedFault("make folder") || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
                 throw IoError::fromErrno(errno, toAnsi(QFile::decodeName(folder.c_str())), true);
         }
         if (end == std::string::npos)
@@ -611,6 +654,12 @@ bool pathExists(const std::string &path)
 {
     struct stat st;
     return ::lstat(osPath(path).c_str(), &st) == 0;
+}
+
+bool isSymbolicLink(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(osPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 std::string osPath(const std::string &path)

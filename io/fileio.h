@@ -88,11 +88,16 @@ struct FaultPlan
     int failCount = 1;
     int operations = 0;
     bool stopProcess = false; // end the process there instead, as a kill would
+    // The name of each operation seen, in order ("create", "write", "flush",
+    // "close", "rename", "flush folder", ...), so a test can tell that a step
+    // a promise rests on is still taken.
+    std::vector<std::string> steps;
 };
 
 // For tests: true when the fault plan makes this operation fail; errno is
-// then its error. Every file operation of the program asks first.
-bool injectedFault();
+// then its error. Every file operation of the program asks first, naming
+// itself as `step`.
+bool injectedFault(const char *step);
 inline constexpr int StoppedByFaultPlan = 86; // exit status of a stopped process
 void setFaultPlan(FaultPlan *plan);           // nullptr ends the plan
 
@@ -187,6 +192,20 @@ void makeFolders(const std::string &path);
 bool fileExists(const std::string &path);
 // True when anything at all is at `path`.
 bool pathExists(const std::string &path);
+// True when `path` itself is a symbolic link, whether it leads anywhere or not.
+bool isSymbolicLink(const std::string &path);
+
+// What stands at `path` (as the system names it) when it is not a regular
+// file: "a folder", "a FIFO (named pipe)", "a socket", "a device", "a loop of
+// symbolic links". Empty for a regular file and for nothing at all. A link is
+// followed when `followLinks`, and otherwise counts as what it is only when
+// it runs in a loop.
+std::string nonFileAt(const std::string &path, bool followLinks = true);
+// True when `name` holds a byte below 32 or 127, which no name the program
+// writes may hold: the system would cut it at a NUL and write another file.
+bool hasControlCharacter(std::string_view name);
+// The error for `path`, found to be `what` (as nonFileAt says it).
+IoError notAFile(const std::string &path, const std::string &what);
 
 // Paths are held as 8-bit text like every other field; this is the name the
 // operating system knows the file by.

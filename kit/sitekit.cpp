@@ -206,6 +206,12 @@ SiteKitResult writeSiteKit(const std::string &pageFolder, const std::vector<int>
             continue;
         const std::string path = inFolder(pageFolder, asset.path);
         try {
+            // A link may lead out of the site; the kit writes only the
+            // regular files of its own folders.
+            if (isSymbolicLink(path)) {
+                result.links.push_back(path);
+                continue;
+            }
             if (!replace && pathExists(path)) {
                 result.kept.push_back(path);
                 continue;

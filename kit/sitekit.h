@@ -29,6 +29,7 @@ struct SiteKitResult
 {
     std::vector<std::string> written; // paths of the files written
     std::vector<std::string> kept;    // paths where a file was and stays
+    std::vector<std::string> links;   // paths kept because a symbolic link stands there
     std::vector<IoError> failed;
 };
 

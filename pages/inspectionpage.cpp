@@ -2,6 +2,7 @@
 
 #include "io/fileio.h"
 #include "pages/pagetext.h"
+#include "store/ownfiles.h"
 
 #include <stdexcept>
 #include <string_view>
@@ -183,6 +184,7 @@ void writeInspectionPage(LineWriter &page, const TReview &r, PageFrame frame)
 void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
 {
     const TReview &r = pageSlot(reviews, last, slot);
+    refuseOwnFileAsPage(pagePath(r));
     LineWriter page(pagePath(r));
     writeInspectionPage(page, r);
     page.finish();

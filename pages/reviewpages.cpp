@@ -4,6 +4,7 @@
 #include "pages/badges.h"
 #include "pages/inspectionpage.h"
 #include "pages/pagetext.h"
+#include "store/ownfiles.h"
 
 #include <stdexcept>
 
@@ -254,6 +255,7 @@ void writePageFile(PageBody body, const TReviewCollection &reviews, int last,
 {
     const TReview &r = pageSlot(reviews, last, slot);
     checkReviewKind(r);
+    refuseOwnFileAsPage(pagePath(r));
     LineWriter page(pagePath(r));
     body(page, r, reviewer, yourReview);
     page.finish();

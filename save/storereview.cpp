@@ -2,7 +2,9 @@
 
 #include "io/codepage.h"
 #include "io/fileio.h"
+#include "pages/pagetext.h"
 #include "pages/reviewpages.h"
+#include "store/ownfiles.h"
 #include "store/reviewkind.h"
 
 #include <QDateTime>
@@ -189,6 +191,10 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
             st.CurrentIndexSet = true;
         }
     }
+
+    TReview probe;
+    copyFields(probe, kind, values);
+    refuseOwnFileAsPage(pagePath(probe));
 
     const int slot = targetSlot(store, kind);
     auto &reviews = store.reviews(kind);

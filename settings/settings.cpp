@@ -4,6 +4,7 @@
 
 #include "io/codepage.h"
 #include "io/fileio.h"
+#include "store/ownfiles.h"
 
 #define SI_NO_CONVERSION
 #include <SimpleIni.h>
@@ -150,12 +151,41 @@ std::string *Settings::text(std::string_view key)
 
 namespace {
 
-// The file's bytes, or nothing when there is no file or it cannot be read:
-// reading the settings never fails.
+// A settings file is a few kilobytes; anything past this bound is not one.
+constexpr long long MaxSettingsBytes = 1 << 20;
+
+// The settings file's bytes; nothing when there is none or it cannot be read.
+// IoError naming the file when something other than a regular file stands
+// there (a FIFO would hold the start, /dev/zero would never end) or when it
+// is larger than a settings file can be.
+std::string settingsBytes(const std::string &path)
+{
+    if (const std::string what = nonFileAt(osPath(path)); !what.empty())
+        throw notAFile(path, what);
+    const QFileInfo info(fromAnsi(path));
+    const auto tooLarge = [&] {
+        return IoError(0, "The settings file is larger than 1 MB", path,
+                       "It is not read, and not written over.");
+    };
+    if (info.exists() && info.size() > MaxSettingsBytes)
+        throw tooLarge();
+    std::string bytes;
+    try {
+        bytes = readWholeFile(path);
+    } catch (const IoError &) {
+        return {};
+    }
+    if (static_cast<long long>(bytes.size()) > MaxSettingsBytes)
+        throw tooLarge();
+    return bytes;
+}
+
+// The file's bytes, or nothing when there is no file or it cannot be read
+// for any reason: a window's place is never worth a failure.
 std::string bytesIfReadable(const std::string &path)
 {
     try {
-        return readWholeFile(path);
+        return settingsBytes(path);
     } catch (const IoError &) {
         return {};
     }
@@ -179,7 +209,11 @@ void updateSettingsFile(const std::string &path,
                         const std::function<std::string(std::string_view)> &update)
 {
     try {
+        if (const std::string what = nonFileAt(osPath(path)); !what.empty())
+            throw notAFile(path, what);
         const std::string bytes = pathExists(path) ? readWholeFile(path) : std::string();
+        if (static_cast<long long>(bytes.size()) > MaxSettingsBytes)
+            throw IoError(0, "The settings file is larger than 1 MB", path);
         replaceFile(path, update(bytes));
     } catch (const IoError &e) {
         throw IoError(0, "Unable to write to " + path, "", e.reason());
@@ -214,13 +248,40 @@ std::string settingsText(std::string_view bytes, const Settings &s)
 
 Settings LoadSettings(const std::string &path)
 {
+    protectFile(path);
     // No file, or one that cannot be read: every key takes its default.
-    return settingsFromText(bytesIfReadable(path));
+    return settingsFromText(settingsBytes(path));
 }
 
 void SaveSettings(const std::string &path, const Settings &s)
 {
     updateSettingsFile(path, [&](std::string_view bytes) { return settingsText(bytes, s); });
+}
+
+namespace {
+
+std::string withWindowPlace(std::string_view bytes, const char *section, const WindowPlace &place)
+{
+    return updateIniSection(bytes, section,
+                            {{"Open", place.open ? "1" : "0"},
+                             {"Left", std::to_string(place.x)},
+                             {"Top", std::to_string(place.y)},
+                             {"Width", std::to_string(place.width)},
+                             {"Height", std::to_string(place.height)}});
+}
+
+} // namespace
+
+void SaveSettings(const std::string &path, const Settings &s, const char *section,
+                  const WindowPlace &place)
+{
+    updateSettingsFile(path, [&](std::string_view bytes) {
+        const std::string setup = settingsText(bytes, s);
+        // A window never placed has nothing to remember.
+        if (place == WindowPlace() && !iniOf(setup)->GetSection(section))
+            return setup;
+        return withWindowPlace(setup, section, place);
+    });
 }
 
 WindowPlace LoadWindowPlace(const std::string &path, const char *section)
@@ -243,12 +304,7 @@ WindowPlace LoadWindowPlace(const std::string &path, const char *section)
 void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place)
 {
     updateSettingsFile(path, [&](std::string_view bytes) {
-        return updateIniSection(bytes, section,
-                                {{"Open", place.open ? "1" : "0"},
-                                 {"Left", std::to_string(place.x)},
-                                 {"Top", std::to_string(place.y)},
-                                 {"Width", std::to_string(place.width)},
-                                 {"Height", std::to_string(place.height)}});
+        return withWindowPlace(bytes, section, place);
     });
 }
 

@@ -42,10 +42,12 @@ Settings defaultSettings();
 // folder.
 std::string settingsFilePath(const std::string &executablePath);
 
-// Reads the settings; never fails. A missing file or key gives the default, a
-// text longer than 2047 characters is cut there, an integer that is not a
-// decimal (or "0x" hexadecimal) number gives the default. Of a key that is
-// repeated, the first is read.
+// Reads the settings. A missing or unreadable file or a missing key gives the
+// default, a text longer than 2047 characters is cut there, an integer that
+// is not a decimal (or "0x" hexadecimal) number gives the default. Of a key
+// that is repeated, the first is read. Throws IoError naming the file when
+// it is not a regular file (a FIFO, a device, a folder) or is over 1 MB:
+// such a file is not read, and the writes refuse it too.
 Settings LoadSettings(const std::string &path);
 // The settings a settings file's bytes hold, read as LoadSettings reads them.
 Settings settingsFromText(std::string bytes);
@@ -69,6 +71,11 @@ struct WindowPlace
     bool operator==(const WindowPlace &) const = default;
 };
 WindowPlace LoadWindowPlace(const std::string &path, const char *section);
+// "Setup" and the place of one window in one replace of the file, so a
+// failure leaves both as they were. A window never placed (the default
+// place) adds no section of its own.
+void SaveSettings(const std::string &path, const Settings &settings, const char *section,
+                  const WindowPlace &place);
 // Writes the place into `section`, every other byte of the file as it was.
 // Throws IoError "Unable to write to <path>".
 void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place);

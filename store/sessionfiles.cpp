@@ -1,5 +1,6 @@
 #include "store/sessionfiles.h"
 
+#include "store/ownfiles.h"
 #include "store/reviewkind.h"
 
 #include "io/fileio.h"
@@ -388,7 +389,7 @@ std::string keepDamagedCopy(const std::string &file, FileBytes &bytes)
         const std::string copy = file + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
         if (pathExists(copy))
             continue;
-        if (injectedFault() || ::link(osPath(file).c_str(), osPath(copy).c_str()) != 0)
+        if (injectedFault("link") || ::link(osPath(file).c_str(), osPath(copy).c_str()) != 0)
             replaceFile(copy, bytes.readAll());
         return copy;
     }
@@ -514,6 +515,12 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
     st.FileUnread = false;
     st.CopyPending = false;
     const std::string file = kindInfo(kind).sessionFile;
+    // Never opened, so a FIFO cannot hold the start; never rewritten, since
+    // it is read again (and refused again) before any save of the kind.
+    if (const std::string what = nonFileAt(osPath(file)); !what.empty()) {
+        st.FileUnread = true;
+        return SessionFileTrouble{file, notAFile(file, what).what(), {}};
+    }
     if (!fileExists(file))
         return std::nullopt;
     try {
@@ -590,6 +597,7 @@ void PrepareSessionSave(ReviewStore &store, int kind)
 
 void LoadSessionFiles(ReviewStore &store)
 {
+    protectSessionFolder(".");
     removeStaleTemporaryFiles(".");
     std::vector<SessionFileTrouble> troubles;
     for (const int kind : ReviewStore::Kinds) {

@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -302,6 +303,34 @@ TEST(PagesToolKit, writesListsAndRefusesWithoutAFolder)
         runPagesTool({"kit", "--out", pages, "--kind", "quake"}, "", out3, err3, writeKitCommand),
         0);
     EXPECT_NE(out3.str().find("0 files written, 9 kept\n"), std::string::npos) << out3.str();
+}
+
+} // namespace
+
+namespace {
+
+TEST(SiteKit, aLinkInTheWayIsKeptAndNeverWrittenThrough)
+{
+    TempFolder root;
+    const std::string pages = root.path() + "site/reviews";
+    makeFolders(pages);
+    makeFolders(root.path() + "outside");
+    writeBytes(root.path() + "outside/victim.css", "victim");
+    ASSERT_EQ(::symlink("../../outside/victim.css", (pages + "/review.css").c_str()), 0);
+    ASSERT_EQ(::symlink("../../outside/new.gif", (pages + "/q1.gif").c_str()), 0);
+
+    const SiteKitResult forced = writeSiteKit(pages, {KindQuake}, true);
+    EXPECT_TRUE(forced.failed.empty());
+    EXPECT_EQ(forced.links, (std::vector<std::string>{pages + "/review.css", pages + "/q1.gif"}));
+    EXPECT_EQ(readBytes(root.path() + "outside/victim.css"), "victim");
+    EXPECT_FALSE(pathExists(root.path() + "outside/new.gif")) << "a dangling link made no file";
+    EXPECT_TRUE(isSymbolicLink(pages + "/review.css"));
+    EXPECT_TRUE(fileExists(pages + "/fullstarleft.gif")) << "the rest is written";
+
+    std::ostringstream out, err;
+    writeKitCommand({pages, {KindQuake}, true}, out, err);
+    EXPECT_NE(out.str().find("kept  " + pages + "/review.css (a link)\n"), std::string::npos)
+        << out.str();
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <sys/stat.h>
 
 namespace {
 
@@ -167,6 +168,80 @@ TEST(PagesTool, aDirThatIsNoFolderOrAMissingSessionFileWritesNothing)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, "critora-pages: no session file empty/Quake.DAT; nothing was written\n");
     EXPECT_EQ(readBytes("review.htm"), "a good index");
+}
+
+// Records whose page would be one of the program's own files, something
+// other than a file, a name with a control character, or (with --out) a
+// place outside the output folder are reported; the others are written.
+TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
+{
+    InTempFolder cwd;
+    const std::string here = cwd.folder().path();
+    makeFolders(here + "site");
+    makeFolders(here + "outside");
+    ASSERT_EQ(::mkfifo("pipe.htm", 0644), 0);
+    ReviewStore store;
+    const struct
+    {
+        std::string dir, name, ext;
+    } records[] = {
+        {"", "page", ".htm"},
+        {here, "Inspection", ".DAT"},
+        {"", "critora", ".ini"},
+        {"", "pipe", ".htm"},
+        {"", std::string("Quake2.DAT\0x", 12), ".htm"},
+        {"site/", "../outside/escaped", ".htm"},
+    };
+    for (size_t i = 0; i < std::size(records); ++i) {
+        TReview &r = store.QuakeReviews[i];
+        r = quakeReview(records[i].dir);
+        r.FileName = records[i].name;
+        r.SaveExt = records[i].ext;
+    }
+    store.InspectionReviews[0] = inspectionReview("site/");
+    store.Quake2Reviews[0] = quake2Review("site/");
+    for (const int kind : ReviewStore::Kinds)
+        SaveSessionFiles(store, kind);
+    writeBytes("critora.ini", "[Setup]\r\n");
+    const std::string session[] = {readBytes("Quake.DAT"), readBytes("Quake2.DAT"),
+                                   readBytes("Inspection.DAT")};
+
+    const ToolRun r = run({"render", "--kind", "quake"}, "critora.ini");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("wrote page.htm\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("wrote site/../outside/escaped.htm\n"), std::string::npos)
+        << "without --out a name goes where it says";
+    EXPECT_NE(r.out.find("2 pages written, 4 failed"), std::string::npos) << r.out;
+    for (const char *named : {"Inspection.DAT", "critora.ini", "pipe.htm", "Invalid filename"})
+        EXPECT_NE(r.err.find(named), std::string::npos) << named << "\n" << r.err;
+    EXPECT_EQ(readBytes("Quake.DAT"), session[0]);
+    EXPECT_EQ(readBytes("Quake2.DAT"), session[1]);
+    EXPECT_EQ(readBytes("Inspection.DAT"), session[2]);
+    EXPECT_EQ(readBytes("critora.ini"), "[Setup]\r\n");
+    struct stat st;
+    ASSERT_EQ(::lstat("pipe.htm", &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(here + "outside/escaped.htm")));
+    const ToolRun out = run({"render", "--kind", "quake", "--out", "site"}, "critora.ini");
+    EXPECT_EQ(out.status, 1);
+    EXPECT_NE(out.err.find("../outside/escaped.htm would leave site; skipped"), std::string::npos)
+        << out.err;
+    EXPECT_FALSE(pathExists(here + "outside/escaped.htm"));
+    EXPECT_TRUE(fileExists("site/page.htm"));
+    EXPECT_TRUE(fileExists("site/Inspection.DAT")) << "inside the output folder it is a page";
+}
+
+TEST(PagesTool, settingsThatNeverEndAreRefusedByName)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("");
+    SaveSessionFiles(store, KindQuake);
+    const ToolRun r = run({"render", "--settings", "/dev/zero"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/dev/zero"), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists("castle.htm"));
 }
 
 TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)

@@ -1,0 +1,134 @@
+#include "store/ownfiles.h"
+
+#include "store/reviewkind.h"
+
+#include "io/fileio.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+struct Protected
+{
+    std::string folder; // as registered, "" for the current folder
+    std::string name;   // the file's name, or the start of the names
+    bool prefix;
+};
+
+std::mutex g_mutex;
+std::vector<Protected> g_protected;
+
+void add(Protected p)
+{
+    const std::lock_guard lock(g_mutex);
+    for (const Protected &q : g_protected) {
+        if (q.folder == p.folder && q.name == p.name && q.prefix == p.prefix)
+            return;
+    }
+    g_protected.push_back(std::move(p));
+}
+
+std::string folderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string nameOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The folder as the system finally names it; empty when it is not there.
+std::string realFolder(const std::string &osFolder)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(osFolder.empty() ? "." : osFolder.c_str(), resolved) ? resolved : "";
+}
+
+std::string joined(const std::string &folder, const std::string &name)
+{
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+} // namespace
+
+void protectSessionFolder(const std::string &folder)
+{
+    const std::string f = folder == "." ? "" : folder;
+    for (const ReviewKindInfo &info : reviewKinds()) {
+        add({f, info.sessionFile, false});
+        add({f, std::string(info.sessionFile) + ".damaged", true});
+        if (info.backupFile)
+            add({f, info.backupFile, false});
+    }
+    add({f, "Inspection.BAK", false});
+    add({f, SessionLockName, false});
+    add({f, TemporaryPrefix, true});
+    add({f, "review.htm", false});
+}
+
+void protectFile(const std::string &path)
+{
+    add({folderOf(path) == "." && path.find('/') == std::string::npos ? "" : folderOf(path),
+         nameOf(path), false});
+}
+
+void protectFilesStartingWith(const std::string &folder, const std::string &prefix)
+{
+    add({folder, prefix, true});
+}
+
+std::string ownFileNamedBy(const std::string &path)
+{
+    // Such a name is refused by every write before it can name anything.
+    if (hasControlCharacter(path))
+        return {};
+    std::string os = osPath(path);
+    // A link at the page's path is followed to the file a write would replace.
+    char resolved[PATH_MAX];
+    struct stat pageStat;
+    const bool pageExists = ::stat(os.c_str(), &pageStat) == 0;
+    if (pageExists && ::realpath(os.c_str(), resolved))
+        os = resolved;
+    const std::string folder = realFolder(folderOf(os));
+    if (folder.empty())
+        return {};
+    const std::string name = nameOf(os);
+
+    const std::lock_guard lock(g_mutex);
+    for (const Protected &p : g_protected) {
+        const std::string ownOsFolder = osPath(p.folder.empty() ? "." : p.folder);
+        if (realFolder(ownOsFolder) == folder &&
+            (p.prefix ? name.compare(0, p.name.size(), p.name) == 0 : name == p.name))
+            return joined(p.folder, p.prefix ? nameOf(path) : p.name);
+        // The same file under another name: a hard link, or a folder whose
+        // file system ignores letter case.
+        struct stat own;
+        if (!p.prefix && pageExists &&
+            ::stat(joined(ownOsFolder, osPath(p.name)).c_str(), &own) == 0 &&
+            own.st_dev == pageStat.st_dev && own.st_ino == pageStat.st_ino)
+            return joined(p.folder, p.name);
+    }
+    return {};
+}
+
+void refuseOwnFileAsPage(const std::string &pagePath)
+{
+    const std::string own = ownFileNamedBy(pagePath);
+    if (own.empty())
+        return;
+    throw Refusal("The page path " + pagePath + " names the program's own file " + own +
+                  ".\nNothing was written. Choose another Save Directory, Output Filename or "
+                  "File Extension.");
+}

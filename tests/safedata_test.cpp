@@ -1,0 +1,259 @@
+// What a name, an odd file or a second name of a file must never do: put a
+// page over the program's own files, replace what is not a regular file, or
+// let a settings file that never ends hold the program.
+#include "testsupport.h"
+
+#include "io/fileio.h"
+#include "save/storereview.h"
+#include "settings/settings.h"
+#include "store/ownfiles.h"
+#include "store/sessionfiles.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+ReviewFormValues pageAt(const std::string &dir, const std::string &name, const std::string &ext)
+{
+    ReviewFormValues v;
+    v.txtDirTo = dir;
+    v.txtFilename = name;
+    v.txtExtTo = ext;
+    v.txtMapName = "Quake map";
+    return v;
+}
+
+mode_t typeAt(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+// Makes a FIFO, a socket, a folder or a loop of links at `path`.
+void makeNonFile(const std::string &what, const std::string &path)
+{
+    if (what == "fifo")
+        ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    else if (what == "folder")
+        ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path)));
+    else if (what == "loop")
+        ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0);
+    else if (what == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(path.size(), sizeof address.sun_path);
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    }
+}
+
+TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
+{
+    InTempFolder cwd;
+    const std::string here = cwd.folder().path();
+    makeFolders(here + "sub");
+    makeFolders(here + "drafts");
+    const std::string own[] = {"Quake.DAT",      "Quake2.DAT",   "Inspection.DAT",
+                               "Quake.BAK",      "Quake2.BAK",   "Quake.DAT.damaged-2",
+                               "critora.ini",    "review.htm",   ".critora.lock",
+                               "drafts/drafts-1a2b.json"};
+    for (const std::string &name : own)
+        writeBytes(here + name, "mine: " + name);
+    ASSERT_EQ(::link("Quake.DAT", "hard.htm"), 0);
+    ASSERT_EQ(::symlink("Quake2.DAT", "soft.htm"), 0);
+    ReviewStore store;
+    try {
+        LoadSessionFiles(store);
+    } catch (const SessionLoadError &) {
+        // The session files hold no records here; only their names matter.
+    }
+    LoadSettings(here + "critora.ini");
+    protectFilesStartingWith(here + "drafts", "drafts-");
+
+    const struct
+    {
+        std::string dir, name, ext, own;
+    } cases[] = {
+        {"", "Quake", ".DAT", "Quake.DAT"},
+        {here + "sub/../", "Quake2", ".DAT", "Quake2.DAT"},
+        {"./", "Inspection", ".DAT", "Inspection.DAT"},
+        {"", "Quake", ".BAK", "Quake.BAK"},
+        {"", "Quake2", ".BAK", "Quake2.BAK"},
+        {"", "Quake.DAT", ".damaged-2", "Quake.DAT.damaged-2"},
+        {"sub/../", "critora", ".ini", "critora.ini"},
+        {"", "review", ".htm", "review.htm"},
+        {"", ".critora", ".lock", ".critora.lock"},
+        {here + "drafts/", "drafts-1a2b", ".json", "drafts-1a2b.json"},
+        {"", "hard", ".htm", "Quake.DAT"},
+        {"", "soft", ".htm", "Quake2.DAT"},
+    };
+    for (const auto &c : cases) {
+        try {
+            StoreReview(store, KindQuake2, PageStyle::Html, pageAt(c.dir, c.name, c.ext),
+                        {"t", "d"}, false);
+            ADD_FAILURE() << c.dir << c.name << c.ext << " was written";
+        } catch (const Refusal &e) {
+            EXPECT_NE(std::string(e.what()).find(c.own), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(store.Quake2Reviews[0].ReviewKind, KindNone) << "no slot is touched";
+    }
+    for (const std::string &name : own)
+        EXPECT_EQ(readBytes(here + name), "mine: " + name);
+
+    StoreReview(store, KindQuake2, PageStyle::Html, pageAt("sub/", "Quake", ".DAT"), {"t", "d"},
+                false);
+    EXPECT_TRUE(fileExists("sub/Quake.DAT")) << "the same name in another folder is a page";
+}
+
+TEST(SafeReplace, replacesOnlyRegularFilesAndRefusesControlCharacters)
+{
+    TempFolder dir;
+    for (const std::string what : {"fifo", "socket", "folder", "loop"}) {
+        const std::string path = dir.file(what);
+        makeNonFile(what, path);
+        const mode_t before = typeAt(path);
+        try {
+            replaceFile(path, "page");
+            ADD_FAILURE() << what << " was replaced";
+        } catch (const IoError &e) {
+            EXPECT_EQ(e.path(), path);
+            EXPECT_NE(e.reason().find(what == "fifo" ? "FIFO" : what), std::string::npos)
+                << e.reason();
+        }
+        EXPECT_EQ(typeAt(path), before) << what;
+    }
+    EXPECT_THROW(replaceFile("/dev/null", "page"), IoError);
+    EXPECT_EQ(typeAt("/dev/null"), S_IFCHR);
+
+    writeBytes(dir.file("Quake.DAT"), "session");
+    for (const char control : {'\0', '\n', '\x1b'}) {
+        const std::string path = dir.file("Quake.DAT") + control + "x.htm";
+        try {
+            replaceFile(path, "page");
+            ADD_FAILURE() << int(control) << " was taken";
+        } catch (const IoError &e) {
+            EXPECT_EQ(e.text(), "Invalid filename");
+        }
+    }
+    EXPECT_EQ(readBytes(dir.file("Quake.DAT")), "session");
+    for (const QString &entry : QDir(QString::fromStdString(dir.path()))
+                                    .entryList(QDir::Files | QDir::Hidden | QDir::System))
+        EXPECT_FALSE(entry.startsWith(TemporaryPrefix)) << entry.toStdString();
+}
+
+TEST(SessionFiles, aSessionFileThatIsNoFileIsReportedAtStartAndNeverReplaced)
+{
+    for (const std::string what : {"fifo", "folder", "loop"}) {
+        InTempFolder cwd;
+        makeNonFile(what, "Quake.DAT");
+        ReviewStore store;
+        try {
+            LoadSessionFiles(store);
+            ADD_FAILURE() << what << ": no trouble reported";
+        } catch (const SessionLoadError &e) {
+            ASSERT_EQ(e.troubles().size(), 1u);
+            EXPECT_EQ(e.troubles()[0].file, "Quake.DAT");
+            EXPECT_NE(e.troubles()[0].message.find(what == "fifo" ? "FIFO" : what),
+                      std::string::npos)
+                << e.troubles()[0].message;
+        }
+        EXPECT_THROW(PrepareSessionSave(store, KindQuake), Refusal) << what;
+        EXPECT_THROW(SaveSessionFiles(store, KindQuake), Refusal) << what;
+        EXPECT_EQ(typeAt("Quake.DAT"), what == "fifo"     ? S_IFIFO
+                                       : what == "folder" ? S_IFDIR
+                                                          : S_IFLNK);
+    }
+}
+
+TEST(Settings, aSettingsFileThatIsNoFileOrNoSettingsFileIsRefusedByName)
+{
+    TempFolder dir;
+    makeNonFile("fifo", dir.file("fifo.ini"));
+    makeNonFile("folder", dir.file("folder.ini"));
+    writeBytes(dir.file("large.ini"), "[Setup]\n" + std::string(2 << 20, ';'));
+    for (const std::string &path :
+         {std::string("/dev/zero"), dir.file("fifo.ini"), dir.file("folder.ini"),
+          dir.file("large.ini")}) {
+        try {
+            LoadSettings(path);
+            ADD_FAILURE() << path << " was read";
+        } catch (const IoError &e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+        }
+        EXPECT_THROW(SaveSettings(path, defaultSettings()), IoError) << path;
+    }
+    EXPECT_EQ(typeAt(dir.file("fifo.ini")), S_IFIFO);
+    EXPECT_EQ(readBytes(dir.file("large.ini")).size(), (2u << 20) + 8);
+    EXPECT_EQ(LoadSettings(dir.file("missing.ini")).SaveReviewer, defaultSettings().SaveReviewer);
+}
+
+// Closing writes "Setup" and the preview's place; a fault anywhere leaves
+// both old or both new, and a preview never opened writes no section.
+TEST(Settings, setupAndAWindowPlaceAreWrittenInOneReplace)
+{
+    TempFolder dir;
+    const std::string path = dir.file("critora.ini");
+    Settings first = defaultSettings();
+    SaveSettings(path, first, "Preview", WindowPlace());
+    EXPECT_EQ(readBytes(path).find("[Preview]"), std::string::npos);
+
+    SaveSettings(path, first, "Preview", {true, 10, 20, 300, 400});
+    const std::string old = readBytes(path);
+    Settings second = first;
+    second.SaveReviewer = "someone else";
+    const WindowPlace moved{false, 50, 60, 700, 800};
+
+    FaultPlan counter;
+    counter.failAt = 1 << 30;
+    setFaultPlan(&counter);
+    SaveSettings(path, second, "Preview", moved);
+    setFaultPlan(nullptr);
+    const std::string whole = readBytes(path);
+    ASSERT_NE(whole, old);
+    for (int step = 1; step <= counter.operations; ++step) {
+        writeBytes(path, old);
+        FaultPlan plan;
+        plan.failAt = step;
+        plan.error = EIO;
+        setFaultPlan(&plan);
+        try {
+            SaveSettings(path, second, "Preview", moved);
+        } catch (const IoError &) {
+        }
+        setFaultPlan(nullptr);
+        const std::string after = readBytes(path);
+        EXPECT_TRUE(after == old || after == whole) << "a fault at step " << step;
+    }
+}
+
+// Each promise of the safe replace rests on a step; dropping one changes
+// what the fault plan sees.
+TEST(SafeReplace, takesEveryStepItsPromisesRestOn)
+{
+    TempFolder dir;
+    FaultPlan plan;
+    plan.failAt = 1 << 30;
+    setFaultPlan(&plan);
+    replaceFile(dir.file("page.htm"), "page");
+    {
+        WriteBatch batch;
+        replaceFile(dir.file("one.htm"), "one");
+        batch.commit();
+    }
+    setFaultPlan(nullptr);
+    EXPECT_EQ(plan.steps,
+              (std::vector<std::string>{"create", "chmod", "write", "flush", "close", "rename",
+                                        "flush folder", "create", "chmod", "write", "close",
+                                        "flush files", "rename", "flush folder"}));
+}
+
+} // namespace
