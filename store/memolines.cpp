@@ -30,8 +30,7 @@ template <typename Text> MemoLines ownCopy(std::span<const Text> lines)
         views.emplace_back(block->data() + offset, line.size());
         offset += line.size() + 1;
     }
-    const std::string_view text = *block;
-    return MemoLines::shared(std::move(block), text, views);
+    return MemoLines::shared(std::move(block), views);
 }
 
 } // namespace
@@ -45,18 +44,46 @@ MemoLines::MemoLines(std::span<const std::string> lines) : MemoLines(ownCopy(lin
 
 MemoLines::MemoLines(std::span<const std::string_view> lines) : MemoLines(ownCopy(lines)) {}
 
-MemoLines MemoLines::shared(std::shared_ptr<const void> owner, std::string_view text,
+namespace {
+
+// The bytes the non-empty `lines` span, from the first to the end of the last.
+std::pair<const char *, const char *> spanOf(std::span<const std::string_view> lines)
+{
+    const char *first = nullptr;
+    const char *last = nullptr;
+    for (const auto &line : lines) {
+        if (line.empty())
+            continue;
+        if (!first || line.data() < first)
+            first = line.data();
+        if (!last || line.data() + line.size() > last)
+            last = line.data() + line.size();
+    }
+    return {first, last};
+}
+
+} // namespace
+
+bool MemoLines::fitsShared(std::span<const std::string_view> lines)
+{
+    const auto [first, last] = spanOf(lines);
+    return static_cast<size_t>(last - first) <= UINT32_MAX;
+}
+
+MemoLines MemoLines::shared(std::shared_ptr<const void> owner,
                             std::span<const std::string_view> lines)
 {
     MemoLines memo;
     if (lines.empty())
         return memo;
     memo.m_owner = std::move(owner);
-    memo.m_base = text.data();
+    // Offsets count from the memo's own first byte, not the file's, so a
+    // memo far into a file of many gigabytes stays where it is.
+    memo.m_base = spanOf(lines).first;
     memo.m_lines.reserve(lines.size());
     // A line past the end of a cut-off file is empty and points nowhere.
     for (const auto &line : lines)
-        memo.m_lines.push_back({line.empty() ? 0 : static_cast<uint32_t>(line.data() - text.data()),
+        memo.m_lines.push_back({line.empty() ? 0 : static_cast<uint32_t>(line.data() - memo.m_base),
                                 static_cast<uint32_t>(line.size())});
     return memo;
 }

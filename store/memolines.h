@@ -67,12 +67,13 @@ public:
     explicit MemoLines(std::span<const std::string> lines);
     explicit MemoLines(std::span<const std::string_view> lines);
 
-    // Lines that stay in `text`, kept alive by `owner`: no byte is copied.
-    // Each entry of `lines` must lie within `text`, which must be at most
-    // 4 GiB long (see fitsShared).
-    static MemoLines shared(std::shared_ptr<const void> owner, std::string_view text,
+    // Lines that stay where they are, kept alive by `owner`: no byte is
+    // copied. The lines must span at most 4 GiB, from the first byte of
+    // the first to the last byte of the last (see fitsShared); where they
+    // lie in a larger file does not matter.
+    static MemoLines shared(std::shared_ptr<const void> owner,
                             std::span<const std::string_view> lines);
-    static bool fitsShared(std::string_view text) { return text.size() <= UINT32_MAX; }
+    static bool fitsShared(std::span<const std::string_view> lines);
 
     size_t size() const { return m_lines.size(); }
     bool empty() const { return m_lines.empty(); }

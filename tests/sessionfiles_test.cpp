@@ -9,6 +9,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -491,6 +493,28 @@ TEST(SessionFiles, loadedMemoLinesAreSharedAndAnEditTouchesOnlyItsLine)
 
 // The session file and the settings file are replaced through a rename, which
 // needs only the folder to be writable; a read-only file must still stay.
+// A memo far into a file of more than 4 GiB stays in the file's bytes: a
+// copy would hold the file twice at its peak.
+TEST(SessionFiles, aMemoPastFourGigabytesIsSharedNotCopied)
+{
+    constexpr size_t Size = size_t(6) << 30;
+    void *map = ::mmap(nullptr, Size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(map, MAP_FAILED);
+    char *bytes = static_cast<char *>(map);
+    char *far = bytes + (size_t(5) << 30);
+    std::memcpy(far, "first\nsecond", 12);
+    const std::vector<std::string_view> lines{{far, 5}, {}, {far + 6, 6}};
+    ASSERT_TRUE(MemoLines::fitsShared(lines));
+    const MemoLines memo = MemoLines::shared(nullptr, lines);
+    EXPECT_EQ(memo[0].data(), far);
+    EXPECT_EQ(memo[2].data(), far + 6);
+    EXPECT_EQ(memo.toStrings(), (std::vector<std::string>{"first", "", "second"}));
+    EXPECT_FALSE(MemoLines::fitsShared(std::vector<std::string_view>{{bytes, 1}, {far, 5}}))
+        << "lines more than 4 GiB apart cannot share one base";
+    ::munmap(map, Size);
+}
+
 TEST(SafeReplace, leavesReadOnlyFilesAlone)
 {
     if (::geteuid() == 0)
