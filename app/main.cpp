@@ -4,8 +4,10 @@
 #include "io/codepage.h"
 #include "settings/settings.h"
 #include "store/review.h"
+#include "store/sessionlock.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
 
@@ -22,10 +24,30 @@ int main(int argc, char *argv[])
         !enterReviewsFolder(settings))
         return 0;
 
+    // A second copy in the same folder would save over the first one's
+    // reviews: it may only look.
+    const SessionLock lock(".");
+    QString readOnly;
+    if (lock.state() == SessionLock::State::InUse) {
+        const QString folder = QDir::currentPath();
+        if (!askQuestion(nullptr,
+                         QStringLiteral("The session folder %1 is in use by another running copy "
+                                        "of Critora.\nOpen it read-only (the forms, the preview "
+                                        "and the checks work; nothing is saved), or quit?")
+                             .arg(folder),
+                         QStringLiteral("Open Read-Only"), QStringLiteral("Quit")))
+            return 0;
+        readOnly = QStringLiteral("Read-only: another copy of Critora is using %1; Save, Delete "
+                                  "and Review Index are off.")
+                       .arg(folder);
+    }
+
     // The session store of the whole run.
     static ReviewStore store;
     TfmMain fmMain(store, settings,
                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    if (!readOnly.isEmpty())
+        fmMain.setReadOnly(readOnly);
     fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
     fmMain.show();
     return app.exec();

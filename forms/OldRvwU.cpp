@@ -67,7 +67,14 @@ void TfmOldRvw::updateButtons()
 {
     const bool selected = !ui->ListBox1->selectedItems().isEmpty();
     ui->bnCopy->setEnabled(selected);
-    ui->bnDelete->setEnabled(selected);
+    ui->bnDelete->setEnabled(selected && m_readOnlyReason.isEmpty());
+}
+
+void TfmOldRvw::setReadOnly(const QString &reason)
+{
+    m_readOnlyReason = reason;
+    ui->bnDelete->setToolTip(reason);
+    updateButtons();
 }
 
 void TfmOldRvw::bnCopyClick()

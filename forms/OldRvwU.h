@@ -26,6 +26,8 @@ public:
 
     // Shows the window modally for the reviews of `kind`, copying into `form`.
     void showFor(int kind, TReviewForm *form);
+    // Nothing may be deleted, for `reason` (empty: deleting is allowed).
+    void setReadOnly(const QString &reason);
 
     int ListKind = 0; // the kind listed; 0 while the window is not in use
 
@@ -48,5 +50,6 @@ private:
     ReviewStore &m_store;
     TfmProgress &m_progress;
     TReviewForm *m_form = nullptr;
+    QString m_readOnlyReason;
     SessionRows m_rows;
 };

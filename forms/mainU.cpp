@@ -143,6 +143,7 @@ TfmOldRvw &TfmMain::oldRvw()
 {
     if (!m_oldRvw)
         m_oldRvw = new TfmOldRvw(m_store, progress(), this);
+        m_oldRvw->setReadOnly(m_readOnlyReason);
     return *m_oldRvw;
 }
 
@@ -453,6 +454,14 @@ void TfmMain::writeDrafts()
             drafts.push_back(form->draft());
     }
     m_drafts->write(drafts);
+}
+
+void TfmMain::setReadOnly(const QString &reason)
+{
+    m_readOnlyReason = reason;
+    if (m_oldRvw)
+        m_oldRvw->setReadOnly(reason);
+    showStatus(reason);
 }
 
 void TfmMain::showStatus(const QString &text)

@@ -60,6 +60,10 @@ public:
     void setFormCaption(const QString &caption) override;
     void showStatus(const QString &text) override;
     void pageSaved(int kind, const std::string &pagePath) override;
+    QString readOnlyReason() const override { return m_readOnlyReason; }
+    // Opens the session read-only for `reason`: the forms, the preview and
+    // the checks work, and Save, Delete and Review Index are off.
+    void setReadOnly(const QString &reason);
 
     // The form of `kind`, made (and started) on first use; kept until the
     // program ends, so switching never loses what was typed.
@@ -134,4 +138,5 @@ private:
     QString m_kitFolder;
     QString m_statusText; // whole; the line may show it shortened
     int m_kitKind = 0;
+    QString m_readOnlyReason;
 };

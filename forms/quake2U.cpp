@@ -14,6 +14,7 @@ TfmQuake2::TfmQuake2(ReviewFormHost &main, QWidget *parent)
     controls.ComboBox1 = ui->ComboBox1;
     controls.ComboBox2 = ui->ComboBox2;
     controls.buttonPanel = ui->Panel1;
+    controls.bnIndex = ui->bnIndex;
     connectHandlers(controls);
     connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake2::bnIndexClick);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake2::SpeedButton1Click);

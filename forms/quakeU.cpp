@@ -17,6 +17,7 @@ TfmQuake::TfmQuake(ReviewFormHost &main, QWidget *parent)
     controls.ReviewMemo = ui->ReviewMemo;
     controls.ComboBox1 = ui->ComboBox1;
     controls.buttonPanel = ui->Panel1;
+    controls.bnIndex = ui->bnIndex;
     connectHandlers(controls);
     connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake::bnIndexClick);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake::SpeedButton1Click);

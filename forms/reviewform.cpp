@@ -219,6 +219,14 @@ void TReviewForm::start()
         return;
     m_started = true;
     FormShown(m_main.store(), m_kind);
+    if (const QString reason = m_main.readOnlyReason(); !reason.isEmpty()) {
+        for (QPushButton *button : {m_controls.bnSave, m_controls.bnIndex}) {
+            if (button) {
+                button->setEnabled(false);
+                button->setToolTip(reason);
+            }
+        }
+    }
     // What the form's making put in its controls is no typed work.
     m_dirty = false;
 }
@@ -471,8 +479,9 @@ void TReviewForm::bnSaveClick()
     if (!captionsFit() || !pathsFit())
         return;
     enableNewReview();
-    const bool saved = runAction(this, [this] {
-        PrepareSessionSave(m_main.store(), m_kind);
+    std::string readAgain;
+    const bool saved = runAction(this, [&] {
+        readAgain = PrepareSessionSave(m_main.store(), m_kind);
         StoreReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
                     m_main.yourReview());
         SaveSessionFiles(m_main.store(), m_kind);
@@ -487,6 +496,8 @@ void TReviewForm::bnSaveClick()
                                QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath(),
                                QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
     m_main.pageSaved(m_kind, pagePath(review));
+    if (!readAgain.empty())
+        showWarning(this, fromAnsi(readAgain));
 }
 
 void TReviewForm::bnClearClick()

@@ -38,6 +38,7 @@ struct ReviewControls
                    *QuorvaneMemo = nullptr;
     QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *cbReview = nullptr;
     QPushButton *bnSave = nullptr, *bnClear = nullptr, *bnView = nullptr, *bnDone = nullptr;
+    QPushButton *bnIndex = nullptr; // Quake and Quake 2 forms only
     QWidget *buttonPanel = nullptr; // kept at the bottom of the form
     QWidget *pages = nullptr;       // fills the rest
 };

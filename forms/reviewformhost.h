@@ -34,6 +34,9 @@ public:
     virtual void showStatus(const QString &text) = 0;
     // After "Save Review" wrote the page of `kind` at `pagePath`.
     virtual void pageSaved(int kind, const std::string &pagePath) = 0;
+    // Why nothing may be saved, deleted or indexed in this run (another copy
+    // of the program has the session folder); empty when everything may.
+    virtual QString readOnlyReason() const = 0;
 
 protected:
     ~ReviewFormHost() = default;

@@ -179,6 +179,25 @@ bool flushFolder(const std::string &folder)
 
 } // namespace
 
+namespace {
+
+FileStamp stampOf(const struct stat &st)
+{
+    return {true, static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+FileStamp fileStamp(const std::string &path)
+{
+    struct stat st;
+    if (::stat(osPath(path).c_str(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
 bool hasControlCharacter(std::string_view name)
 {
     return std::any_of(name.begin(), name.end(),
@@ -296,6 +315,9 @@ void SafeFile::commit()
     }
     if (injectedFault("flush") || ::fsync(m_fd) != 0)
         fail(errno);
+    struct stat st;
+    if (::fstat(m_fd, &st) == 0)
+        m_stamp = stampOf(st);
     const int fd = m_fd;
     m_fd = -1;
     const bool closed = ::close(fd) == 0 && !injectedFault("close");

@@ -42,6 +42,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What tells one version of a file from another: the file it is, its size
+// and when it was last written. A file changed or replaced by another
+// program has another stamp.
+struct FileStamp
+{
+    bool exists = false;
+    unsigned long long device = 0, inode = 0;
+    long long size = 0;
+    long long modifiedNs = 0;
+
+    bool operator==(const FileStamp &) const = default;
+};
+// The stamp of the file at `path` now (links followed); `exists` false when
+// nothing is there.
+FileStamp fileStamp(const std::string &path);
+
 // A file written whole or not at all. The bytes go to a temporary file in the
 // same folder; commit() flushes it to disk, renames it over `path` and flushes
 // the folder. A symbolic link at `path` is followed: its target is replaced.
@@ -62,6 +78,10 @@ public:
 
     void write(std::string_view bytes);
     void commit();
+    // The stamp the file has once commit() has put it in place: taken from
+    // the written file itself, so no other program's write can slip in
+    // between.
+    const FileStamp &stamp() const { return m_stamp; }
     // As commit(), but never replaces: when something is already at `path`
     // (or appears there while writing) it is left alone, the temporary file
     // goes, and the answer is false.
@@ -74,6 +94,7 @@ private:
     std::string m_target; // m_path as the operating system names it
     std::string m_temp;
     int m_fd = -1;
+    FileStamp m_stamp;
 };
 
 // For tests: makes the `failAt`-th file operation from now (opening,
@@ -206,6 +227,7 @@ std::string nonFileAt(const std::string &path, bool followLinks = true);
 bool hasControlCharacter(std::string_view name);
 // The error for `path`, found to be `what` (as nonFileAt says it).
 IoError notAFile(const std::string &path, const std::string &what);
+
 
 // Paths are held as 8-bit text like every other field; this is the name the
 // operating system knows the file by.

@@ -52,6 +52,8 @@ public:
 
     // Writes what is left and replaces the file.
     void finish();
+    // The written file's stamp, once finish() has put it in place.
+    FileStamp stamp() const { return m_file ? m_file->stamp() : FileStamp(); }
 
 private:
     static constexpr size_t BlockSize = 64 * 1024;

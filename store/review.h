@@ -2,6 +2,8 @@
 
 #include "store/memolines.h"
 
+#include "io/fileio.h"
+
 #include <array>
 #include <string>
 #include <vector>
@@ -113,6 +115,10 @@ public:
         // The session file is damaged and no untouched copy of it could be
         // kept yet: it may not be rewritten until one is.
         bool CopyPending = false;
+        // The session file as this run last read or wrote it (`exists` false
+        // when there was none): another stamp means another program has
+        // changed it since.
+        FileStamp Stamp;
     };
 
     TReviewCollection QuakeReviews;

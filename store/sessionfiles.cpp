@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <unistd.h>
 
@@ -428,7 +429,7 @@ std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
     return out.bytes();
 }
 
-void SaveSessionFiles(const ReviewStore &store, int kind)
+void SaveSessionFiles(ReviewStore &store, int kind)
 {
     const auto &st = store.state(kind);
     if (st.FileUnread || st.CopyPending)
@@ -437,6 +438,7 @@ void SaveSessionFiles(const ReviewStore &store, int kind)
     LineWriter out(kindInfo(kind).sessionFile);
     writeRecords(out, store.reviews(kind), kind);
     out.finish();
+    store.state(kind).Stamp = out.stamp();
 }
 
 namespace {
@@ -515,6 +517,8 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
     st.FileUnread = false;
     st.CopyPending = false;
     const std::string file = kindInfo(kind).sessionFile;
+    // Taken before the reading: a change made while it reads shows as one.
+    st.Stamp = fileStamp(file);
     // Never opened, so a FIFO cannot hold the start; never rewritten, since
     // it is read again (and refused again) before any save of the kind.
     if (const std::string what = nonFileAt(osPath(file)); !what.empty()) {
@@ -556,7 +560,56 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
 
 } // namespace
 
-void PrepareSessionSave(ReviewStore &store, int kind)
+namespace {
+
+// Reads the session file of `kind` again when another program has changed
+// it since this run read or wrote it, keeping every review in it. The form's
+// own slot and the review being corrected stay the save's target only where
+// the same review still stands; otherwise the save adds a new review.
+// Returns what the user should be told; empty when the file is as it was.
+std::string readAgainIfChanged(ReviewStore &store, int kind)
+{
+    auto &st = store.state(kind);
+    const std::string file = kindInfo(kind).sessionFile;
+    const FileStamp now = fileStamp(file);
+    // Gone: nothing of anyone else's is left to keep.
+    if (now == st.Stamp || !now.exists)
+        return {};
+    const auto before = std::make_unique<TReviewCollection>(store.reviews(kind));
+    const int edit = st.EditIndex;
+    const int own = st.OwnSlot;
+    store.reviews(kind) = TReviewCollection();
+    const auto trouble = loadKind(store, kind);
+    std::string notice = file + " was changed by another program since Critora read it.";
+    if (st.FileUnread)
+        throw Refusal(notice + " It could not be read again, so nothing was saved.\n" +
+                      trouble->message);
+    const int records = st.CurrentIndex;
+    const auto &after = store.reviews(kind);
+    const auto stillThere = [&](int slot) {
+        return slot >= 0 && slot <= LastSlot &&
+               (*before)[static_cast<size_t>(slot)] == after[static_cast<size_t>(slot)];
+    };
+    const bool moved = edit != -1 && !stillThere(edit);
+    if (moved)
+        st.EditIndex = -1;
+    if (own != -1 && stillThere(own))
+        st.CurrentIndex = own;
+    else
+        st.OwnSlot = -1;
+    notice += " It was read again and the " + std::to_string(records) +
+              (records == 1 ? " review" : " reviews") + " in it are kept.";
+    if (moved)
+        notice += " The review being corrected is no longer where it was, so it is saved as a "
+                  "new review.";
+    if (trouble)
+        notice += "\n" + trouble->message;
+    return notice;
+}
+
+} // namespace
+
+std::string PrepareSessionSave(ReviewStore &store, int kind)
 {
     auto &st = store.state(kind);
     const std::string file = kindInfo(kind).sessionFile;
@@ -581,6 +634,7 @@ void PrepareSessionSave(ReviewStore &store, int kind)
         st.EditIndex = -1;
         st.OwnSlot = -1;
     }
+    const std::string notice = readAgainIfChanged(store, kind);
     if (st.CopyPending) {
         try {
             FileBytes bytes(file);
@@ -593,6 +647,7 @@ void PrepareSessionSave(ReviewStore &store, int kind)
                           std::string(e.what()));
         }
     }
+    return notice;
 }
 
 void LoadSessionFiles(ReviewStore &store)

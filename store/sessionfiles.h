@@ -15,17 +15,21 @@
 // one field per line, each line ending with CR LF.
 std::string sessionFileBytes(const TReviewCollection &reviews, int kind);
 
-// Rewrites the session file of `kind` from the store. The file is replaced
-// whole, never left half written; IoError when it cannot be. Throws Refusal,
-// writing nothing, while the kind's file may not be rewritten (see
-// PrepareSessionSave).
-void SaveSessionFiles(const ReviewStore &store, int kind);
+// Rewrites the session file of `kind` from the store and keeps the stamp of
+// what it wrote. The file is replaced whole, never left half written;
+// IoError when it cannot be. Throws Refusal, writing nothing, while the
+// kind's file may not be rewritten (see PrepareSessionSave).
+void SaveSessionFiles(ReviewStore &store, int kind);
 
 // Makes the session file of `kind` safe to rewrite before a save or delete: a
 // file that was not read whole at start is read again (and comes in as at
-// start), a damaged file gets the untouched copy it still lacks. Throws
-// Refusal with the reason, leaving the file as it is, when that fails.
-void PrepareSessionSave(ReviewStore &store, int kind);
+// start), a damaged file gets the untouched copy it still lacks, and a file
+// another program changed since this run read or wrote it is read again with
+// every review in it kept (a review being corrected that is no longer in its
+// slot is then saved as a new one). Returns what the user must be told of
+// such a reading again; empty when there was none. Throws Refusal with the
+// reason, leaving the file as it is, when any of this fails.
+std::string PrepareSessionSave(ReviewStore &store, int kind);
 
 // Why a session file could not be read to its end.
 struct SessionReadProblem

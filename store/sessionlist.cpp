@@ -161,7 +161,11 @@ bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, i
     const ReviewKindInfo &info = kindInfo(kind);
     if (!info.backupFile)
         return false;
-    PrepareSessionSave(store, kind);
+    // The rows were listed from reviews that another program has since
+    // moved: the selected row may now be another review.
+    if (const std::string notice = PrepareSessionSave(store, kind); !notice.empty())
+        throw Refusal(notice + "\nThe list now shows the reviews in it; choose the review to "
+                               "delete again.");
     BackupFile(info.sessionFile, info.backupFile, progress);
     DeleteReview(store, kind, slot);
     // The slots of this kind moved; what other kinds' forms correct did not.

@@ -12,6 +12,7 @@
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "settings/settings.h"
+#include "save/storereview.h"
 #include "store/sessionfiles.h"
 
 #include <QApplication>
@@ -80,6 +81,8 @@ private slots:
     void twoDraftsOfOneKindComeBackOneAfterTheOther();
     void menuStartWorksInTheReviewsFolder();
     void deleteAsksFirst();
+    void aSecondCopyOnlyLooks();
+    void aSaveOverAnotherCopysChangeKeepsItAndSaysSo();
     void statusLineSaysWhatWasDone();
     void siteKitIsOfferedOnceForAFolderThatLacksIt();
     void aLongStatusGivesWayInItsPath();
@@ -1224,6 +1227,52 @@ void FormsTest::deleteAsksFirst()
     QCOMPARE(readBytes("Quake.DAT"), before);
     QVERIFY(!QFile::exists(QStringLiteral("Quake.BAK")));
     QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("castle map"));
+}
+
+void FormsTest::aSecondCopyOnlyLooks()
+{
+    saveQuakeReviews({"castle"});
+    const QString reason = QStringLiteral("Read-only: another copy of Critora is using this folder");
+    main().setReadOnly(reason);
+    QCOMPARE(main().statusText(), reason);
+    click("bnQuake2");
+    QVERIFY(!child<QPushButton>("bnSave")->isEnabled());
+    QVERIFY(!child<QPushButton>("bnIndex")->isEnabled());
+    QCOMPARE(child<QPushButton>("bnSave")->toolTip(), reason);
+    click("bnQuake");
+    QVERIFY2(child<QPushButton>("bnView")->isEnabled(), "looking still works");
+    withSessionReviews([this](QListWidget *list) {
+        list->setCurrentRow(0);
+        auto *remove = main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"));
+        QVERIFY(!remove->isEnabled());
+        QVERIFY(main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->isEnabled());
+    });
+}
+
+void FormsTest::aSaveOverAnotherCopysChangeKeepsItAndSaysSo()
+{
+    saveQuakeReviews({"castle"});
+    // Another copy, started on the same folder, adds its own review.
+    {
+        auto other = std::make_unique<ReviewStore>();
+        LoadSessionFiles(*other);
+        ReviewFormValues v;
+        v.txtFilename = "theirs";
+        v.txtDirTo = m_cwd->folder().path() + "pages/";
+        v.txtExtTo = ".htm";
+        PrepareSessionSave(*other, KindQuake);
+        StoreReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+        SaveSessionFiles(*other, KindQuake);
+    }
+    type("txtMapName", "castle corrected");
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].text.contains(QStringLiteral("Quake.DAT was changed by another program")),
+             qPrintable(m_messages[0].text));
+    const std::string session = readBytes("Quake.DAT");
+    QVERIFY(session.find("\r\ntheirs\r\n") != std::string::npos);
+    QVERIFY(session.find("\r\ncastle corrected\r\n") != std::string::npos);
+    QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("theirs"));
 }
 
 void FormsTest::statusLineSaysWhatWasDone()

@@ -8,6 +8,8 @@
 #include "settings/settings.h"
 #include "store/ownfiles.h"
 #include "store/sessionfiles.h"
+#include "store/sessionlist.h"
+#include "store/sessionlock.h"
 
 #include <QDir>
 
@@ -16,6 +18,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
+
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -254,6 +259,84 @@ TEST(SafeReplace, takesEveryStepItsPromisesRestOn)
               (std::vector<std::string>{"create", "chmod", "write", "flush", "close", "rename",
                                         "flush folder", "create", "chmod", "write", "close",
                                         "flush files", "rename", "flush folder"}));
+}
+
+TEST(SessionLock, oneCopyAtATimeAndNoneLeftByACrash)
+{
+    TempFolder dir;
+    {
+        const SessionLock first(dir.path());
+        EXPECT_EQ(first.state(), SessionLock::State::Held);
+        EXPECT_EQ(SessionLock(dir.path()).state(), SessionLock::State::InUse);
+    }
+    EXPECT_EQ(SessionLock(dir.path()).state(), SessionLock::State::Held) << "released at its end";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const SessionLock held(dir.path());
+        const char state = held.state() == SessionLock::State::Held ? 'h' : 'x';
+        (void)!::write(ready[1], &state, 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    EXPECT_EQ(state, 'h');
+    EXPECT_EQ(SessionLock(dir.path()).state(), SessionLock::State::InUse);
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    EXPECT_EQ(SessionLock(dir.path()).state(), SessionLock::State::Held) << "a killed copy's lock";
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+// Two copies of the program on one folder: neither save may take the
+// other's review with it.
+TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
+{
+    InTempFolder cwd;
+    auto a = std::make_unique<ReviewStore>();
+    auto b = std::make_unique<ReviewStore>();
+    LoadSessionFiles(*a);
+    LoadSessionFiles(*b);
+    const auto save = [](ReviewStore &store, const std::string &name) {
+        const std::string notice = PrepareSessionSave(store, KindQuake);
+        StoreReview(store, KindQuake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"},
+                    false);
+        SaveSessionFiles(store, KindQuake);
+        return notice;
+    };
+    const auto namesInFile = [] {
+        auto read = std::make_unique<TReviewCollection>();
+        const auto result = readSessionRecords(readSessionText("Quake.DAT"), *read, KindQuake);
+        std::vector<std::string> names;
+        for (int i = 0; i < result.records; ++i)
+            names.push_back((*read)[static_cast<size_t>(i)].FileName);
+        return names;
+    };
+
+    EXPECT_EQ(save(*b, "copyB"), "");
+    const std::string notice = save(*a, "copyA");
+    EXPECT_NE(notice.find("Quake.DAT was changed by another program"), std::string::npos)
+        << notice;
+    EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyB", "copyA"}));
+    EXPECT_EQ(save(*a, "copyA2"), "") << "its own write is no change";
+    EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyB", "copyA2"}))
+        << "the form's own review is corrected in place";
+
+    // A correction of a review that the other copy deleted meanwhile is
+    // saved as a new review; the one that moved into its slot stays.
+    EXPECT_NE(PrepareSessionSave(*b, KindQuake), "") << "b reads what a wrote";
+    LoadReviewIntoForm(*b, KindQuake, 0);
+    PrepareSessionSave(*a, KindQuake);
+    DeleteReview(*a, KindQuake, 0);
+    SaveSessionFiles(*a, KindQuake);
+    const std::string moved = save(*b, "copyB-corrected");
+    EXPECT_NE(moved.find("saved as a new review"), std::string::npos) << moved;
+    EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyA2", "copyB-corrected"}));
 }
 
 } // namespace
