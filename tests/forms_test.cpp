@@ -77,6 +77,7 @@ private slots:
     void childTypesAndIsKilled();
     void twoCopiesKeepTheirOwnDrafts();
     void damagedDraftsFileIsSetAside();
+    void draftsAreReplacedWholeOrNotAtAll();
     void unwritableDraftsFolderIsReportedOnce();
     void twoDraftsOfOneKindComeBackOneAfterTheOther();
     void menuStartWorksInTheReviewsFolder();
@@ -1227,6 +1228,41 @@ void FormsTest::deleteAsksFirst()
     QCOMPARE(readBytes("Quake.DAT"), before);
     QVERIFY(!QFile::exists(QStringLiteral("Quake.BAK")));
     QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("castle map"));
+}
+
+// A fault at any step of a drafts write leaves the last drafts whole: the
+// write goes through the safe replace, which a plain rewrite would not.
+void FormsTest::draftsAreReplacedWholeOrNotAtAll()
+{
+    DraftFile drafts(QString::fromStdString(m_cwd->folder().file("sweep")),
+                     QStringLiteral("/session"));
+    const std::string path = drafts.path().toStdString();
+    const QJsonObject first{{QStringLiteral("txtMapName"), QStringLiteral("first")}};
+    const QJsonObject second{{QStringLiteral("txtMapName"), QStringLiteral("second")}};
+    const auto writeUnder = [&](FaultPlan *plan, const QJsonObject &draft) {
+        setFaultPlan(plan);
+        drafts.write({draft});
+        drafts.flush();
+        setFaultPlan(nullptr);
+    };
+    writeUnder(nullptr, first);
+    const std::string old = readBytes(path);
+    FaultPlan counter;
+    counter.failAt = 1 << 30;
+    writeUnder(&counter, second);
+    const std::string whole = readBytes(path);
+    QVERIFY(whole != old);
+    for (const char *step : {"write", "flush", "rename", "flush folder"})
+        QVERIFY2(std::count(counter.steps.begin(), counter.steps.end(), step) == 1, step);
+    for (int step = 1; step <= counter.operations; ++step) {
+        writeBytes(path, old);
+        FaultPlan plan;
+        plan.failAt = step;
+        plan.error = EIO;
+        writeUnder(&plan, second);
+        const std::string after = readBytes(path);
+        QVERIFY2(after == old || after == whole, qPrintable(QString::number(step)));
+    }
 }
 
 void FormsTest::aSecondCopyOnlyLooks()
