@@ -398,6 +398,11 @@ void TfmMain::bnPreviewClick()
         updatePreview();
 }
 
+bool TfmMain::previewPending() const
+{
+    return m_previewTimer->isActive();
+}
+
 void TfmMain::schedulePreview()
 {
     if (m_preview && m_preview->isVisible())

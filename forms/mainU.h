@@ -79,6 +79,8 @@ public:
     void writeDrafts();
     DraftFile &drafts() { return *m_drafts; }
     TfmPreview &preview();
+    // True while a change waits to reach the preview.
+    bool previewPending() const;
     FormChecks &checks() { return *m_checks; }
     // Checks the form shown now and lists its problems in the preview.
     void runChecks();

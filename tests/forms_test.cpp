@@ -1443,10 +1443,13 @@ void FormsTest::previewIsThePageTheSaveWrites()
             typeMemo("ArchMemo", "Stone.\n<x>\nGrey part.");
         else
             typeMemo("ReviewMemo", "Great flow.\n\nTry it.");
-        QTRY_VERIFY(main().preview().page().find("Try it.") != std::string::npos ||
-                    main().preview().page().find("Grey part.") != std::string::npos);
-        QTest::qWait(50);
+        // The last change must have reached the preview: a slow update puts
+        // the next one off, and the page of the case before already holds
+        // the same memo.
+        QTRY_VERIFY(!main().previewPending());
         const std::string shown = main().preview().page();
+        QVERIFY(shown.find("Try it.") != std::string::npos ||
+                shown.find("Grey part.") != std::string::npos);
         click("bnSave");
         QCOMPARE(readBytes(m_cwd->folder().file(c.page)), shown);
     }
