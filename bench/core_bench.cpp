@@ -230,8 +230,47 @@ void BM_DeleteFirstReview(benchmark::State &state)
     state.counters["x_raw"] = deleteTime / rawTime;
 }
 
+// Reads a Quake session file of 151 reviews whose memos hold 151 lines of
+// state.range(1) characters, with every line ending CR LF (0), LF (1) or CR
+// alone (2). The bytes a second stay the same as the file grows when the
+// reading is linear in its size, for each kind of line end.
+void BM_ReadLineEnds(benchmark::State &state)
+{
+    const int ending = static_cast<int>(state.range(0));
+    const size_t width = static_cast<size_t>(state.range(1));
+    auto reviews = std::make_unique<TReviewCollection>();
+    for (int slot = 0; slot < SlotCount; ++slot) {
+        TReview &r = (*reviews)[static_cast<size_t>(slot)];
+        r.ReviewKind = KindQuake;
+        r.FileName = "review" + std::to_string(slot);
+        setStoredLines(r, 0, 1, std::vector<std::string>(MaxMemoLines, std::string(width, 'w')));
+    }
+    std::string bytes = sessionFileBytes(*reviews, KindQuake);
+    if (ending == 1)
+        std::erase(bytes, '\r');
+    else if (ending == 2)
+        std::erase(bytes, '\n');
+    QTemporaryDir dir;
+    const std::string file = folderOf(dir) + "Quake.DAT";
+    replaceFile(file, bytes);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        const auto result = readSessionRecords(readSessionText(file), *reviews, KindQuake);
+        benchmark::DoNotOptimize(result.records);
+        state.SetIterationTime(seconds(Clock::now() - t0));
+        if (result.records != SlotCount)
+            state.SkipWithError("not read whole");
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
+    state.SetLabel(ending == 0 ? "CR LF" : ending == 1 ? "LF" : "CR");
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadLineEnds)
+    ->ArgsProduct({{0, 1, 2}, {50, 200, 800}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HtmlReviewPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CssReviewPage)->UseManualTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_InspectionPage)->UseManualTime()->Unit(benchmark::kMicrosecond);

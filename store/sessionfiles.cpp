@@ -311,7 +311,8 @@ private:
             const size_t limit = std::min(want, m_end);
             end = std::min({m_cr.find(m_data, start, limit), m_lf.find(m_data, start, limit),
                             m_eof.find(m_data, start, limit)});
-            if (end != std::string_view::npos || limit == m_end)
+            // Short of the window only where the text ends.
+            if (end != std::string_view::npos || limit < want)
                 break;
         }
         if (end == std::string_view::npos)

@@ -373,6 +373,17 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
             EXPECT_EQ(result.problem.line, lineCount(good.substr(0, at)) + 1);
         }
     }
+    // Lines longer than the stretch the reader first looks through for a
+    // line end, read in pieces that end where that stretch ends.
+    for (const size_t length : {size_t(255), size_t(256), size_t(257), size_t(300), size_t(1500)}) {
+        TReviewCollection longer = two;
+        longer[0].Author = std::string(length, 'a');
+        setStoredLines(longer[0], 0, 1, {std::string(length + 1, 'm'), "", "x"});
+        TReviewCollection reviews;
+        const auto result = readBothWays(sessionFileBytes(longer, KindQuake), reviews, KindQuake);
+        EXPECT_EQ(result.records, 2) << length;
+        EXPECT_EQ(reviews[0], longer[0]) << length;
+    }
     // Lines ending in CR alone read as the same records, and finding each
     // line's end reads no further than the line: a damaged CR-only file of a
     // hundred pieces is read one piece (or two) before its fault is found.
