@@ -8,8 +8,10 @@
 namespace {
 
 // The controls in the order the forms show them, with their labels.
-constexpr std::array<std::pair<const char *, const char *>, 29> Labels = {{
+constexpr std::array<std::pair<const char *, const char *>, 31> Labels = {{
+    {"txtFilename", "Output Filename"},
     {"txtDirTo", "Save Directory"},
+    {"txtExtTo", "File Extension"},
     {"txtMapName", "Map Name"},
     {"txtAuthor", "Map Author"},
     {"txtFileSize", "File Size"},

@@ -9,7 +9,8 @@
 // review is written.
 struct Problem
 {
-    enum class Kind { Markup, Picture, Spelling, Notice };
+    // A refusal is what "Save Review" would refuse: listed first.
+    enum class Kind { Refusal, Markup, Picture, Spelling, Notice };
     Kind kind = Kind::Notice;
     std::string field; // the control that holds the text, as ReviewFormValues names it
     int line = 0;      // from 1 in a memo; 0 in a one-line box or for no field
@@ -19,7 +20,7 @@ struct Problem
     bool operator==(const Problem &) const = default;
 };
 
-// Markup first, then pictures, then spelling; within each in the order of
+// What Save refuses first, then markup, then pictures, then spelling; within each in the order of
 // the forms' controls, then by line and column.
 void sortProblems(std::vector<Problem> &problems);
 

@@ -5,6 +5,7 @@
 #include "checks/spelling.h"
 #include "forms/reviewform.h"
 #include "io/codepage.h"
+#include "save/saverules.h"
 #include "settings/settings.h"
 
 #include <QAction>
@@ -94,6 +95,16 @@ const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle s
 {
     const ReviewFormValues values = form.values();
     m_problems = checkMarkup(form.kind(), style, values, yourReview);
+    for (const SaveRefusal &refusal : saveRefusals(form.kind(), values)) {
+        Problem p;
+        p.kind = Problem::Kind::Refusal;
+        p.field = refusal.field;
+        p.line = refusal.line;
+        // One line in the list, in the words of the refusal.
+        p.text = fromAnsiForEditing(refusal.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+                     .replace(u'\n', u' ');
+        m_problems.push_back(std::move(p));
+    }
     for (Problem &p : auditPictures(form.kind(), values, m_pictureLimit))
         m_problems.push_back(std::move(p));
     for (Problem &p : checkSpelling(speller(), form.kind(), values))

@@ -141,9 +141,10 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
 
 TfmOldRvw &TfmMain::oldRvw()
 {
-    if (!m_oldRvw)
+    if (!m_oldRvw) {
         m_oldRvw = new TfmOldRvw(m_store, progress(), this);
         m_oldRvw->setReadOnly(m_readOnlyReason);
+    }
     return *m_oldRvw;
 }
 

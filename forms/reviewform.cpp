@@ -5,6 +5,7 @@
 #include "io/codepage.h"
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
+#include "save/saverules.h"
 #include "settings/viewpage.h"
 #include "store/sessionfiles.h"
 
@@ -69,19 +70,6 @@ constexpr ComboField Combos[] = {
 };
 
 #undef CRITORA_FIELD
-
-// The boxes whose text becomes part of a file's path, by their labels.
-constexpr struct
-{
-    QLineEdit *ReviewControls::*control;
-    const char *label;
-} PathBoxes[] = {
-    {&ReviewControls::txtFilename, "Output Filename"},
-    {&ReviewControls::txtDirTo, "Save Directory"},
-    {&ReviewControls::txtExtTo, "File Extension"},
-};
-
-constexpr int MaxCaptionLength = 31;
 
 } // namespace
 
@@ -440,44 +428,14 @@ void TReviewForm::refillFolderAndExtension()
     m_controls.txtExtTo->setText(fromAnsiForEditing(*s.ext));
 }
 
-bool TReviewForm::captionsFit()
-{
-    const QLineEdit *captions[] = {m_controls.txtCaption1, m_controls.txtCaption2,
-                                   m_controls.txtCaption3, m_controls.txtCaption4};
-    for (int n = 1; n <= 4; ++n) {
-        const QLineEdit *caption = captions[n - 1];
-        // Characters as the reader sees them, not the bytes they are stored in.
-        if (caption && caption->text().toUcs4().size() > MaxCaptionLength) {
-            showWarning(this, QStringLiteral("Caption length in Caption %1 Input box is greater "
-                                             "than 31 characters\r\nPlease shorten caption")
-                                  .arg(n));
-            return false;
-        }
-    }
-    return true;
-}
-
-// A path is stored in the session file in its code page; a character outside
-// it would be stored as a character reference and name another file.
-bool TReviewForm::pathsFit()
-{
-    for (const auto &p : PathBoxes) {
-        const QString text = (m_controls.*p.control)->text();
-        if (const auto c = firstOutsideCodePage(text)) {
-            showWarning(this, QStringLiteral("The box \"%1\" holds the character \"%2\", which "
-                                             "a page's path cannot hold here.\r\nPlease use a "
-                                             "name without it.")
-                                  .arg(QLatin1String(p.label), QString::fromUcs4(&*c, 1)));
-            return false;
-        }
-    }
-    return true;
-}
-
 void TReviewForm::bnSaveClick()
 {
-    if (!captionsFit() || !pathsFit())
+    // Refused here, before the store or a file is touched, in the words the
+    // problems list has shown.
+    if (const auto refusals = saveRefusals(m_kind, values()); !refusals.empty()) {
+        showWarning(this, fromAnsiForEditing(refusals.front().text));
         return;
+    }
     enableNewReview();
     std::string readAgain;
     const bool saved = runAction(this, [&] {

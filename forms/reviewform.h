@@ -158,8 +158,6 @@ private:
     void takeSettings();
     void watchForChanges();
     void refillFolderAndExtension();
-    bool captionsFit();
-    bool pathsFit();
     void showStoredValues(const ReviewFormValues &values);
 
     int m_kind;

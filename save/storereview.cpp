@@ -3,6 +3,7 @@
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "pages/pagetext.h"
+#include "save/saverules.h"
 #include "pages/reviewpages.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"
@@ -38,7 +39,6 @@ std::vector<std::string> oneLineEach(const std::vector<std::string> &lines)
 struct MemoSource
 {
     const std::vector<std::string> *lines;
-    const char *title;
     int array;
     int counter;
 };
@@ -46,26 +46,12 @@ struct MemoSource
 std::vector<MemoSource> memosOf(int kind, const ReviewFormValues &v)
 {
     if (kind != KindInspection)
-        return {{&v.ReviewMemo, "Review", 0, 1}};
+        return {{&v.ReviewMemo, 0, 1}};
     return {
-        {&v.AuthorMemo, "Author Info", 1, 1},       {&v.ArchMemo, "Architecture", 2, 2},
-        {&v.TexMemo, "Texturing & Lighting", 3, 3}, {&v.WalkMemo, "Walk Through", 4, 4},
-        {&v.GameplayMemo, "Gameplay", 5, 5},        {&v.ConclusionMemo, "Conclusion", 6, 6},
-        {&v.QuorvaneMemo, "Introduction", 7, 7},
+        {&v.AuthorMemo, 1, 1}, {&v.ArchMemo, 2, 2},       {&v.TexMemo, 3, 3},
+        {&v.WalkMemo, 4, 4},   {&v.GameplayMemo, 5, 5},   {&v.ConclusionMemo, 6, 6},
+        {&v.QuorvaneMemo, 7, 7},
     };
-}
-
-void checkMemoLengths(const std::vector<MemoSource> &memos)
-{
-    for (const auto &memo : memos) {
-        if (memo.lines->size() > static_cast<size_t>(MaxMemoLines)) {
-            throw Refusal("The memo \"" + std::string(memo.title) + "\" has " +
-                          std::to_string(memo.lines->size()) + " lines; a review keeps at most " +
-                          std::to_string(MaxMemoLines) +
-                          " lines per memo.\n"
-                          "Shorten it or join lines, then save again.");
-        }
-    }
 }
 
 bool isEmptySlot(const TReview &review)
@@ -181,8 +167,9 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
 {
     if (!isReviewKind(kind))
         return;
+    if (const auto refusals = saveRefusals(kind, values); !refusals.empty())
+        throw Refusal(refusals.front().text);
     const auto memos = memosOf(kind, values);
-    checkMemoLengths(memos);
 
     for (const int k : ReviewStore::Kinds) {
         auto &st = store.state(k);
