@@ -98,6 +98,7 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     connect(ui->bnAbout, &QPushButton::clicked, this, &TfmMain::bnAboutClick);
     connect(ui->bnClose, &QPushButton::clicked, this, &QWidget::close);
     connect(ui->bnDiscard, &QPushButton::clicked, this, &TfmMain::bnDiscardClick);
+    connect(ui->bnUndoDiscard, &QPushButton::clicked, this, &TfmMain::bnUndoDiscardClick);
     connect(ui->bnKit, &QPushButton::clicked, this, &TfmMain::bnKitClick);
     ui->bnDiscard->hide();
     ui->bnKit->hide();
@@ -304,13 +305,12 @@ void TfmMain::restoreDrafts()
                 continue;
             TReviewForm *restored = form(kind);
             const bool same = restored->restoreDraft(draft);
-            m_restoredKinds.push_back(kind);
-            QString line = QStringLiteral("Unsaved %1 \"%2\" restored")
+            QString text = QStringLiteral("Unsaved %1 \"%2\" restored")
                                .arg(QLatin1String(kindInfo(kind).title), restored->workTitle());
             if (!same)
-                line += QStringLiteral("; the review it corrected has changed, so it will be "
+                text += QStringLiteral("; the review it corrected has changed, so it will be "
                                        "saved as a new review");
-            lines.append(line);
+            m_draftOffers.push_back({kind, text});
         }
     }
     if (!restored.empty()) {
@@ -320,29 +320,105 @@ void TfmMain::restoreDrafts()
         for (const auto *orphan : restored)
             m_drafts->adopt(*orphan);
     }
-    if (!lines.isEmpty())
-        showStatus(lines.join(QStringLiteral(". ")));
-    ui->bnDiscard->setVisible(!m_restoredKinds.empty());
+    const QString before = lines.join(QStringLiteral(". "));
+    if (!m_draftOffers.empty())
+        showDraftOffer(before);
+    else if (!before.isEmpty())
+        showStatus(before);
+}
+
+void TfmMain::showDraftOffer(const QString &before)
+{
+    if (m_draftOffers.empty())
+        return;
+    const DraftOffer &offer = m_draftOffers.front();
+    showStatus(before.isEmpty() ? offer.text : before + QStringLiteral(". ") + offer.text);
+    m_offeredKind = offer.kind;
+    ui->bnDiscard->setToolTip(
+        QStringLiteral("Throw away the restored %1").arg(QLatin1String(kindInfo(offer.kind).title)));
+    ui->bnDiscard->show();
     placeStatusButtons();
+}
+
+// The draft of `kind` was opened, saved or discarded: its offer goes.
+void TfmMain::dropDraftOffer(int kind)
+{
+    std::erase_if(m_draftOffers, [kind](const DraftOffer &o) { return o.kind == kind; });
+    if (m_offeredKind == kind) {
+        m_offeredKind = 0;
+        ui->bnDiscard->hide();
+        placeStatusButtons();
+    }
 }
 
 void TfmMain::bnDiscardClick()
 {
-    for (const int kind : m_restoredKinds) {
-        const auto found = m_forms.find(kind);
-        if (found == m_forms.end())
-            continue;
-        TReviewForm *discarded = found->second;
-        m_forms.erase(found);
-        if (activeForm() == discarded)
-            ui->FormContainer1->ShowForm(nullptr, false);
-        delete discarded;
-    }
-    m_restoredKinds.clear();
-    ui->bnDiscard->hide();
-    setWindowTitle(QStringLiteral("Main menu"));
+    const int kind = std::exchange(m_offeredKind, 0);
+    const auto found = m_forms.find(kind);
+    if (found == m_forms.end())
+        return;
+    // The form stays: everything that watches it (the checks, the spelling,
+    // the container) keeps a form that is there. Only its work goes, and
+    // comes back on Undo.
+    TReviewForm *discarded = found->second;
+    const QString title = discarded->workTitle();
+    m_discardedDrafts[kind] = discarded->draft();
+    discarded->discardWork();
+    dropDraftOffer(kind);
     writeDrafts();
-    showStatus(QStringLiteral("Restored work discarded"));
+    const QString text = QStringLiteral("Unsaved %1 \"%2\" discarded")
+                             .arg(QLatin1String(kindInfo(kind).title), title);
+    // Undo sits left of Discard, as the two messages read.
+    if (!m_draftOffers.empty())
+        showDraftOffer(text);
+    else
+        showStatus(text);
+    m_undoKind = kind;
+    ui->bnUndoDiscard->show();
+    placeStatusButtons();
+}
+
+// Shown again whenever the form of a discarded draft is opened with nothing
+// typed since, so the discard can be taken back until the program closes.
+void TfmMain::offerUndoDiscard(int kind)
+{
+    const auto found = m_discardedDrafts.find(kind);
+    if (found == m_discardedDrafts.end() || form(kind)->isDirty())
+        return;
+    const QJsonObject boxes = found->second.value(QStringLiteral("boxes")).toObject();
+    QString title = boxes.value(QStringLiteral("txtMapName")).toString().trimmed();
+    if (title.isEmpty())
+        title = boxes.value(QStringLiteral("txtFilename")).toString().trimmed();
+    if (title.isEmpty())
+        title = QStringLiteral("untitled");
+    showStatus(QStringLiteral("Unsaved %1 \"%2\" discarded")
+                   .arg(QLatin1String(kindInfo(kind).title), title));
+    m_undoKind = kind;
+    ui->bnUndoDiscard->show();
+    placeStatusButtons();
+}
+
+void TfmMain::bnUndoDiscardClick()
+{
+    const int kind = std::exchange(m_undoKind, 0);
+    const auto found = m_discardedDrafts.find(kind);
+    ui->bnUndoDiscard->hide();
+    if (found == m_discardedDrafts.end())
+        return;
+    TReviewForm *back = form(kind);
+    if (back->isDirty() &&
+        !askQuestion(this,
+                     QStringLiteral("Bring back the discarded %1 in place of what the form holds "
+                                    "now?")
+                         .arg(QLatin1String(kindInfo(kind).title)),
+                     QStringLiteral("Bring Back"), QStringLiteral("Keep")))
+        return;
+    const QJsonObject draft = found->second;
+    m_discardedDrafts.erase(found);
+    back->restoreDraft(draft);
+    showReviewForm(kind);
+    showStatus(QStringLiteral("Unsaved %1 \"%2\" brought back")
+                   .arg(QLatin1String(kindInfo(kind).title), back->workTitle()));
 }
 
 TReviewForm *TfmMain::form(int kind)
@@ -443,8 +519,10 @@ void TfmMain::formChanged()
     const auto *shown = qobject_cast<TReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
     // Restored work that was saved or cleared has nothing left to discard.
-    std::erase_if(m_restoredKinds, [this](int kind) { return !m_forms.at(kind)->isDirty(); });
-    ui->bnDiscard->setVisible(!m_restoredKinds.empty());
+    for (const auto &[kind, f] : m_forms) {
+        if (!f->isDirty())
+            dropDraftOffer(kind);
+    }
     m_pauseTimer->start();
     if (!m_longestTimer->isActive())
         m_longestTimer->start();
@@ -474,6 +552,10 @@ void TfmMain::showStatus(const QString &text)
 {
     // An offer belongs to the line that made it.
     ui->bnKit->hide();
+    ui->bnDiscard->hide();
+    ui->bnUndoDiscard->hide();
+    m_offeredKind = 0;
+    m_undoKind = 0;
     m_statusText = text;
     ui->lblStatus->setToolTip(text);
     placeStatusButtons();
@@ -483,7 +565,7 @@ void TfmMain::placeStatusButtons()
 {
     // The buttons shown sit at the right; the line takes the rest.
     int right = ui->StatusPanel->width() - 6;
-    for (QPushButton *button : {ui->bnDiscard, ui->bnKit}) {
+    for (QPushButton *button : {ui->bnDiscard, ui->bnUndoDiscard, ui->bnKit}) {
         if (button->isHidden())
             continue;
         button->move(right - button->width(), button->y());
@@ -635,6 +717,13 @@ void TfmMain::showReviewForm(int kind)
     // The form going away hands its settings back before the next one takes
     // its own; everything typed into it stays for its return.
     ui->FormContainer1->ShowForm(next, false);
+    // The restored work is in front of the reviewer now; the next restored
+    // draft, if any, is offered in its place.
+    const bool wasOffered = m_offeredKind == kind;
+    dropDraftOffer(kind);
+    if (wasOffered)
+        showDraftOffer();
+    offerUndoDiscard(kind);
     writeDrafts();
     schedulePreview();
     m_checkTimer->start();

@@ -3,6 +3,7 @@
 #include "forms/reviewformhost.h"
 #include "settings/settings.h"
 
+#include <QJsonObject>
 #include <QWidget>
 
 #include <functional>
@@ -91,6 +92,7 @@ public slots:
     void BitBtn1Click();
     void bnAboutClick();
     void bnDiscardClick();
+    void bnUndoDiscardClick();
     void bnPreviewClick();
     void bnKitClick();
 
@@ -105,6 +107,9 @@ private:
     bool FormClose();
     void showReviewForm(int kind);
     void restoreDrafts();
+    void showDraftOffer(const QString &before = {});
+    void dropDraftOffer(int kind);
+    void offerUndoDiscard(int kind);
     void formChanged();
     void updatePreview();
     void schedulePreview();
@@ -127,7 +132,18 @@ private:
     std::unique_ptr<DraftFile> m_drafts;
     QTimer *m_pauseTimer;   // after typing pauses
     QTimer *m_longestTimer; // at the latest after the first unsaved change
-    std::vector<int> m_restoredKinds;
+    // Restored drafts not yet opened, saved or discarded; the first is
+    // offered beside its own message.
+    struct DraftOffer
+    {
+        int kind;
+        QString text;
+    };
+    std::vector<DraftOffer> m_draftOffers;
+    int m_offeredKind = 0; // the kind whose draft Discard throws away
+    // Discarded drafts by kind, to be brought back until the program closes.
+    std::map<int, QJsonObject> m_discardedDrafts;
+    int m_undoKind = 0; // the kind whose discard Undo takes back
     bool m_draftTroubleShown = false;
     TfmPreview *m_preview = nullptr; // made when first needed
     WindowPlace m_previewPlace;      // as the settings file had it

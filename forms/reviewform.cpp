@@ -207,6 +207,7 @@ void TReviewForm::start()
         return;
     m_started = true;
     FormShown(m_main.store(), m_kind);
+    m_fresh = draft();
     if (const QString reason = m_main.readOnlyReason(); !reason.isEmpty()) {
         for (QPushButton *button : {m_controls.bnSave, m_controls.bnIndex}) {
             if (button) {
@@ -264,8 +265,18 @@ void TReviewForm::watchForChanges()
             connect(edit, &QLineEdit::textChanged, this, typed);
     }
     for (const auto &m : Memos) {
-        if (QPlainTextEdit *edit = m_controls.*m.control)
-            connect(edit, &QPlainTextEdit::textChanged, this, typed);
+        QPlainTextEdit *edit = m_controls.*m.control;
+        if (!edit)
+            continue;
+        m_memoTexts[edit] = edit->toPlainText();
+        connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, typed] {
+            QString now = edit->toPlainText();
+            QString &seen = m_memoTexts[edit];
+            if (now == seen)
+                return;
+            seen = std::move(now);
+            typed();
+        });
     }
     for (const auto &c : Combos) {
         if (QComboBox *combo = m_controls.*c.control)
@@ -344,37 +355,53 @@ QJsonObject TReviewForm::draft() const
     return d;
 }
 
+void TReviewForm::applyDraft(const QJsonObject &d)
+{
+    const QJsonObject boxes = d[BoxesKey].toObject();
+    for (const auto &b : Boxes) {
+        QLineEdit *edit = m_controls.*b.control;
+        if (edit && boxes.contains(edit->objectName())) {
+            edit->setText(boxes[edit->objectName()].toString());
+            edit->setCursorPosition(0);
+        }
+    }
+    const QJsonObject memos = d[MemosKey].toObject();
+    for (const auto &m : Memos) {
+        QPlainTextEdit *edit = m_controls.*m.control;
+        if (edit && memos.contains(edit->objectName()))
+            edit->setPlainText(memos[edit->objectName()].toString());
+    }
+    const QJsonObject lists = d[ListsKey].toObject();
+    for (const auto &c : Combos) {
+        QComboBox *combo = m_controls.*c.control;
+        if (combo && lists.contains(combo->objectName())) {
+            const int index = lists[combo->objectName()].toInt(-1);
+            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
+        }
+    }
+    if (auto *pages = qobject_cast<QTabWidget *>(m_controls.pages))
+        pages->setCurrentIndex(d[PageKey].toInt(0));
+}
+
+void TReviewForm::discardWork()
+{
+    start();
+    fill([this] {
+        applyDraft(m_fresh);
+        takeSettings();
+    });
+    m_takeSettingsOnShow = false;
+    FormShown(m_main.store(), m_kind);
+    m_controls.bnClear->setEnabled(false);
+    setDirty(false);
+}
+
 bool TReviewForm::restoreDraft(const QJsonObject &d)
 {
     start();
     // The draft holds the folder, extension and reviewer as they were typed.
     m_takeSettingsOnShow = false;
-    fill([&] {
-        const QJsonObject boxes = d[BoxesKey].toObject();
-        for (const auto &b : Boxes) {
-            QLineEdit *edit = m_controls.*b.control;
-            if (edit && boxes.contains(edit->objectName())) {
-                edit->setText(boxes[edit->objectName()].toString());
-                edit->setCursorPosition(0);
-            }
-        }
-        const QJsonObject memos = d[MemosKey].toObject();
-        for (const auto &m : Memos) {
-            QPlainTextEdit *edit = m_controls.*m.control;
-            if (edit && memos.contains(edit->objectName()))
-                edit->setPlainText(memos[edit->objectName()].toString());
-        }
-        const QJsonObject lists = d[ListsKey].toObject();
-        for (const auto &c : Combos) {
-            QComboBox *combo = m_controls.*c.control;
-            if (combo && lists.contains(combo->objectName())) {
-                const int index = lists[combo->objectName()].toInt(-1);
-                combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-            }
-        }
-        if (auto *pages = qobject_cast<QTabWidget *>(m_controls.pages))
-            pages->setCurrentIndex(d[PageKey].toInt(0));
-    });
+    fill([&] { applyDraft(d); });
     bool sameReview = true;
     if (d.contains(CorrectingKey)) {
         const QJsonObject was = d[CorrectingKey].toObject();

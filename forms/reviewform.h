@@ -3,6 +3,7 @@
 #include "save/storereview.h"
 
 #include <QJsonObject>
+#include <QJsonObject>
 #include <QWidget>
 
 #include <functional>
@@ -99,6 +100,10 @@ public:
     // stored review whose slot no longer holds it: the form then saves as a
     // new review. The form counts as changed.
     bool restoreDraft(const QJsonObject &draft);
+    // Throws the typed work away: the form is as it was made, with the
+    // settings, editing no stored review. What was there can come back
+    // through restoreDraft(draft()) taken before.
+    void discardWork();
     // A short name for the work: the map name, else the file name.
     QString workTitle() const;
     // The text of the review's memos, for counting its words.
@@ -159,8 +164,13 @@ private:
     void watchForChanges();
     void refillFolderAndExtension();
     void showStoredValues(const ReviewFormValues &values);
+    void applyDraft(const QJsonObject &draft);
 
     int m_kind;
+    QJsonObject m_fresh; // the controls as the form was made
+    // Each memo's text as last seen: underlining a misspelt word changes a
+    // memo's formats and signals a change, but it is no typing.
+    std::map<const QPlainTextEdit *, QString> m_memoTexts;
     bool m_started = false;
     bool m_takeSettingsOnShow = true;
     bool m_dirty = false;

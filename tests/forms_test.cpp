@@ -83,6 +83,8 @@ private slots:
     void menuStartWorksInTheReviewsFolder();
     void deleteAsksFirst();
     void aSecondCopyOnlyLooks();
+    void aDiscardedDraftLeavesEveryFormUsableAndCanBeUndone();
+    void formsOnlyLookedAtLeaveNoDraft();
     void aSaveOverAnotherCopysChangeKeepsItAndSaysSo();
     void statusLineSaysWhatWasDone();
     void siteKitIsOfferedOnceForAFolderThatLacksIt();
@@ -973,11 +975,12 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
     type("txtMapName", "Inspected");
     QVERIFY(main().close());
     restartMain();
-    QCOMPARE(main().statusText(),
-             QStringLiteral("Unsaved Quake review \"castle map\" restored. "
-                            "Unsaved inspection review \"Inspected\" restored"));
+    // Each restored draft is offered by its own message, one after the other.
+    QCOMPARE(main().statusText(), QStringLiteral("Unsaved Quake review \"castle map\" restored"));
     QVERIFY(main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
     click("bnQuake");
+    QCOMPARE(main().statusText(),
+             QStringLiteral("Unsaved inspection review \"Inspected\" restored"));
     QCOMPARE(child<QLineEdit>("txtAuthor")->text(), QStringLiteral("Bob"));
     QCOMPARE(child<QComboBox>("ComboBox1")->currentIndex(), 7);
     QCOMPARE(child<QPlainTextEdit>("ReviewMemo")->toPlainText(),
@@ -987,12 +990,14 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
     QCOMPARE(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).size(), 1);
 
     // Saved work drops its draft; discarded work is gone for good.
-    click("bnSave");
-    // The inspection review is still restored and unsaved.
     QVERIFY(main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
     main().writeDrafts();
     main().drafts().flush();
     click("bnDiscard");
+    click("bnSave");
+    QVERIFY2(!main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible(),
+             "no offer beside the save's message");
+    main().writeDrafts();
     main().drafts().flush();
     QVERIFY(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).isEmpty());
     QVERIFY(main().close());
@@ -1263,6 +1268,64 @@ void FormsTest::draftsAreReplacedWholeOrNotAtAll()
         const std::string after = readBytes(path);
         QVERIFY2(after == old || after == whole, qPrintable(QString::number(step)));
     }
+}
+
+void FormsTest::aDiscardedDraftLeavesEveryFormUsableAndCanBeUndone()
+{
+    const char *forms[] = {"bnQuake", "bnQuake2", "BitBtn1"};
+    for (const char *drafted : forms) {
+        click(drafted);
+        type("txtMapName", QStringLiteral("draft of %1").arg(QLatin1String(drafted)));
+        QVERIFY(main().close());
+        restartMain();
+        QVERIFY2(main().statusText().endsWith(
+                     QStringLiteral("\"draft of %1\" restored").arg(QLatin1String(drafted))),
+                 qPrintable(main().statusText()));
+        click("bnDiscard");
+        QVERIFY(main().statusText().contains(QStringLiteral("discarded")));
+        QVERIFY(!main().isWindowModified());
+
+        // Undo brings the work back, until the program closes.
+        click("bnUndoDiscard");
+        QCOMPARE(child<QLineEdit>("txtMapName")->text(),
+                 QStringLiteral("draft of %1").arg(QLatin1String(drafted)));
+        QVERIFY(main().isWindowModified());
+        click("bnQuake");
+        click(drafted);
+        QVERIFY(!main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
+
+        // Discarded for good this time; every form opens, takes typing and
+        // is checked (the spelling reaches into its memos).
+        form()->discardWork();
+        for (const char *shown : forms) {
+            click(shown);
+            type("txtMapName", QStringLiteral("typed"));
+            typeMemo(std::string_view(shown) == "BitBtn1" ? "ArchMemo" : "ReviewMemo",
+                     QStringLiteral("Great flow."));
+            main().runChecks();
+            QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("typed"));
+        }
+        for (const char *shown : forms) {
+            click(shown);
+            form()->discardWork();
+        }
+    }
+}
+
+void FormsTest::formsOnlyLookedAtLeaveNoDraft()
+{
+    for (const char *shown : {"BitBtn1", "bnQuake", "bnQuake2", "BitBtn1"}) {
+        click(shown);
+        // The spelling underlines the introduction's template, which changes
+        // its formats and not a letter.
+        main().runChecks();
+        QTest::qWait(20);
+        QVERIFY2(!main().isWindowModified(), shown);
+        QVERIFY2(!form()->isDirty(), shown);
+    }
+    main().writeDrafts();
+    main().drafts().flush();
+    QVERIFY(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).isEmpty());
 }
 
 void FormsTest::aSecondCopyOnlyLooks()
