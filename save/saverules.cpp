@@ -48,14 +48,6 @@ constexpr std::string ReviewFormValues::*Captions[] = {
 std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
 {
     std::vector<SaveRefusal> refusals;
-    for (int n = 1; n <= 4; ++n) {
-        // Characters as the reader sees them, not the bytes they are stored in.
-        if (fromAnsiForEditing(v.*Captions[n - 1]).toUcs4().size() > MaxCaptionLength)
-            refusals.push_back({"txtCaption" + std::to_string(n), 0,
-                                "Caption length in Caption " + std::to_string(n) +
-                                    " Input box is greater than 31 characters\r\nPlease shorten "
-                                    "caption"});
-    }
     // A path is stored in the session file in its code page; a character
     // outside it would be stored as a character reference and name another
     // file.
@@ -66,6 +58,14 @@ std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
                  "The box \"" + std::string(box.label) + "\" holds the character \"" +
                      toAnsi(QString::fromUcs4(&*c, 1)) +
                      "\", which a page's path cannot hold here.\r\nPlease use a name without it."});
+    }
+    for (int n = 1; n <= 4; ++n) {
+        // Characters as the reader sees them, not the bytes they are stored in.
+        if (fromAnsiForEditing(v.*Captions[n - 1]).toUcs4().size() > MaxCaptionLength)
+            refusals.push_back({"txtCaption" + std::to_string(n), 0,
+                                "Caption length in Caption " + std::to_string(n) +
+                                    " Input box is greater than 31 characters\r\nPlease shorten "
+                                    "caption"});
     }
     for (const auto &memo : Memos) {
         const auto &lines = v.*memo.lines;

@@ -97,6 +97,7 @@ private slots:
     void routeReminderAndPicturePicker();
     void pickedPicturesInThePageFolderAreRelative();
     void problemsAreListedAndLeadToTheirPlace();
+    void whatSaveRefusesIsListedBeforeTheSave();
     void misspeltWordsAreUnderlinedAndCanBeIgnored();
     void aDamagedDictionaryIsAProblemNotACrash();
 
@@ -730,6 +731,51 @@ void FormsTest::problemsAreListedAndLeadToTheirPlace()
     main().runChecks();
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("No problems found"));
+}
+
+void FormsTest::whatSaveRefusesIsListedBeforeTheSave()
+{
+    click("bnPreview");
+    click("BitBtn1");
+    type("txtFilename", QStringLiteral("i\u0142"));
+    type("txtCaption3", QString(32, u'c'));
+    QStringList lines;
+    for (int i = 1; i <= 200; ++i)
+        lines << QStringLiteral("line %1").arg(i);
+    child<QPlainTextEdit>("TexMemo")->setPlainText(lines.join(u'\n'));
+    main().runChecks();
+    auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        shown << list->item(i)->text();
+    const QStringList refusals = {
+        "Output Filename: The box \"Output Filename\" holds the character \"\u0142\", which a "
+        "page's path cannot hold here. Please use a name without it.",
+        "Picture 3 Caption: Caption length in Caption 3 Input box is greater than 31 characters "
+        "Please shorten caption",
+        "Texture and Lighting, line 152: The memo \"Texture and Lighting\" has 200 lines; a review "
+        "keeps at most 151 lines per memo. Shorten it or join lines, then save again.",
+    };
+    QCOMPARE(shown.mid(0, 3), refusals);
+
+    // Save refuses with the first, in the same words, and writes nothing.
+    click("bnSave");
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(QString(m_messages[0].text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")),
+             refusals[0].mid(QStringLiteral("Output Filename: ").size()));
+    QVERIFY(!QFile::exists(QStringLiteral("Inspection.DAT")));
+
+    // Each refusal goes once its cause is mended.
+    type("txtFilename", "iron");
+    type("txtCaption3", "short");
+    child<QPlainTextEdit>("TexMemo")->setPlainText(lines.mid(0, 151).join(u'\n'));
+    main().runChecks();
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(!list->item(i)->text().contains(QStringLiteral("Save")) &&
+                     !list->item(i)->text().contains(QStringLiteral("151 lines")),
+                 qPrintable(list->item(i)->text()));
+    click("bnSave");
+    QVERIFY(QFile::exists(QStringLiteral("Inspection.DAT")));
 }
 
 void FormsTest::misspeltWordsAreUnderlinedAndCanBeIgnored()
