@@ -1,5 +1,7 @@
 #include "forms/OldRvwU.h"
 
+#include "forms/readertext.h"
+
 #include "forms/dialogs.h"
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
@@ -44,7 +46,6 @@ void TfmOldRvw::showEvent(QShowEvent *event)
 
 void TfmOldRvw::FormShow()
 {
-    ui->bnDelete->setVisible(ListKind != KindInspection);
     fillList();
 }
 
@@ -58,7 +59,7 @@ void TfmOldRvw::showRows(SessionRows rows)
     ui->ListBox1->clear();
     m_rows = std::move(rows);
     for (const auto &row : m_rows.rows)
-        ui->ListBox1->addItem(fromAnsi(row));
+        ui->ListBox1->addItem(readerText(fromAnsi(row)));
     ui->ListBox1->setCurrentRow(-1);
     updateButtons();
 }
@@ -105,10 +106,12 @@ void TfmOldRvw::bnDeleteClick()
         const TReview &review = m_store.reviews(ListKind)[size_t(m_rows.shownSlots[size_t(row)])];
         const ReviewKindInfo &info = kindInfo(ListKind);
         const QString question =
-            QStringLiteral("Delete the review \"%1\" by %2? %3 is backed up to %4 first.")
-                .arg(fromAnsi(review.MapName), fromAnsi(review.Author),
-                     QString::fromLatin1(info.sessionFile),
-                     QString::fromLatin1(info.backupFile ? info.backupFile : ""));
+            QStringLiteral("Delete the review \"%1\"%2? %3 is backed up to %4 first.")
+                .arg(readerText(fromAnsi(review.MapName)),
+                     review.Author.empty()
+                         ? QString()
+                         : QStringLiteral(" by ") + readerText(fromAnsi(review.Author)),
+                     QString::fromLatin1(info.sessionFile), QString::fromLatin1(info.backupFile));
         if (!askQuestion(this, question, QStringLiteral("Yes"), QStringLiteral("No")))
             return;
     }

@@ -101,7 +101,8 @@ const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle s
         p.field = refusal.field;
         p.line = refusal.line;
         // One line in the list, in the words of the refusal.
-        p.text = fromAnsiForEditing(refusal.text).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+        p.text = fromAnsiForEditing(refusal.text)
+                     .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
                      .replace(u'\n', u' ');
         m_problems.push_back(std::move(p));
     }

@@ -70,8 +70,18 @@ QString fittedStatus(const QString &text, const QFontMetrics &metrics, int width
             rest[longest] = metrics.elidedText(words[longest], Qt::ElideMiddle, room);
             return rest.join(QLatin1Char(' '));
         }
+        // The path down to its ellipsis, then the words before it give way.
+        QStringList after = words.mid(longest + 1);
+        after.prepend(QStringLiteral("\u2026"));
+        const QString tail = after.join(QLatin1Char(' '));
+        const int headRoom = width - metrics.horizontalAdvance(QLatin1Char(' ') + tail);
+        if (headRoom > metrics.horizontalAdvance(QStringLiteral("\u2026")))
+            return metrics.elidedText(words.mid(0, longest).join(QLatin1Char(' ')), Qt::ElideRight,
+                                      headRoom) +
+                   QLatin1Char(' ') + tail;
     }
-    return metrics.elidedText(text, Qt::ElideMiddle, width);
+    // Whatever gives way, the end (the count, the offer) stays in sight.
+    return metrics.elidedText(text, Qt::ElideLeft, width);
 }
 
 } // namespace
@@ -334,8 +344,8 @@ void TfmMain::showDraftOffer(const QString &before)
     const DraftOffer &offer = m_draftOffers.front();
     showStatus(before.isEmpty() ? offer.text : before + QStringLiteral(". ") + offer.text);
     m_offeredKind = offer.kind;
-    ui->bnDiscard->setToolTip(
-        QStringLiteral("Throw away the restored %1").arg(QLatin1String(kindInfo(offer.kind).title)));
+    ui->bnDiscard->setToolTip(QStringLiteral("Throw away the restored %1")
+                                  .arg(QLatin1String(kindInfo(offer.kind).title)));
     ui->bnDiscard->show();
     placeStatusButtons();
 }

@@ -1,6 +1,7 @@
 #include "forms/reviewform.h"
 
 #include "forms/dialogs.h"
+#include "forms/readertext.h"
 #include "forms/reviewformhost.h"
 #include "io/codepage.h"
 #include "pages/pagetext.h"
@@ -301,7 +302,9 @@ QString TReviewForm::pageFolder() const
 
 QString TReviewForm::workTitle() const
 {
-    const QString map = m_controls.txtMapName->text().trimmed();
+    // As the page's reader sees the name: "Castle of <b>Doom</b>" is
+    // "Castle of Doom".
+    const QString map = readerText(m_controls.txtMapName->text()).trimmed();
     if (!map.isEmpty())
         return map;
     const QString file = m_controls.txtFilename->text().trimmed();

@@ -3,7 +3,6 @@
 #include "save/storereview.h"
 
 #include <QJsonObject>
-#include <QJsonObject>
 #include <QWidget>
 
 #include <functional>

@@ -227,7 +227,8 @@ std::string nonFileAt(const std::string &path, bool followLinks)
 IoError notAFile(const std::string &path, const std::string &what)
 {
     return IoError(5, "File access denied", path,
-                   "It is " + what + ", not a regular file; only a regular file is read or replaced.");
+                   "It is " + what +
+                       ", not a regular file; only a regular file is read or replaced.");
 }
 
 IoError::IoError(int code, std::string text, std::string path, std::string reason)
@@ -605,7 +606,8 @@ bool FileBytes::readMore()
     const size_t want = std::min(m_piece, m_total - m_size);
     size_t got = 0;
     while (got < want) {
-        const ssize_t n = injectedFault("read") ? -1 : ::read(m_fd, m_data + m_size + got, want - got);
+        const ssize_t n =
+            injectedFault("read") ? -1 : ::read(m_fd, m_data + m_size + got, want - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -658,7 +660,8 @@ void makeFolders(const std::string &path)
         const std::string folder = os.substr(0, end);
         struct stat st;
         if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) {
-            if (injectedFault("make folder") || (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+            if (injectedFault("make folder") ||
+                (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
                 throw IoError::fromErrno(errno, toAnsi(QFile::decodeName(folder.c_str())), true);
         }
         if (end == std::string::npos)

@@ -228,7 +228,6 @@ bool hasControlCharacter(std::string_view name);
 // The error for `path`, found to be `what` (as nonFileAt says it).
 IoError notAFile(const std::string &path, const std::string &what);
 
-
 // Paths are held as 8-bit text like every other field; this is the name the
 // operating system knows the file by.
 std::string osPath(const std::string &path);

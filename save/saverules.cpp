@@ -40,8 +40,8 @@ constexpr struct
 };
 
 constexpr std::string ReviewFormValues::*Captions[] = {
-    &ReviewFormValues::txtCaption1, &ReviewFormValues::txtCaption2,
-    &ReviewFormValues::txtCaption3, &ReviewFormValues::txtCaption4};
+    &ReviewFormValues::txtCaption1, &ReviewFormValues::txtCaption2, &ReviewFormValues::txtCaption3,
+    &ReviewFormValues::txtCaption4};
 
 } // namespace
 
@@ -69,7 +69,8 @@ std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
     }
     for (const auto &memo : Memos) {
         const auto &lines = v.*memo.lines;
-        const bool ofKind = (kind == KindInspection) != (memo.lines == &ReviewFormValues::ReviewMemo);
+        const bool ofKind =
+            (kind == KindInspection) != (memo.lines == &ReviewFormValues::ReviewMemo);
         if (!ofKind || lines.size() <= size_t(MaxMemoLines))
             continue;
         refusals.push_back({memo.field, MaxMemoLines + 1,

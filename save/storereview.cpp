@@ -3,8 +3,8 @@
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "pages/pagetext.h"
-#include "save/saverules.h"
 #include "pages/reviewpages.h"
+#include "save/saverules.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"
 
@@ -48,8 +48,8 @@ std::vector<MemoSource> memosOf(int kind, const ReviewFormValues &v)
     if (kind != KindInspection)
         return {{&v.ReviewMemo, 0, 1}};
     return {
-        {&v.AuthorMemo, 1, 1}, {&v.ArchMemo, 2, 2},       {&v.TexMemo, 3, 3},
-        {&v.WalkMemo, 4, 4},   {&v.GameplayMemo, 5, 5},   {&v.ConclusionMemo, 6, 6},
+        {&v.AuthorMemo, 1, 1},   {&v.ArchMemo, 2, 2},     {&v.TexMemo, 3, 3},
+        {&v.WalkMemo, 4, 4},     {&v.GameplayMemo, 5, 5}, {&v.ConclusionMemo, 6, 6},
         {&v.QuorvaneMemo, 7, 7},
     };
 }

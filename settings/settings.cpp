@@ -303,9 +303,8 @@ WindowPlace LoadWindowPlace(const std::string &path, const char *section)
 
 void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place)
 {
-    updateSettingsFile(path, [&](std::string_view bytes) {
-        return withWindowPlace(bytes, section, place);
-    });
+    updateSettingsFile(
+        path, [&](std::string_view bytes) { return withWindowPlace(bytes, section, place); });
 }
 
 std::optional<std::string> LoadSectionText(const std::string &path, const char *section,

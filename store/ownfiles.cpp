@@ -69,10 +69,8 @@ void protectSessionFolder(const std::string &folder)
     for (const ReviewKindInfo &info : reviewKinds()) {
         add({f, info.sessionFile, false});
         add({f, std::string(info.sessionFile) + ".damaged", true});
-        if (info.backupFile)
-            add({f, info.backupFile, false});
+        add({f, info.backupFile, false});
     }
-    add({f, "Inspection.BAK", false});
     add({f, SessionLockName, false});
     add({f, TemporaryPrefix, true});
     add({f, "review.htm", false});

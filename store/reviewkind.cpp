@@ -11,8 +11,8 @@ constexpr std::array<ReviewKindInfo, 3> Kinds{{
      "SaveExtQuake", "SaveReviewer"},
     {2, "Quake2.DAT", "Quake2.BAK", "q2review", "quake2", "Quake 2 review", "SaveDirQuake2",
      "SaveExtQuake2", "SaveReviewer"},
-    {5, "Inspection.DAT", nullptr, "inspection", "inspection", "inspection review", "SaveDirIns",
-     "SaveExtIns", "SaveReviewerIns"},
+    {5, "Inspection.DAT", "Inspection.BAK", "inspection", "inspection", "inspection review",
+     "SaveDirIns", "SaveExtIns", "SaveReviewerIns"},
 }};
 
 } // namespace

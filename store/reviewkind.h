@@ -9,7 +9,7 @@ struct ReviewKindInfo
 {
     int kind;                    // 1 Quake, 2 Quake 2, 5 Inspection
     const char *sessionFile;     // in the current directory
-    const char *backupFile;      // nullptr: reviews of this kind are never deleted
+    const char *backupFile;      // where a delete backs the session file up first
     const char *defaultFileName; // the page name when "Output Filename" is empty
     const char *name;            // as the page tool's --kind takes it
     const char *title;           // in sentences: "Unsaved Quake review ..."

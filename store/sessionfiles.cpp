@@ -230,9 +230,8 @@ public:
         m_memo.resize(static_cast<size_t>(counter + 1));
         for (auto &line : m_memo)
             line = nextLine();
-        lines = m_owner && MemoLines::fitsShared(m_memo)
-                    ? MemoLines::shared(m_owner, m_memo)
-                    : MemoLines(m_memo);
+        lines = m_owner && MemoLines::fitsShared(m_memo) ? MemoLines::shared(m_owner, m_memo)
+                                                         : MemoLines(m_memo);
     }
 
 private:

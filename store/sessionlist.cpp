@@ -62,7 +62,8 @@ SessionRows ListSessionReviews(const ReviewStore &store, int kind)
         if (r.SavedDate.empty())
             continue;
         list.rows.push_back(std::to_string(list.rows.size() + 1) + ". " + r.SavedDate + " - " +
-                            r.SavedTime + " : " + r.MapName + " by " + r.Author);
+                            r.SavedTime + " : " + r.MapName +
+                            (r.Author.empty() ? "" : " by " + r.Author));
         list.shownSlots.push_back(slot);
     }
     return list;
@@ -119,13 +120,18 @@ ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot)
 
 void DeleteReview(ReviewStore &store, int kind, int slot)
 {
-    if (kind != KindQuake && kind != KindQuake2)
+    if (!isReviewKind(kind))
         return;
     if (slot < 0 || slot > LastSlot)
         throw std::out_of_range("no slot " + std::to_string(slot) + " to delete");
     auto &reviews = store.reviews(kind);
-    for (int i = slot + 1; i <= LastSlot; ++i)
-        moveDown(reviews[static_cast<size_t>(i - 1)], reviews[static_cast<size_t>(i)], kind);
+    for (int i = slot + 1; i <= LastSlot; ++i) {
+        // An inspection review keeps every field; it moves whole.
+        if (kind == KindInspection)
+            reviews[static_cast<size_t>(i - 1)] = std::move(reviews[static_cast<size_t>(i)]);
+        else
+            moveDown(reviews[static_cast<size_t>(i - 1)], reviews[static_cast<size_t>(i)], kind);
+    }
     // With every slot in use the last review would otherwise stay in both
     // slot 149 and slot 150.
     reviews[LastSlot] = TReview{};
@@ -159,8 +165,6 @@ bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, i
     if (slot < 0 || !isReviewKind(kind))
         return false;
     const ReviewKindInfo &info = kindInfo(kind);
-    if (!info.backupFile)
-        return false;
     // The rows were listed from reviews that another program has since
     // moved: the selected row may now be another review.
     if (const std::string notice = PrepareSessionSave(store, kind); !notice.empty())

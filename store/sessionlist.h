@@ -27,9 +27,8 @@ SessionRows ListSessionReviews(const ReviewStore &store, int kind);
 // carries its stored position; memos their stored lines.
 ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot);
 
-// Removes `slot` of a Quake or Quake 2 collection by moving every slot above it
-// down by one; slot 150 becomes empty. Lowers CurrentIndex. Kind 5 is left as
-// it is.
+// Removes `slot` of the kind's collection by moving every slot above it down
+// by one; slot 150 becomes empty. Lowers CurrentIndex.
 void DeleteReview(ReviewStore &store, int kind, int slot);
 
 // The copy action of the session reviews window: the slot shown on `row` goes
@@ -43,6 +42,6 @@ std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,
 // The delete action: back up the session file, delete the slot shown on
 // `row`, rewrite the session file, forget the review of `kind` being
 // corrected.
-// Returns false, doing nothing, when no row is selected or for kind 5.
+// Returns false, doing nothing, when no row is selected.
 bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
                         BackupProgress &progress);

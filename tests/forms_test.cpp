@@ -11,8 +11,8 @@
 #include "forms/reviewsfolder.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
-#include "settings/settings.h"
 #include "save/storereview.h"
+#include "settings/settings.h"
 #include "store/sessionfiles.h"
 
 #include <QApplication>
@@ -87,6 +87,7 @@ private slots:
     void formsOnlyLookedAtLeaveNoDraft();
     void aSaveOverAnotherCopysChangeKeepsItAndSaysSo();
     void statusLineSaysWhatWasDone();
+    void storedTextIsShownAsTheReaderSeesIt();
     void siteKitIsOfferedOnceForAFolderThatLacksIt();
     void aLongStatusGivesWayInItsPath();
     void nothingIsSavedUntilTheSessionIsIn();
@@ -470,10 +471,33 @@ void FormsTest::deleteBacksUpAndRefillsTheList()
     QCOMPARE(reread.QuakeReviews[0].MapName, std::string("b map"));
     QCOMPARE(reread.state(KindQuake).CurrentIndex, 2);
 
+    // A full inspection collection is no dead end: its reviews are deleted
+    // the same way, after a backup to Inspection.BAK.
     click("BitBtn1");
-    withSessionReviews([this](QListWidget *) {
-        QVERIFY(!main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"))->isVisible());
+    for (const char *name : {"first", "second"}) {
+        click("bnClear");
+        type("txtFilename", name);
+        type("txtMapName", QStringLiteral("%1 inspection").arg(QLatin1String(name)));
+        click("bnSave");
+    }
+    const std::string inspections = readBytes("Inspection.DAT");
+    m_answer = true;
+    withSessionReviews([this, &inspections](QListWidget *list) {
+        QPushButton *remove = main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnDelete"));
+        QVERIFY(remove->isVisible());
+        list->setCurrentRow(0);
+        remove->click();
+        QCOMPARE(readBytes("Inspection.BAK"), inspections);
+        QCOMPARE(list->count(), 1);
+        QVERIFY(list->item(0)->text().contains(QStringLiteral("second inspection")));
     });
+    QCOMPARE(m_questions.last(),
+             QStringLiteral("Delete the review \"first inspection\"? Inspection.DAT is backed up "
+                            "to Inspection.BAK first."));
+    ReviewStore again;
+    LoadSessionFiles(again);
+    QCOMPARE(again.InspectionReviews[0].MapName, std::string("second inspection"));
+    QCOMPARE(again.InspectionReviews[1].ReviewKind, int(KindNone));
 }
 
 void FormsTest::failedRewriteAfterDeleteStillRefillsTheList()
@@ -1377,7 +1401,8 @@ void FormsTest::formsOnlyLookedAtLeaveNoDraft()
 void FormsTest::aSecondCopyOnlyLooks()
 {
     saveQuakeReviews({"castle"});
-    const QString reason = QStringLiteral("Read-only: another copy of Critora is using this folder");
+    const QString reason =
+        QStringLiteral("Read-only: another copy of Critora is using this folder");
     main().setReadOnly(reason);
     QCOMPARE(main().statusText(), reason);
     click("bnQuake2");
@@ -1412,12 +1437,33 @@ void FormsTest::aSaveOverAnotherCopysChangeKeepsItAndSaysSo()
     type("txtMapName", "castle corrected");
     click("bnSave");
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].text.contains(QStringLiteral("Quake.DAT was changed by another program")),
-             qPrintable(m_messages[0].text));
+    QVERIFY2(
+        m_messages[0].text.contains(QStringLiteral("Quake.DAT was changed by another program")),
+        qPrintable(m_messages[0].text));
     const std::string session = readBytes("Quake.DAT");
     QVERIFY(session.find("\r\ntheirs\r\n") != std::string::npos);
     QVERIFY(session.find("\r\ncastle corrected\r\n") != std::string::npos);
     QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("theirs"));
+}
+
+void FormsTest::storedTextIsShownAsTheReaderSeesIt()
+{
+    click("bnQuake");
+    type("txtFilename", "lodz");
+    type("txtMapName", QStringLiteral("Castle of <b>Doom</b> in \u0141\u00f3d\u017a & more"));
+    click("bnSave");
+    QVERIFY2(main().statusText().startsWith(
+                 QStringLiteral("Saved \"Castle of Doom in \u0141\u00f3d\u017a & more\" to ")),
+             qPrintable(main().statusText()));
+    withSessionReviews([](QListWidget *list) {
+        QVERIFY2(list->item(0)->text().endsWith(
+                     QStringLiteral(" : Castle of Doom in \u0141\u00f3d\u017a & more")),
+                 qPrintable(list->item(0)->text()));
+    });
+    // Only what is shown changes: the session file keeps the text as typed.
+    QVERIFY(readBytes("Quake.DAT")
+                .find("Castle of <b>Doom</b> in &#321;\xf3"
+                      "d&#378; & more") != std::string::npos);
 }
 
 void FormsTest::statusLineSaysWhatWasDone()

@@ -67,10 +67,11 @@ TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
     const std::string here = cwd.folder().path();
     makeFolders(here + "sub");
     makeFolders(here + "drafts");
-    const std::string own[] = {"Quake.DAT",      "Quake2.DAT",   "Inspection.DAT",
-                               "Quake.BAK",      "Quake2.BAK",   "Quake.DAT.damaged-2",
-                               "critora.ini",    "review.htm",   ".critora.lock",
-                               "drafts/drafts-1a2b.json"};
+    const std::string own[] = {"Quake.DAT",      "Quake2.DAT",
+                               "Inspection.DAT", "Quake.BAK",
+                               "Quake2.BAK",     "Quake.DAT.damaged-2",
+                               "critora.ini",    "review.htm",
+                               ".critora.lock",  "drafts/drafts-1a2b.json"};
     for (const std::string &name : own)
         writeBytes(here + name, "mine: " + name);
     ASSERT_EQ(::link("Quake.DAT", "hard.htm"), 0);
@@ -185,9 +186,8 @@ TEST(Settings, aSettingsFileThatIsNoFileOrNoSettingsFileIsRefusedByName)
     makeNonFile("fifo", dir.file("fifo.ini"));
     makeNonFile("folder", dir.file("folder.ini"));
     writeBytes(dir.file("large.ini"), "[Setup]\n" + std::string(2 << 20, ';'));
-    for (const std::string &path :
-         {std::string("/dev/zero"), dir.file("fifo.ini"), dir.file("folder.ini"),
-          dir.file("large.ini")}) {
+    for (const std::string &path : {std::string("/dev/zero"), dir.file("fifo.ini"),
+                                    dir.file("folder.ini"), dir.file("large.ini")}) {
         try {
             LoadSettings(path);
             ADD_FAILURE() << path << " was read";
@@ -304,8 +304,7 @@ TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
     LoadSessionFiles(*b);
     const auto save = [](ReviewStore &store, const std::string &name) {
         const std::string notice = PrepareSessionSave(store, KindQuake);
-        StoreReview(store, KindQuake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"},
-                    false);
+        StoreReview(store, KindQuake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"}, false);
         SaveSessionFiles(store, KindQuake);
         return notice;
     };
@@ -320,8 +319,7 @@ TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
 
     EXPECT_EQ(save(*b, "copyB"), "");
     const std::string notice = save(*a, "copyA");
-    EXPECT_NE(notice.find("Quake.DAT was changed by another program"), std::string::npos)
-        << notice;
+    EXPECT_NE(notice.find("Quake.DAT was changed by another program"), std::string::npos) << notice;
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyB", "copyA"}));
     EXPECT_EQ(save(*a, "copyA2"), "") << "its own write is no change";
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyB", "copyA2"}))

@@ -154,9 +154,14 @@ TEST(SessionList, deleteFromAFullCollectionLeavesNoDuplicate)
     EXPECT_EQ(store.QuakeReviews[150].ReviewKind, KindNone);
     EXPECT_TRUE(store.QuakeReviews[150].SavedDate.empty());
 
-    store.InspectionReviews[0] = inspectionReview("i/");
+    // Inspection reviews move down whole, every field with them.
+    for (int i = 0; i < SlotCount; ++i)
+        store.InspectionReviews[static_cast<size_t>(i)] =
+            distinctReview(KindInspection, std::to_string(i));
     DeleteReview(store, KindInspection, 0);
-    EXPECT_EQ(store.InspectionReviews[0].ReviewKind, KindInspection);
+    EXPECT_EQ(store.InspectionReviews[0], distinctReview(KindInspection, "1"));
+    EXPECT_EQ(store.InspectionReviews[149], distinctReview(KindInspection, "150"));
+    EXPECT_EQ(store.InspectionReviews[150].ReviewKind, KindNone);
 }
 
 TEST(SessionList, deleteWithoutSessionFileChangesNothing)
