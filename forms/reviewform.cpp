@@ -4,13 +4,18 @@
 #include "forms/readertext.h"
 #include "forms/reviewformhost.h"
 #include "io/codepage.h"
+#include "io/fileio.h"
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "save/saverules.h"
+#include "settings/settings.h"
 #include "settings/viewpage.h"
 #include "store/sessionfiles.h"
 
+#include <cerrno>
+
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHideEvent>
@@ -466,6 +471,9 @@ void TReviewForm::bnSaveClick()
         showWarning(this, fromAnsiForEditing(refusals.front().text));
         return;
     }
+    bool madeFolder = false;
+    if (!makePageFolder(madeFolder))
+        return;
     enableNewReview();
     std::string readAgain;
     const bool saved = runAction(this, [&] {
@@ -479,13 +487,40 @@ void TReviewForm::bnSaveClick()
     setDirty(false);
     const auto &st = m_main.store().state(m_kind);
     const TReview &review = m_main.store().reviews(m_kind)[size_t(st.OwnSlot)];
-    m_main.showStatus(QStringLiteral("Saved \"%1\" to %2 (%3)")
-                          .arg(workTitle(),
-                               QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath(),
-                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))));
+    QString line = QStringLiteral("Saved \"%1\" to %2 (%3)")
+                       .arg(workTitle(), QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath(),
+                            QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    if (madeFolder)
+        line = QStringLiteral("Made the folder %1 for the pages. ")
+                   .arg(QFileInfo(fromAnsi(review.SaveDir)).absoluteFilePath()) +
+               line;
+    m_main.showStatus(line);
     m_main.pageSaved(m_kind, pagePath(review));
     if (!readAgain.empty())
         showWarning(this, fromAnsi(readAgain));
+}
+
+// The page's folder must be there before the save. The default folder is
+// made without a word (the status line says so); any other missing folder
+// is the error the save would give, with the offer to make it.
+bool TReviewForm::makePageFolder(bool &made)
+{
+    const std::string folder = toAnsi(m_controls.txtDirTo->text());
+    const QString path = fromAnsi(folder);
+    if (path.isEmpty() || QFileInfo(path).isDir())
+        return true;
+    if (folder != DefaultPageFolder) {
+        const std::string page =
+            folder + toAnsi(m_controls.txtFilename->text()) + toAnsi(m_controls.txtExtTo->text());
+        const IoError missing = IoError::fromErrno(ENOENT, page, true);
+        if (!askQuestion(this, fromAnsi(missing.what()),
+                         QStringLiteral("Create the folder and save"), QStringLiteral("Cancel")))
+            return false;
+    }
+    return runAction(this, [&] {
+        makeFolders(folder);
+        made = true;
+    });
 }
 
 void TReviewForm::bnClearClick()
@@ -521,7 +556,21 @@ void TReviewForm::writeAndViewReviewIndex()
         WriteReviewIndex(m_main.store(), m_kind);
         ViewReview(reviewIndexPath(), pageOpener());
     });
-    if (written)
-        m_main.showStatus(QStringLiteral("Index written to %1")
-                              .arg(QFileInfo(fromAnsi(reviewIndexPath())).absoluteFilePath()));
+    if (!written)
+        return;
+    QString line = QStringLiteral("Index written to %1")
+                       .arg(QFileInfo(fromAnsi(reviewIndexPath())).absoluteFilePath());
+    // The index links each page as "reviews/" + its name beside itself.
+    const auto missing =
+        unreachableIndexLinks(m_main.store().reviews(m_kind), m_kind, reviewIndexPath());
+    if (!missing.empty()) {
+        line += QStringLiteral("; %1 of its links lead nowhere: %2 is not there; the pages of "
+                               "this kind are saved to %3")
+                    .arg(missing.size())
+                    .arg(fromAnsi(missing.front()),
+                         QDir(pageFolder().isEmpty() ? QStringLiteral(".") : pageFolder())
+                                 .absolutePath() +
+                             QLatin1Char('/'));
+    }
+    m_main.showStatus(line);
 }

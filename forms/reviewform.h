@@ -162,6 +162,7 @@ private:
     void takeSettings();
     void watchForChanges();
     void refillFolderAndExtension();
+    bool makePageFolder(bool &made);
     void showStoredValues(const ReviewFormValues &values);
     void applyDraft(const QJsonObject &draft);
 

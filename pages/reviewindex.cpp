@@ -25,6 +25,22 @@ std::string reviewIndexPath()
     return "review.htm";
 }
 
+std::vector<std::string> unreachableIndexLinks(const TReviewCollection &reviews, int kind,
+                                               const std::string &indexPath)
+{
+    const size_t slash = indexPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : indexPath.substr(0, slash + 1);
+    std::vector<std::string> missing;
+    for (const TReview &r : reviews) {
+        if (r.ReviewKind != kind)
+            continue;
+        const std::string link = "reviews/" + r.FileName + r.SaveExt;
+        if (!fileExists(folder + link))
+            missing.push_back(link);
+    }
+    return missing;
+}
+
 namespace {
 
 void writeIndex(LineWriter &page, const TReviewCollection &reviews, int kind)

@@ -39,9 +39,11 @@ constexpr TextKey TextKeys[] = {
     {"SaveExtIns", &Settings::SaveExtIns},     {"SaveReviewerIns", &Settings::SaveReviewerIns},
 };
 
+// Beside the index page, where its links ("reviews/" + page) look for the
+// pages, so a new reviewer's pages and index work together from the start.
 std::string defaultFolder()
 {
-    return toAnsi(QDir::tempPath()) + "/";
+    return DefaultPageFolder;
 }
 
 std::string mailLink(const char *address, const char *name)

@@ -31,8 +31,12 @@ struct Settings
     bool operator==(const Settings &) const = default;
 };
 
-// The values of a first run: the system's temporary folder for pages,
-// placeholder reviewer links on example.com.
+// Where pages go until the settings name a folder: "reviews" beside the index
+// page, made by the first save that needs it.
+inline constexpr const char *DefaultPageFolder = "reviews/";
+
+// The values of a first run: DefaultPageFolder for pages, placeholder
+// reviewer links on example.com.
 Settings defaultSettings();
 
 // The settings file for the program at `executablePath` (8-bit, as every path

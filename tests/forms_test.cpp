@@ -64,6 +64,7 @@ private slots:
     void pickingTheShownKindKeepsTheForm();
     void closingWritesTheShownFormsSettings();
     void failedSaveIsReportedWithItsFile();
+    void theFirstSaveMakesTheFolderTheIndexLinksTo();
     void aboutBoxShowsTheVersion();
     void damagedSessionFileIsReportedAndTheWindowOpens();
     void charactersOutsideTheCodePageReachThePage();
@@ -309,6 +310,12 @@ void FormsTest::quakeSaveWritesPageSessionFileAndListRow()
     click("bnIndex");
     QCOMPARE(m_opened.last(), QStringLiteral("review.htm"));
     QVERIFY(readBytes("review.htm").find("reviews/dm3.htm") != std::string::npos);
+    // The pages are not where the index looks for them, and the line says so.
+    QVERIFY2(main().statusText().endsWith(
+                 QStringLiteral("; 1 of its links lead nowhere: reviews/dm3.htm is not there; the "
+                                "pages of this kind are saved to %1")
+                     .arg(QString::fromStdString(m_cwd->folder().path() + "pages/"))),
+             qPrintable(main().statusText()));
 }
 
 void FormsTest::quake2GradeAndSign()
@@ -644,13 +651,45 @@ void FormsTest::failedSaveIsReportedWithItsFile()
     click("bnQuake");
     fillQuakeForm("lost");
     type("txtDirTo", "no such folder/");
+    // The program's own error, with the offer to make the folder.
+    m_answer = false;
+    click("bnSave");
+    QCOMPARE(m_questions, QStringList(QStringLiteral("Invalid filename\nno such folder/lost.htm\n"
+                                                     "The folder no such folder does not exist.")));
+    QVERIFY(m_messages.isEmpty());
+    QCOMPARE(m_store->QuakeReviews[0].ReviewKind, int(KindNone));
+    QVERIFY(!fileExists("Quake.DAT"));
+    m_answer = true;
+    click("bnSave");
+    QVERIFY(fileExists("no such folder/lost.htm"));
+    QVERIFY(fileExists("Quake.DAT"));
+    QVERIFY2(main().statusText().startsWith(QStringLiteral("Made the folder ")),
+             qPrintable(main().statusText()));
+
+    // A page that still cannot be written is reported with its file.
+    type("txtDirTo", "/proc/no/");
     click("bnSave");
     QCOMPARE(m_messages.size(), 1);
     QCOMPARE(m_messages[0].kind, MessageKind::Error);
-    QCOMPARE(m_messages[0].text, QStringLiteral("Invalid filename\nno such folder/lost.htm\n"
-                                                "The folder no such folder does not exist."));
-    QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("lost"));
-    QVERIFY(!fileExists("Quake.DAT"));
+    QVERIFY2(m_messages[0].text.contains(QStringLiteral("/proc/no")),
+             qPrintable(m_messages[0].text));
+}
+
+// A new reviewer's first save makes the folder the index links into.
+void FormsTest::theFirstSaveMakesTheFolderTheIndexLinksTo()
+{
+    Settings s = defaultSettings();
+    SaveSettings(m_settingsPath, s);
+    restartMain();
+    saveQuakeReviews({"castle"});
+    QVERIFY(fileExists("reviews/castle.htm"));
+    QVERIFY2(main().statusText().contains(QStringLiteral("Made the folder ")),
+             qPrintable(main().statusText()));
+    click("bnIndex");
+    QVERIFY(readBytes("review.htm").find("\"reviews/castle.htm\"") != std::string::npos);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY2(!main().statusText().contains(QStringLiteral("nowhere")),
+             qPrintable(main().statusText()));
 }
 
 void FormsTest::aboutBoxShowsTheVersion()
@@ -1488,8 +1527,10 @@ void FormsTest::statusLineSaysWhatWasDone()
     QVERIFY2(saved.match(main().statusText()).hasMatch(), qPrintable(main().statusText()));
     QVERIFY(!main().isWindowModified());
     click("bnIndex");
-    QCOMPARE(main().statusText(),
-             QStringLiteral("Index written to %1").arg(QDir::current().filePath("review.htm")));
+    QVERIFY2(
+        main().statusText().startsWith(
+            QStringLiteral("Index written to %1;").arg(QDir::current().filePath("review.htm"))),
+        qPrintable(main().statusText()));
 }
 
 void FormsTest::nothingIsSavedUntilTheSessionIsIn()

@@ -86,7 +86,7 @@ TEST(Settings, firstRunGivesTheDefaults)
 {
     TempFolder dir;
     const Settings s = LoadSettings(dir.file("critora.ini"));
-    EXPECT_EQ(s.SaveDirQuake, QDir::tempPath().toStdString() + "/");
+    EXPECT_EQ(s.SaveDirQuake, "reviews/") << "beside the index page that links to it";
     EXPECT_EQ(s.SaveExtQuake, ".htm");
     EXPECT_EQ(s.SaveExtIns, ".html");
     EXPECT_EQ(s.SaveReviewer, "<a href=\"mailto:yourname@example.com\">yourname</a>");
