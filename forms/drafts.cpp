@@ -111,6 +111,17 @@ std::vector<DraftFile::Orphan> DraftFile::orphans(QStringList &setAside)
 {
     std::vector<Orphan> found;
     const QDir dir(m_folder);
+    // A copy that ended without drafts leaves its lock only when it was
+    // killed; a lock whose process is gone is taken and so removed.
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(QLatin1String("drafts-")) || !name.endsWith(QLatin1String(".lock")) ||
+            dir.exists(name.chopped(5) + QStringLiteral(".json")))
+            continue;
+        QLockFile stale(dir.filePath(name));
+        stale.setStaleLockTime(0);
+        if (stale.tryLock(0))
+            stale.unlock();
+    }
     // Matched by hand: a name filter would compile a regular expression,
     // loading the expression library into every start for one pattern.
     for (const QString &name : dir.entryList(QDir::Files, QDir::Time)) {

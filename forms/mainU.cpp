@@ -11,6 +11,7 @@
 #include "forms/progressU.h"
 #include "forms/quake2U.h"
 #include "forms/quakeU.h"
+#include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "kit/sitekit.h"
 #include "save/storereview.h"
@@ -27,6 +28,7 @@
 #include <QFontMetrics>
 #include <QJsonObject>
 #include <QPixmap>
+#include <QScreen>
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
@@ -461,8 +463,13 @@ TfmPreview &TfmMain::preview()
     if (!m_preview) {
         m_preview = new TfmPreview(this);
         const WindowPlace &place = m_previewPlace;
-        if (place.width > 0)
-            m_preview->setGeometry(place.x, place.y, place.width, place.height);
+        // Beside the form being typed into, not over it, on this window's
+        // screen; a remembered place that no longer fits (another screen,
+        // a larger scale) is brought back into the free area.
+        const QRect remembered =
+            place.width > 0 ? QRect(place.x, place.y, place.width, place.height) : QRect();
+        m_preview->setGeometry(placeBeside(frameGeometry(), m_preview->size(),
+                                           screen()->availableGeometry(), remembered));
         connect(m_preview, &TfmPreview::closed, ui->bnPreview,
                 [this] { ui->bnPreview->setChecked(false); });
         connect(m_preview, &TfmPreview::problemActivated, this, [this](int index) {

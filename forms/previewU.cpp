@@ -6,6 +6,7 @@
 #include "ui_previewU.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -13,7 +14,9 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 
 namespace {
 
@@ -21,8 +24,43 @@ constexpr int WordsPerMinute = 200;
 
 } // namespace
 
+namespace {
+
+const QString PreviewFolderPrefix = QStringLiteral("critora-preview-");
+
+// The folder "Open in Browser" writes into, named by this process, so that
+// a later start can tell the folders whose owner is gone.
+QString previewFolderTemplate()
+{
+    removeAbandonedPreviewFolders(QDir::tempPath());
+    return QDir::tempPath() + QLatin1Char('/') + PreviewFolderPrefix +
+           QString::number(QCoreApplication::applicationPid()) + QStringLiteral("-XXXXXX");
+}
+
+} // namespace
+
+void removeAbandonedPreviewFolders(const QString &tempFolder)
+{
+    const QDir temp(tempFolder);
+    for (const QString &name : temp.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!name.startsWith(PreviewFolderPrefix))
+            continue;
+        bool ok = false;
+        const qint64 pid = name.mid(PreviewFolderPrefix.size()).section(u'-', 0, 0).toLongLong(&ok);
+        // Still running (or not ours to judge): kept.
+        if (!ok || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        QDir folder(temp.filePath(name));
+        // Only the page this program put there goes, then the folder if
+        // that leaves it empty.
+        folder.remove(QStringLiteral("preview.html"));
+        temp.rmdir(name);
+    }
+}
+
 TfmPreview::TfmPreview(QWidget *parent)
-    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TfmPreview>())
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TfmPreview>()),
+      m_temporary(previewFolderTemplate())
 {
     ui->setupUi(this);
     connect(ui->bnBrowser, &QPushButton::clicked, this, &TfmPreview::bnBrowserClick);
@@ -70,7 +108,13 @@ void TfmPreview::showPage(const std::string &page, const QString &folder, const 
 {
     const int words = wordCount(reviewText);
     const int minutes = std::max(1, int(std::lround(double(words) / WordsPerMinute)));
-    ui->lblWords->setText(QStringLiteral("%1 words, about %2 min to read").arg(words).arg(minutes));
+    // Nothing to read takes no time to read.
+    ui->lblWords->setText(
+        words == 0 ? QStringLiteral("0 words")
+                   : QStringLiteral("%1 %2, about %3 min to read")
+                         .arg(words)
+                         .arg(words == 1 ? QStringLiteral("word") : QStringLiteral("words"))
+                         .arg(minutes));
     if (page == m_page && folder == m_folder)
         return;
     m_page = page;

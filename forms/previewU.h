@@ -60,3 +60,7 @@ private:
     QTemporaryDir m_temporary;
     int m_problemCount = 0;
 };
+
+// Removes what "Open in Browser" left in `tempFolder` for copies of the
+// program that no longer run.
+void removeAbandonedPreviewFolders(const QString &tempFolder);

@@ -9,6 +9,7 @@
 #include "forms/progressU.h"
 #include "forms/reviewform.h"
 #include "forms/reviewsfolder.h"
+#include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "save/storereview.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLockFile>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -29,6 +31,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -40,6 +43,8 @@
 
 #include <future>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
 
 class FormsTest : public QObject
 {
@@ -96,6 +101,8 @@ private slots:
     void previewFollowsTypingAndKeepsItsPlace();
     void previewFindsPicturesAndOpensInTheBrowser();
     void previewStateSurvivesARestart();
+    void thePreviewOpensBesideTheWindowInsideTheScreen();
+    void whatACrashLeftBehindIsCleanedUp();
     void routeReminderAndPicturePicker();
     void pickedPicturesInThePageFolderAreRelative();
     void problemsAreListedAndLeadToTheirPlace();
@@ -1725,6 +1732,100 @@ void FormsTest::previewStateSurvivesARestart()
     QVERIFY(!main().preview().isVisible());
     // The ten values of "Setup" are untouched by the window's own section.
     QCOMPARE(LoadSettings(m_settingsPath).SaveExtQuake, std::string(".htm"));
+}
+
+void FormsTest::thePreviewOpensBesideTheWindowInsideTheScreen()
+{
+    const QRect screen(0, 0, 1920, 1040);
+    const struct
+    {
+        const char *name;
+        QRect owner;
+        QSize size;
+        QRect remembered;
+        QRect expected;
+    } cases[] = {
+        {"room on the right", {100, 100, 740, 518}, {600, 700}, {}, {848, 100, 600, 700}},
+        {"room only on the left", {1100, 100, 740, 518}, {600, 700}, {}, {492, 100, 600, 700}},
+        {"no room either side: the wider side, inside the screen",
+         {600, 400, 740, 518},
+         {800, 900},
+         {},
+         {0, 140, 800, 900}},
+        {"larger than the screen: shrunk", {0, 0, 740, 518}, {2500, 1500}, {}, {0, 0, 1920, 1040}},
+        {"a remembered place that fits stays",
+         {0, 0, 740, 518},
+         {},
+         {900, 50, 500, 400},
+         {900, 50, 500, 400}},
+        {"a remembered place off the screen comes back",
+         {0, 0, 740, 518},
+         {},
+         {3000, -200, 500, 400},
+         {1420, 0, 500, 400}},
+        {"remembered larger than a scaled screen",
+         {0, 0, 740, 518},
+         {},
+         {100, 100, 2000, 1200},
+         {0, 0, 1920, 1040}},
+    };
+    for (const auto &c : cases)
+        QVERIFY2(placeBeside(c.owner, c.size, screen, c.remembered) == c.expected, c.name);
+
+    click("bnQuake");
+    click("bnPreview");
+    const QRect shown = main().preview().frameGeometry();
+    QVERIFY(main().screen()->availableGeometry().contains(main().preview().geometry()));
+    QVERIFY2(!shown.intersects(main().frameGeometry()) ||
+                 main().screen()->availableGeometry().width() <
+                     main().frameGeometry().width() + shown.width(),
+             "beside the window when the screen has room");
+}
+
+void FormsTest::whatACrashLeftBehindIsCleanedUp()
+{
+    // A drafts lock and a browser folder of a process that is gone, and one
+    // of this process: only the first two go.
+    QDir().mkpath(m_draftsFolder);
+    const QString deadLock = m_draftsFolder + QStringLiteral("/drafts-dead00000000.lock");
+    if (const pid_t child = ::fork(); child == 0) {
+        QLockFile held(deadLock);
+        held.tryLock(0);
+        ::_exit(0); // killed, as it were: the lock stays
+    } else {
+        ::waitpid(child, nullptr, 0);
+    }
+    QVERIFY(QFileInfo::exists(deadLock));
+    const QString temp = QString::fromStdString(m_cwd->folder().file("tmp"));
+    const QString dead = temp + QStringLiteral("/critora-preview-999999-abcdef");
+    const QString alive =
+        temp + QStringLiteral("/critora-preview-%1-abcdef").arg(QCoreApplication::applicationPid());
+    for (const QString &folder : {dead, alive}) {
+        QDir().mkpath(folder);
+        writeBytes((folder + QStringLiteral("/preview.html")).toStdString(), "page");
+    }
+    removeAbandonedPreviewFolders(temp);
+    QVERIFY(!QFileInfo::exists(dead));
+    QVERIFY(QFileInfo::exists(alive + QStringLiteral("/preview.html")));
+    QVERIFY(main().close());
+    restartMain();
+    QVERIFY(!QFileInfo::exists(deadLock));
+
+    // An empty form is no minute of reading; a preview never opened leaves
+    // no section in the settings.
+    click("bnQuake");
+    click("bnPreview");
+    QCOMPARE(main().preview().findChild<QLabel *>(QStringLiteral("lblWords"))->text(),
+             QStringLiteral("0 words"));
+    click("bnPreview");
+    writeBytes(m_settingsPath, "[Setup]\r\n");
+    m_main.reset();
+    m_store = std::make_unique<ReviewStore>();
+    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
+    m_main->show();
+    QTRY_VERIFY(m_main->sessionLoaded());
+    QVERIFY(main().close());
+    QVERIFY(readBytes(m_settingsPath).find("[Preview]") == std::string::npos);
 }
 
 QTEST_MAIN(FormsTest)
