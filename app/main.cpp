@@ -48,7 +48,8 @@ int main(int argc, char *argv[])
                    QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (!readOnly.isEmpty())
         fmMain.setReadOnly(readOnly);
-    fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
+    if (!fmMain.placeRemembered())
+        fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
     fmMain.show();
     return app.exec();
 }

@@ -45,6 +45,7 @@ constexpr int DraftLongestMs = 30000;
 constexpr int SlowPreviewMs = 40;
 constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
+constexpr const char *MainSection = "Main"; // Open=1: maximised
 // The checks wait for a pause in the typing, a little longer than the preview.
 constexpr int CheckPauseMs = 500;
 // The session is read once the window is on the screen, or after this long.
@@ -95,7 +96,15 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
       m_drafts(std::make_unique<DraftFile>(std::move(draftsFolder), QDir::currentPath()))
 {
     ui->setupUi(this);
-    setFixedSize(size());
+    // The Designer size is the least the window takes; larger, the form and
+    // its memos grow, the side panel's lower buttons keep to the foot.
+    m_designSize = size();
+    m_logoAt = ui->Image1->pos();
+    setMinimumSize(m_designSize);
+    for (QObject *child : ui->SidePanel->children()) {
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->y() > ui->SidePanel->height() / 2)
+            m_footOfSidePanel.push_back({w, w->pos()});
+    }
     ui->Image1->setPixmap(QPixmap::fromImage(loadJpeg(QStringLiteral(":/logos/logo300.jpg"))));
     // The style's icons come from the icon theme, a lookup that would hold
     // back the window's first showing by a good part of its start.
@@ -198,10 +207,35 @@ void TfmMain::FormCreate()
     ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
     ui->CBYour->setChecked(m_settings.yourReview());
     m_previewPlace = LoadWindowPlace(m_settingsPath, PreviewSection);
+    // Where the window was, within the screen it opens on now.
+    if (const WindowPlace main = LoadWindowPlace(m_settingsPath, MainSection); main.width > 0) {
+        const QRect free = screen()->availableGeometry();
+        setGeometry(fitInto(QRect(main.x, main.y, std::max(main.width, m_designSize.width()),
+                                  std::max(main.height, m_designSize.height())),
+                            free));
+        m_placeRemembered = true;
+        if (main.open)
+            setWindowState(windowState() | Qt::WindowMaximized);
+    }
     if (m_previewPlace.open)
         QTimer::singleShot(0, ui->bnPreview, &QPushButton::click);
     for (const int kind : ReviewStore::Kinds)
         m_store.state(kind).CurrentIndexSet = false;
+}
+
+void TfmMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int statusHeight = ui->StatusPanel->height();
+    const int side = ui->SidePanel->width();
+    const int below = height() - m_designSize.height();
+    ui->SidePanel->resize(side, height() - statusHeight);
+    for (const auto &[widget, at] : m_footOfSidePanel)
+        widget->move(at.x(), at.y() + below);
+    ui->FormContainer1->setGeometry(side, 0, width() - side, height() - statusHeight);
+    ui->Image1->move(m_logoAt + QPoint(width() - m_designSize.width(), below) / 2);
+    ui->StatusPanel->setGeometry(0, height() - statusHeight, width(), statusHeight);
+    placeStatusButtons();
 }
 
 void TfmMain::showEvent(QShowEvent *event)
@@ -679,7 +713,11 @@ bool TfmMain::FormClose()
             const QRect shown = m_preview->geometry();
             place = {m_preview->isVisible(), shown.x(), shown.y(), shown.width(), shown.height()};
         }
-        SaveSettings(m_settingsPath, m_settings, PreviewSection, place);
+        const QRect normal = normalGeometry();
+        SaveSettings(m_settingsPath, m_settings,
+                     {{PreviewSection, place},
+                      {MainSection,
+                       {isMaximized(), normal.x(), normal.y(), normal.width(), normal.height()}}});
         return true;
     } catch (const std::exception &error) {
         // The settings must not keep the program from closing.

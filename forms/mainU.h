@@ -98,6 +98,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
@@ -157,4 +158,14 @@ private:
     QString m_statusText; // whole; the line may show it shortened
     int m_kitKind = 0;
     QString m_readOnlyReason;
+    QSize m_designSize;
+
+public:
+    // True when the settings gave the window its place and size.
+    bool placeRemembered() const { return m_placeRemembered; }
+
+private:
+    QPoint m_logoAt;
+    bool m_placeRemembered = false;                              // the settings placed the window
+    std::vector<std::pair<QWidget *, QPoint>> m_footOfSidePanel; // where each stands at design size
 };

@@ -1,5 +1,6 @@
 #include "forms/reviewform.h"
 
+#include "forms/controlstretcher.h"
 #include "forms/dialogs.h"
 #include "forms/readertext.h"
 #include "forms/reviewformhost.h"
@@ -76,6 +77,9 @@ constexpr ComboField Combos[] = {
 };
 
 #undef CRITORA_FIELD
+
+// The button panel's height at the foot of every form.
+constexpr int PanelHeight = 68;
 
 } // namespace
 
@@ -196,6 +200,25 @@ void TReviewForm::enableNewReview()
 void TReviewForm::connectHandlers(const ReviewControls &controls)
 {
     m_controls = controls;
+    // The form is at its Designer size now; its controls grow from there.
+    const QSize design = size();
+    new ControlStretcher(this, [design] { return design; },
+                         {m_controls.buttonPanel, m_controls.pages});
+    if (m_controls.buttonPanel) {
+        const QSize panel(design.width(), PanelHeight);
+        new ControlStretcher(m_controls.buttonPanel, [panel] { return panel; });
+    }
+    if (auto *tabs = qobject_cast<QTabWidget *>(m_controls.pages)) {
+        const QSize tabsDesign(design.width(), design.height() - PanelHeight);
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget *page = tabs->widget(i);
+            // A page's design size is the tab control's less its tabs and
+            // frame, which show once the control is laid out.
+            new ControlStretcher(page, [tabs, page, tabsDesign] {
+                return tabsDesign - (tabs->size() - page->size());
+            });
+        }
+    }
     watchForChanges();
     connect(m_controls.bnSave, &QPushButton::clicked, this, &TReviewForm::bnSaveClick);
     connect(m_controls.bnClear, &QPushButton::clicked, this, &TReviewForm::bnClearClick);
@@ -431,7 +454,6 @@ void TReviewForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The button panel stays at the bottom, the page control fills the rest.
-    constexpr int PanelHeight = 68;
     if (m_controls.buttonPanel)
         m_controls.buttonPanel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
     if (m_controls.pages)

@@ -274,15 +274,18 @@ std::string withWindowPlace(std::string_view bytes, const char *section, const W
 
 } // namespace
 
-void SaveSettings(const std::string &path, const Settings &s, const char *section,
-                  const WindowPlace &place)
+void SaveSettings(const std::string &path, const Settings &s,
+                  const std::vector<std::pair<const char *, WindowPlace>> &places)
 {
     updateSettingsFile(path, [&](std::string_view bytes) {
-        const std::string setup = settingsText(bytes, s);
-        // A window never placed has nothing to remember.
-        if (place == WindowPlace() && !iniOf(setup)->GetSection(section))
-            return setup;
-        return withWindowPlace(setup, section, place);
+        std::string text = settingsText(bytes, s);
+        for (const auto &[section, place] : places) {
+            // A window never placed has nothing to remember.
+            if (place == WindowPlace() && !iniOf(text)->GetSection(section))
+                continue;
+            text = withWindowPlace(text, section, place);
+        }
+        return text;
     });
 }
 

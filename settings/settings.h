@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // The ten values of section "Setup" of the settings file. The main window
 // holds them while the program runs; texts are 8-bit as everywhere else.
@@ -75,11 +77,11 @@ struct WindowPlace
     bool operator==(const WindowPlace &) const = default;
 };
 WindowPlace LoadWindowPlace(const std::string &path, const char *section);
-// "Setup" and the place of one window in one replace of the file, so a
-// failure leaves both as they were. A window never placed (the default
-// place) adds no section of its own.
-void SaveSettings(const std::string &path, const Settings &settings, const char *section,
-                  const WindowPlace &place);
+// "Setup" and the places of the windows, each in its section, in one replace
+// of the file, so a failure leaves all as they were. A window never placed
+// (the default place) adds no section of its own.
+void SaveSettings(const std::string &path, const Settings &settings,
+                  const std::vector<std::pair<const char *, WindowPlace>> &places);
 // Writes the place into `section`, every other byte of the file as it was.
 // Throws IoError "Unable to write to <path>".
 void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place);

@@ -42,6 +42,7 @@
 #include <QtTest>
 
 #include <future>
+#include <map>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -103,6 +104,7 @@ private slots:
     void previewStateSurvivesARestart();
     void thePreviewOpensBesideTheWindowInsideTheScreen();
     void whatACrashLeftBehindIsCleanedUp();
+    void theWindowGrowsWithTheReviewAndRemembersItsSize();
     void routeReminderAndPicturePicker();
     void pickedPicturesInThePageFolderAreRelative();
     void problemsAreListedAndLeadToTheirPlace();
@@ -1826,6 +1828,85 @@ void FormsTest::whatACrashLeftBehindIsCleanedUp()
     QTRY_VERIFY(m_main->sessionLoaded());
     QVERIFY(main().close());
     QVERIFY(readBytes(m_settingsPath).find("[Preview]") == std::string::npos);
+}
+
+// The geometry of every control under `top`, by its path of object names.
+static std::map<QString, QRect> geometries(const QWidget *top)
+{
+    std::map<QString, QRect> all;
+    for (const QWidget *w : top->findChildren<QWidget *>()) {
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            all[w->objectName() + QLatin1Char('@') + w->parentWidget()->objectName()] =
+                w->geometry();
+    }
+    return all;
+}
+
+// Controls of one area that overlap each other, by name.
+static QStringList overlaps(const QWidget *area)
+{
+    QStringList found;
+    QList<const QWidget *> shown;
+    for (const QObject *child : area->children()) {
+        const auto *w = qobject_cast<const QWidget *>(child);
+        if (w && !w->isHidden() && !w->objectName().startsWith(QLatin1String("qt_")))
+            shown.append(w);
+    }
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        for (qsizetype j = i + 1; j < shown.size(); ++j) {
+            if (shown[i]->geometry().intersects(shown[j]->geometry()))
+                found << shown[i]->objectName() + QLatin1Char('/') + shown[j]->objectName();
+        }
+    }
+    return found;
+}
+
+void FormsTest::theWindowGrowsWithTheReviewAndRemembersItsSize()
+{
+    QVERIFY(main().maximumSize().width() > main().minimumSize().width());
+    const QSize design = main().size();
+    QCOMPARE(design, QSize(740, 518));
+    for (const char *kind : {"bnQuake", "bnQuake2", "BitBtn1"}) {
+        click(kind);
+        auto *tabs = form()->findChild<QTabWidget *>();
+        for (int page = 0; page < (tabs ? tabs->count() : 1); ++page) {
+            if (tabs)
+                tabs->setCurrentIndex(page);
+            const auto atDesign = geometries(&main());
+            // The forms' own pixel of overlap between a memo and the label
+            // below it is no fault of the growing.
+            std::map<QWidget *, QStringList> designOverlaps;
+            for (QWidget *area : form()->findChildren<QWidget *>())
+                designOverlaps[area] = overlaps(area);
+            main().resize(1400, 980);
+            QCoreApplication::processEvents();
+            QPlainTextEdit *memo = nullptr;
+            for (auto *m : form()->findChildren<QPlainTextEdit *>()) {
+                if (m->isVisible())
+                    memo = m;
+            }
+            if (memo) {
+                QVERIFY2(memo->height() > 105 && memo->width() > 570, kind);
+                QVERIFY(form()->rect().contains(memo->geometry()));
+            }
+            for (QWidget *area : form()->findChildren<QWidget *>()) {
+                if (area->isVisible() && !qobject_cast<QAbstractScrollArea *>(area))
+                    QVERIFY2(overlaps(area) == designOverlaps[area],
+                             qPrintable(overlaps(area).join(u' ')));
+            }
+            QVERIFY(main().rect().contains(child<QPushButton>("bnSave")->mapTo(
+                &main(), child<QPushButton>("bnSave")->rect().bottomRight())));
+            main().resize(design);
+            QCoreApplication::processEvents();
+            QVERIFY2(geometries(&main()) == atDesign, "at the design size every control is back");
+        }
+    }
+
+    // Within the offscreen screen's 800 x 600.
+    main().setGeometry(10, 20, 780, 560);
+    QVERIFY(main().close());
+    restartMain();
+    QCOMPARE(main().size(), QSize(780, 560));
 }
 
 QTEST_MAIN(FormsTest)

@@ -208,10 +208,10 @@ TEST(Settings, setupAndAWindowPlaceAreWrittenInOneReplace)
     TempFolder dir;
     const std::string path = dir.file("critora.ini");
     Settings first = defaultSettings();
-    SaveSettings(path, first, "Preview", WindowPlace());
+    SaveSettings(path, first, {{"Preview", WindowPlace()}});
     EXPECT_EQ(readBytes(path).find("[Preview]"), std::string::npos);
 
-    SaveSettings(path, first, "Preview", {true, 10, 20, 300, 400});
+    SaveSettings(path, first, {{"Preview", {true, 10, 20, 300, 400}}, {"Main", {}}});
     const std::string old = readBytes(path);
     Settings second = first;
     second.SaveReviewer = "someone else";
@@ -220,7 +220,7 @@ TEST(Settings, setupAndAWindowPlaceAreWrittenInOneReplace)
     FaultPlan counter;
     counter.failAt = 1 << 30;
     setFaultPlan(&counter);
-    SaveSettings(path, second, "Preview", moved);
+    SaveSettings(path, second, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
     setFaultPlan(nullptr);
     const std::string whole = readBytes(path);
     ASSERT_NE(whole, old);
@@ -231,7 +231,7 @@ TEST(Settings, setupAndAWindowPlaceAreWrittenInOneReplace)
         plan.error = EIO;
         setFaultPlan(&plan);
         try {
-            SaveSettings(path, second, "Preview", moved);
+            SaveSettings(path, second, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
         } catch (const IoError &) {
         }
         setFaultPlan(nullptr);
