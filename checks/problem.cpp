@@ -8,7 +8,7 @@
 namespace {
 
 // The controls in the order the forms show them, with their labels.
-constexpr std::array<std::pair<const char *, const char *>, 31> Labels = {{
+constexpr std::array<std::pair<const char *, const char *>, 34> Labels = {{
     {"txtFilename", "Output Filename"},
     {"txtDirTo", "Save Directory"},
     {"txtExtTo", "File Extension"},
@@ -32,6 +32,9 @@ constexpr std::array<std::pair<const char *, const char *>, 31> Labels = {{
     {"txtAuthorWeb", "Map Author Website"},
     {"txtDownload", "Download Link"},
     {"txtReviewer", "Reviewer"},
+    {"ComboBox1", "Score"},
+    {"ComboBox2", "Sign"},
+    {"cbReview", "Game"},
     {"ReviewMemo", "Review"},
     {"QuorvaneMemo", "Introduction"},
     {"AuthorMemo", "Author Info"},

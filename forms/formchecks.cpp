@@ -3,6 +3,7 @@
 #include "checks/markupcheck.h"
 #include "checks/pictureaudit.h"
 #include "checks/spelling.h"
+#include "checks/thinreview.h"
 #include "forms/reviewform.h"
 #include "io/codepage.h"
 #include "save/saverules.h"
@@ -107,6 +108,8 @@ const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle s
         m_problems.push_back(std::move(p));
     }
     for (Problem &p : auditPictures(form.kind(), values, m_pictureLimit))
+        m_problems.push_back(std::move(p));
+    for (Problem &p : checkThinReview(form.kind(), values))
         m_problems.push_back(std::move(p));
     for (Problem &p : checkSpelling(speller(), form.kind(), values))
         m_problems.push_back(std::move(p));

@@ -3,6 +3,7 @@
 #include "checks/markupcheck.h"
 #include "checks/pictureaudit.h"
 #include "checks/spelling.h"
+#include "checks/thinreview.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "settings/settings.h"
@@ -264,6 +265,56 @@ TEST(Spelling, isOffAndSaysWhyWithoutAUsableDictionary)
     EXPECT_TRUE(missing.offReason().contains(QLatin1String("no zz_ZZ dictionary")));
     EXPECT_TRUE(missing.isCorrect(QStringLiteral("anythingg")));
     EXPECT_TRUE(checkSpelling(missing, KindQuake, quakeValues({"teh"})).empty());
+}
+
+// What leaves a page empty or broken is named at its field; a whole review
+// has nothing to say.
+TEST(ThinReview, namesWhatThePageLacks)
+{
+    ReviewFormValues whole;
+    whole.txtMapName = "Castle";
+    whole.ComboBox1 = {3, "2.0"};
+    whole.cbReview = {1, "Quake"};
+    whole.txtSmall1 = "shots/small.jpg";
+    for (const int kind : {KindQuake, KindQuake2, KindInspection})
+        EXPECT_TRUE(checkThinReview(kind, whole).empty()) << kind;
+
+    const struct
+    {
+        int kind;
+        void (*thin)(ReviewFormValues &);
+        const char *field;
+        const char *text;
+    } cases[] = {
+        {KindQuake, [](ReviewFormValues &v) { v.txtMapName = "  "; }, "txtMapName", "no map name"},
+        {KindQuake,
+         [](ReviewFormValues &v) {
+             v.ComboBox1 = {-1, ""};
+         },
+         "ComboBox1", "no score chosen"},
+        {KindQuake2,
+         [](ReviewFormValues &v) {
+             v.ComboBox1 = {-1, ""};
+         },
+         "ComboBox1", "no grade chosen"},
+        {KindInspection,
+         [](ReviewFormValues &v) {
+             v.cbReview = {-1, ""};
+         },
+         "cbReview", "no game chosen"},
+        {KindQuake, [](ReviewFormValues &v) { v.txtLarge2 = "QUAKE/"; }, "txtLarge2",
+         "still \"QUAKE/\""},
+        {KindQuake2, [](ReviewFormValues &v) { v.txtSmall1 = "Quake2/"; }, "txtSmall1",
+         "broken image"},
+    };
+    for (const auto &c : cases) {
+        ReviewFormValues v = whole;
+        c.thin(v);
+        const auto found = checkThinReview(c.kind, v);
+        ASSERT_EQ(found.size(), 1u) << c.field;
+        EXPECT_EQ(found[0].field, c.field);
+        EXPECT_TRUE(found[0].text.contains(QLatin1String(c.text))) << found[0].text.toStdString();
+    }
 }
 
 } // namespace

@@ -171,6 +171,10 @@ private:
             QTest::keyClick(box, Qt::Key_Down);
     }
     void fillQuakeForm(const QString &name);
+    // Gives the shown Quake form what a whole review has, so that the checks
+    // find nothing thin: a map name, a score, no picture box left at its
+    // starting folder.
+    void completeQuakeForm();
     // Saves a Quake review of each name, one after the other.
     void saveQuakeReviews(std::initializer_list<const char *> names);
     // Runs `inside` while the session reviews window is open, then closes it.
@@ -261,6 +265,14 @@ void FormsTest::fillQuakeForm(const QString &name)
     type("txtAuthor", "Bob");
     typeMemo("ReviewMemo", "Great flow.\n\nTry it.");
     choose("ComboBox1", 7);
+}
+
+void FormsTest::completeQuakeForm()
+{
+    type("txtMapName", "my map");
+    choose("ComboBox1", 7);
+    for (const char *picture : {"txtSmall1", "txtLarge1", "txtSmall2", "txtLarge2"})
+        type(picture, "");
 }
 
 void FormsTest::saveQuakeReviews(std::initializer_list<const char *> names)
@@ -768,6 +780,7 @@ void FormsTest::problemsAreListedAndLeadToTheirPlace()
     type("txtMapName", "Iron & Steel");
     typeMemo("WalkMemo", "first line\nsecond <b>bold");
     type("txtSmall3", "missing.png");
+    choose("cbReview", 1);
     main().runChecks();
     auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
     QStringList lines;
@@ -853,6 +866,7 @@ void FormsTest::whatSaveRefusesIsListedBeforeTheSave()
 void FormsTest::misspeltWordsAreUnderlinedAndCanBeIgnored()
 {
     click("bnQuake");
+    completeQuakeForm();
     typeMemo("ReviewMemo", "the mapp is great");
     type("txtCaption1", "My hal");
     main().runChecks();
@@ -900,6 +914,7 @@ void FormsTest::aDamagedDictionaryIsAProblemNotACrash()
     writeBytes(dic, std::string("\xff\xfe garbage\0\n", 13));
     restartMain();
     click("bnQuake");
+    completeQuakeForm();
     typeMemo("ReviewMemo", "teh map");
     main().runChecks();
     const QString off =
@@ -1529,8 +1544,9 @@ void FormsTest::statusLineSaysWhatWasDone()
     fillQuakeForm("castle");
     click("bnSave");
     const QRegularExpression saved(
-        QStringLiteral("^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)(; site kit missing "
-                       "\\(\\d+ files the page names\\))?$")
+        QStringLiteral(
+            "^Saved \"castle map\" to %1 \\(\\d\\d:\\d\\d:\\d\\d\\)( \u2013 4 problems)?(; "
+            "site kit missing \\(\\d+ files the page names\\))?$")
             .arg(QRegularExpression::escape(
                 QString::fromStdString(m_cwd->folder().path() + "pages/castle.htm"))));
     QVERIFY2(saved.match(main().statusText()).hasMatch(), qPrintable(main().statusText()));
@@ -1617,7 +1633,8 @@ void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
     QFile::remove(pages + QStringLiteral("q1.gif"));
     click("bnSave");
     QVERIFY(!kit->isVisible());
-    QVERIFY(main().statusText().endsWith(QLatin1Char(')')));
+    QVERIFY2(!main().statusText().contains(QStringLiteral("site kit")),
+             qPrintable(main().statusText()));
 }
 
 void FormsTest::previewIsThePageTheSaveWrites()
