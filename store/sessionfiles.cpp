@@ -230,8 +230,11 @@ public:
         m_memo.resize(static_cast<size_t>(counter + 1));
         for (auto &line : m_memo)
             line = nextLine();
-        lines = m_owner && MemoLines::fitsShared(m_memo) ? MemoLines::shared(m_owner, m_memo)
-                                                         : MemoLines(m_memo);
+        // A memo's lines are held within 4 GiB of each other; a longer memo
+        // is no review a form could have written.
+        if (!MemoLines::fitsShared(m_memo))
+            throw ReadFault{{0, "A memo of more than 4 GiB: a review keeps less", counterLine}};
+        lines = m_owner ? MemoLines::shared(m_owner, m_memo) : MemoLines(m_memo);
     }
 
 private:
