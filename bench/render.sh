@@ -3,7 +3,8 @@
 # against a plain copy of the same pages and one flush of the file system,
 # run side by side; prints the medians of RUNS paired runs and their ratio.
 # Twice: into an empty folder against a copy into an empty folder, and over
-# the pages of the last run against a copy over the last copy, since
+# the pages of the last run (nothing changed, so no page is written)
+# against a copy over the last copy, since
 # replacing 39 MB of pages costs the file system more than writing them anew.
 # Usage: bench/render.sh BUILD_DIR [RUNS]
 set -e
@@ -37,4 +38,4 @@ report() {
 }
 echo "pages: $(ls pages | wc -l) files, $(du -sh pages | cut -f1)"
 report "into an empty folder:" "$fresh_render" "$fresh_copy"
-report "over the pages there:" "$over_render" "$over_copy"
+report "again, nothing changed:" "$over_render" "$over_copy"

@@ -300,6 +300,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     // The pages are flushed to disk together and then renamed, each whole;
     // a damaged session file drops them all, so nothing is written.
     std::vector<std::string> pages;
+    int upToDate = 0;
     WriteBatch batch;
     auto writePage = [&](TReview &r, int kind) {
         if (r.ReviewKind != kind)
@@ -317,8 +318,10 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
         if (kind == KindInspection && o.reviewerIns)
             r.Reviewer = *o.reviewerIns;
         try {
-            WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview);
-            pages.push_back(pagePath(r));
+            if (WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview))
+                pages.push_back(pagePath(r));
+            else
+                ++upToDate;
         } catch (const IoError &e) {
             err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
             ++failed;
@@ -352,7 +355,8 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
         out << "wrote " << terminalText(page) << "\n";
         ++written;
     }
-    out << written << (written == 1 ? " page" : " pages") << " written";
+    out << written << (written == 1 ? " page" : " pages") << " written, " << upToDate
+        << " up to date";
     if (failed > 0)
         out << ", " << failed << " failed";
     out << "\n";

@@ -485,6 +485,35 @@ void replaceFile(const std::string &path, std::string_view bytes)
     file.commit();
 }
 
+bool fileHolds(const std::string &path, std::string_view bytes)
+{
+    const std::string os = osPath(path);
+    struct stat st;
+    if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<size_t>(st.st_size) != bytes.size() || injectedFault("open"))
+        return false;
+    const int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    size_t at = 0;
+    bool same = true;
+    while (same) {
+        const ssize_t n = injectedFault("read") ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
+        }
+        same = at + size_t(n) <= bytes.size() &&
+               std::memcmp(buffer, bytes.data() + at, size_t(n)) == 0;
+        at += size_t(n);
+    }
+    ::close(fd);
+    return same;
+}
+
 std::string readWholeFile(const std::string &path)
 {
     if (injectedFault("open"))

@@ -163,6 +163,11 @@ void removeStaleTemporaryFiles(const std::string &folder);
 // Replaces the file at `path` with `bytes` through a SafeFile.
 void replaceFile(const std::string &path, std::string_view bytes);
 
+// True when a regular file at `path` holds exactly `bytes`. False for
+// anything else, a file that cannot be read among it: the caller then
+// writes the file, and any fault shows there.
+bool fileHolds(const std::string &path, std::string_view bytes);
+
 // Reads the whole file; IoError when it cannot be opened or read.
 std::string readWholeFile(const std::string &path);
 

@@ -24,11 +24,17 @@ struct PagePiece
 class LineWriter
 {
 public:
+    // What finish() does when the file at the path already holds exactly
+    // the bytes written: replace it all the same, or leave it (and its time
+    // stamp) alone. A page is kept whole in memory to be compared; it is a
+    // few hundred kilobytes at most.
+    enum class WhenSame { Replace, Keep };
+
     LineWriter() = default;
-    explicit LineWriter(const std::string &path) : m_file(std::make_unique<SafeFile>(path))
-    {
-        m_bytes.reserve(BlockSize + 4096);
-    }
+    explicit LineWriter(const std::string &path, WhenSame whenSame = WhenSame::Replace);
+    ~LineWriter();
+    LineWriter(const LineWriter &) = delete;
+    LineWriter &operator=(const LineWriter &) = delete;
 
     template <typename... Pieces> void line(const Pieces &...pieces)
     {
@@ -50,8 +56,9 @@ public:
     // The text so far; all of it for a page kept in memory.
     const std::string &bytes() const { return m_bytes; }
 
-    // Writes what is left and replaces the file.
-    void finish();
+    // Writes what is left and replaces the file. False when the file was
+    // kept because it held the same bytes already (WhenSame::Keep).
+    bool finish();
     // The written file's stamp, once finish() has put it in place.
     FileStamp stamp() const { return m_file ? m_file->stamp() : FileStamp(); }
 
@@ -66,6 +73,7 @@ private:
     }
 
     std::unique_ptr<SafeFile> m_file;
+    std::string m_keepPath; // WhenSame::Keep: the file, written only at finish()
     std::string m_bytes;
     std::vector<PagePiece> *m_trace = nullptr;
 };

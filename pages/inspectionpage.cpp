@@ -181,11 +181,12 @@ void writeInspectionPage(LineWriter &page, const TReview &r, PageFrame frame)
     page.line("</html>");
 }
 
-void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
+bool WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
 {
     const TReview &r = pageSlot(reviews, last, slot);
     refuseOwnFileAsPage(pagePath(r));
-    LineWriter page(pagePath(r));
+    // The same page is not written again (see writePageFile).
+    LineWriter page(pagePath(r), LineWriter::WhenSame::Keep);
     writeInspectionPage(page, r);
-    page.finish();
+    return page.finish();
 }

@@ -9,8 +9,9 @@ class LineWriter;
 
 // Writes the page of inspection review `slot` of `reviews` (whose last index
 // is `last`) to its page path. An existing page is replaced only by a
-// complete one; throws IoError when the page cannot be written.
-void WriteInspectionPage(const TReviewCollection &reviews, int last, int slot);
+// complete one, and a page that holds the same bytes already is left as it
+// is (false). Throws IoError when the page cannot be written.
+bool WriteInspectionPage(const TReviewCollection &reviews, int last, int slot);
 // The inspection page keeps its review in a frame: a table whose border cells
 // carry pictures. Unframed is for the preview alone, whose layout engine
 // takes a tenth of a second and more over a table around a long review.

@@ -250,15 +250,17 @@ void cssReviewPage(LineWriter &page, const TReview &r, const std::string &review
 using PageBody = void (*)(LineWriter &, const TReview &, const std::string &, bool);
 
 // Writes the page of `slot` to its path, whole or not at all.
-void writePageFile(PageBody body, const TReviewCollection &reviews, int last,
+bool writePageFile(PageBody body, const TReviewCollection &reviews, int last,
                    const std::string &reviewer, int slot, bool yourReview)
 {
     const TReview &r = pageSlot(reviews, last, slot);
     checkReviewKind(r);
     refuseOwnFileAsPage(pagePath(r));
-    LineWriter page(pagePath(r));
+    // A page that would come out the same is left as it is, time stamp and
+    // all, so what publishes a site sees only the pages that changed.
+    LineWriter page(pagePath(r), LineWriter::WhenSame::Keep);
     body(page, r, reviewer, yourReview);
-    page.finish();
+    return page.finish();
 }
 
 PageBody bodyOf(PageStyle style)
@@ -296,11 +298,10 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
     return page.bytes();
 }
 
-void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview)
 {
     if (kind == KindInspection)
-        WriteInspectionPage(reviews, LastSlot, slot);
-    else
-        writePageFile(bodyOf(style), reviews, LastSlot, reviewer, slot, yourReview);
+        return WriteInspectionPage(reviews, LastSlot, slot);
+    return writePageFile(bodyOf(style), reviews, LastSlot, reviewer, slot, yourReview);
 }

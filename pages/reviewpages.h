@@ -17,8 +17,9 @@ void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
                          int slot, bool yourReview);
 
 // The page of `slot` of `kind` as "Save Review" writes it: the inspection
-// page, or a Quake or Quake 2 review page in `style`.
-void WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+// page, or a Quake or Quake 2 review page in `style`. A page file that holds
+// the same bytes already is left as it is, time stamp and all: false.
+bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview);
 
 // The bytes WriteReviewPage would write for `slot`, kept in memory; no file

@@ -10,7 +10,9 @@
 #include <QFile>
 #include <map>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -83,14 +85,41 @@ TEST(PagesTool, renderWritesWhatTheProgramWrites)
         const auto expected =
             saveAsTheProgramDoes(folder, style, style == PageStyle::Css, "<i>me</i>");
 
-        const ToolRun r = run({"render", "--style", style == PageStyle::Html ? "html" : "css",
-                               style == PageStyle::Css ? "--your-review" : "--no-your-review",
-                               "--reviewer", "<i>me</i>"});
+        const std::vector<std::string> args = {"render",
+                                               "--style",
+                                               style == PageStyle::Html ? "html" : "css",
+                                               style == PageStyle::Css ? "--your-review"
+                                                                       : "--no-your-review",
+                                               "--reviewer",
+                                               "<i>me</i>"};
+        const ToolRun r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(lineCount(r.out), 5) << r.out;
-        EXPECT_NE(r.out.find("4 pages written\n"), std::string::npos);
+        EXPECT_NE(r.out.find("4 pages written, 0 up to date\n"), std::string::npos) << r.out;
         for (const auto &[path, bytes] : expected)
             EXPECT_EQ(readBytes(path), bytes) << path;
+
+        // Again with nothing changed: no page is written, its time stamp
+        // stays; a page that differs is written again.
+        std::map<std::string, QDateTime> stamps;
+        for (const auto &[path, bytes] : expected) {
+            QFile file(QString::fromStdString(path));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+            ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+            stamps[path] = QFileInfo(QString::fromStdString(path)).lastModified();
+        }
+        const std::string changed = expected.begin()->first;
+        writeBytes(changed, "edited by hand");
+        const ToolRun again = run(args);
+        EXPECT_EQ(again.status, 0) << again.err;
+        EXPECT_EQ(again.out, "wrote " + changed + "\n1 page written, 3 up to date\n");
+        for (const auto &[path, bytes] : expected) {
+            EXPECT_EQ(readBytes(path), bytes) << path;
+            if (path != changed)
+                EXPECT_EQ(QFileInfo(QString::fromStdString(path)).lastModified(), stamps[path])
+                    << path;
+        }
     }
 }
 
@@ -211,7 +240,7 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     EXPECT_NE(r.out.find("wrote page.htm\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wrote site/../outside/escaped.htm\n"), std::string::npos)
         << "without --out a name goes where it says";
-    EXPECT_NE(r.out.find("2 pages written, 4 failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("2 pages written, 0 up to date, 4 failed"), std::string::npos) << r.out;
     for (const char *named : {"Inspection.DAT", "critora.ini", "pipe.htm", "Invalid filename"})
         EXPECT_NE(r.err.find(named), std::string::npos) << named << "\n" << r.err;
     EXPECT_EQ(readBytes("Quake.DAT"), session[0]);
