@@ -1,5 +1,6 @@
 // Preview updates of the largest reviews: the time from a keystroke to the
-// preview rebuilt and painted, median and 95th percentile over 60 keystrokes,
+// preview rebuilt and painted, median and 95th percentile over 60 keystrokes
+// (one letter into lines of one letter, and a sentence typed into prose),
 // and the resident memory the open preview adds. Run under an X server
 // (bench/preview.sh starts Xvfb).
 #include "forms/dialogs.h"
@@ -33,11 +34,27 @@ long residentKb()
     return 0;
 }
 
-void measure(TfmMain &main, int kind, const char *name)
+// A line of 200 characters: one letter over and over, or prose (words,
+// spaces, punctuation and a few tags), which costs the page's layout and
+// the spelling more.
+QString lineOf(int i, bool prose)
+{
+    if (!prose)
+        return QString(200, QChar(u'a' + i % 26));
+    static const QString words = QStringLiteral(
+        "The hall <b>opens</b> onto a lift, and the red armour waits below; try it on hard, "
+        "then come back for the <i>secret</i> room & the rocket launcher. ");
+    QString line;
+    while (line.size() < 200)
+        line += words.mid((i * 7 + int(line.size())) % 40);
+    return line.left(200);
+}
+
+void measure(TfmMain &main, int kind, const char *name, bool prose)
 {
     QStringList lines;
     for (int i = 0; i < MaxMemoLines; ++i)
-        lines.append(QString(200, QChar(u'a' + i % 26)));
+        lines.append(lineOf(i, prose));
     TReviewForm *form = main.form(kind);
     const QList<QPlainTextEdit *> memos = form->findChildren<QPlainTextEdit *>();
     for (QPlainTextEdit *memo : memos)
@@ -49,12 +66,14 @@ void measure(TfmMain &main, int kind, const char *name)
         QApplication::processEvents();
     std::vector<double> ms;
     QPlainTextEdit *typed = memos.first();
+    const QString sentence = QStringLiteral("Then the map turns, and a lift takes you up. ");
     for (int key = 0; key < 60; ++key) {
         const std::string before = main.preview().page();
         QElapsedTimer clock;
         clock.start();
         typed->moveCursor(QTextCursor::End);
-        typed->insertPlainText(QStringLiteral("x"));
+        typed->insertPlainText(prose ? QString(sentence[key % sentence.size()])
+                                     : QStringLiteral("x"));
         while (main.preview().page() == before)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         main.preview().repaint();
@@ -84,8 +103,10 @@ int main(int argc, char **argv)
     main.form(KindQuake);
     const long closedKb = residentKb();
     main.findChild<QPushButton *>(QStringLiteral("bnPreview"))->click();
-    measure(main, KindQuake, "Quake review, 151 lines");
-    measure(main, KindInspection, "inspection review, 7 x 151 lines");
+    measure(main, KindQuake, "Quake review, 151 lines", false);
+    measure(main, KindInspection, "inspection review, 7 x 151 lines", false);
+    measure(main, KindQuake, "Quake review, prose", true);
+    measure(main, KindInspection, "inspection review, prose", true);
     const long openKb = residentKb();
     std::printf("resident memory: %.1f MiB without the preview, %.1f MiB with the largest "
                 "inspection page shown (+%.1f MiB)\n",

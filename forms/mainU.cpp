@@ -40,8 +40,9 @@ namespace {
 constexpr int DraftPauseMs = 2000;
 constexpr int DraftLongestMs = 30000;
 // A page shown quickly follows every keystroke; one that takes long to lay
-// out (the inspection page's tables) waits for a pause in the typing, so
-// typing never waits for it.
+// out (the inspection page's tables) waits after each update as long as the
+// update took, so typing has at least half the time, and never longer than
+// a pause in the typing.
 constexpr int SlowPreviewMs = 40;
 constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
@@ -534,7 +535,9 @@ bool TfmMain::previewPending() const
 void TfmMain::schedulePreview()
 {
     if (m_preview && m_preview->isVisible())
-        m_previewTimer->start(m_slowPreview ? PreviewPauseMs : 0);
+        m_previewTimer->start(m_previewCostMs > SlowPreviewMs
+                                  ? std::min<int>(int(m_previewCostMs), PreviewPauseMs)
+                                  : 0);
 }
 
 void TfmMain::updatePreview()
@@ -551,7 +554,7 @@ void TfmMain::updatePreview()
                             ? previewPageBytes(shown->kind(), pageStyle(), values, yourReview(),
                                                PageFrame::Unframed)
                             : std::string());
-    m_slowPreview = took.elapsed() > SlowPreviewMs;
+    m_previewCostMs = took.elapsed();
 }
 
 void TfmMain::runChecks()

@@ -151,7 +151,7 @@ private:
     QTimer *m_previewTimer;          // gathers the changes of a burst of typing
     FormChecks *m_checks;
     QTimer *m_checkTimer; // after typing pauses
-    bool m_slowPreview = false;
+    qint64 m_previewCostMs = 0; // what the last preview update took
     // The site kit offered for a page folder that lacks it; each folder once.
     std::set<QString> m_kitOffered;
     QString m_kitFolder;
