@@ -1,8 +1,10 @@
 // One fresh process's worth of loading, for bench/load.sh: with "load", the
 // session files of the current folder go into the review store as the
-// program reads them at its start; with "split", the same files are only read
-// and split into lines, the least any loader must do. Prints the time taken
-// and the process's peak resident memory.
+// program reads them at its start; with "split", the same files are only
+// read, the same way into the same kind of memory (FileBytes, in the same
+// pieces), and every line end in them is found with memchr, the least any
+// loader must do. Prints the time taken and the process's peak resident
+// memory.
 #include "io/fileio.h"
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
@@ -22,18 +24,18 @@ int main(int argc, char **argv)
     const auto t0 = std::chrono::steady_clock::now();
     size_t count = 0;
     std::unique_ptr<ReviewStore> store;
-    std::vector<std::string> files;
-    std::vector<std::string_view> lines;
+    std::vector<std::unique_ptr<FileBytes>> files;
     if (split) {
         for (const auto &info : reviewKinds()) {
-            files.push_back(readWholeFile(info.sessionFile));
-            std::string_view rest = files.back();
-            for (size_t end; (end = rest.find("\r\n")) != std::string_view::npos;) {
-                lines.push_back(rest.substr(0, end));
-                rest.remove_prefix(end + 2);
+            files.push_back(std::make_unique<FileBytes>(info.sessionFile));
+            const std::string_view bytes = files.back()->readAll();
+            const char *at = bytes.data();
+            const char *end = at + bytes.size();
+            while (const void *lf = std::memchr(at, '\n', size_t(end - at))) {
+                ++count;
+                at = static_cast<const char *>(lf) + 1;
             }
         }
-        count = lines.size();
     } else {
         store = std::make_unique<ReviewStore>();
         LoadSessionFiles(*store);

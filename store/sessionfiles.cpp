@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <charconv>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -116,6 +119,31 @@ struct ReadFault
     SessionReadProblem problem;
 };
 
+// The offset of the first CR, LF or byte 26 in `n` bytes at `p`; npos when
+// there is none. One pass, sixteen bytes a step: the three memchr calls it
+// replaces each walked the whole line.
+size_t firstLineEnd(const char *p, size_t n)
+{
+    size_t i = 0;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i eof = _mm_set1_epi8('\x1a');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)), _mm_cmpeq_epi8(v, eof)));
+        if (hits)
+            return i + size_t(__builtin_ctz(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == '\r' || p[i] == '\n' || p[i] == '\x1a')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // Reads fields the way the session files have always been read: a line ends
 // at CR, LF or CR LF; byte 26 ends the file; at the end of the file a text
 // reads empty and an integer 0.
@@ -169,8 +197,7 @@ public:
         if (!m_file || m_pos < ForgetAfter)
             return;
         m_file->forget(m_pos);
-        for (ByteFinder *finder : {&m_cr, &m_lf, &m_eof})
-            finder->shift(m_pos);
+        m_lineEnd.shift(m_pos);
         m_data = m_file->bytes();
         m_end -= m_pos;
         m_pos = 0;
@@ -311,8 +338,7 @@ private:
             while (m_end < want && grow()) {
             }
             const size_t limit = std::min(want, m_end);
-            end = std::min({m_cr.find(m_data, start, limit), m_lf.find(m_data, start, limit),
-                            m_eof.find(m_data, start, limit)});
+            end = m_lineEnd.find(m_data, start, limit);
             // Short of the window only where the text ends.
             if (end != std::string_view::npos || limit < want)
                 break;
@@ -328,14 +354,12 @@ private:
         return line;
     }
 
-    // Finds one byte value, never looking at a byte twice while the reading
-    // moves forward.
-    class ByteFinder
+    // Finds the first CR, LF or byte 26, never looking at a byte twice while
+    // the reading moves forward.
+    class LineEndFinder
     {
     public:
-        explicit ByteFinder(char byte) : m_byte(byte) {}
-
-        // The first `m_byte` in [from, limit), or npos. `from` never goes back.
+        // The first line end in [from, limit), or npos. `from` never goes back.
         size_t find(std::string_view data, size_t from, size_t limit)
         {
             if (m_found != std::string_view::npos && m_found >= from)
@@ -343,8 +367,9 @@ private:
             const size_t begin = std::max(from, m_clearTo);
             if (begin >= limit)
                 return std::string_view::npos;
-            if (const void *hit = std::memchr(data.data() + begin, m_byte, limit - begin)) {
-                m_found = static_cast<size_t>(static_cast<const char *>(hit) - data.data());
+            const size_t hit = firstLineEnd(data.data() + begin, limit - begin);
+            if (hit != std::string_view::npos) {
+                m_found = begin + hit;
                 return m_found;
             }
             m_found = std::string_view::npos;
@@ -362,9 +387,8 @@ private:
         }
 
     private:
-        char m_byte;
         size_t m_found = std::string_view::npos;
-        size_t m_clearTo = 0; // no `m_byte` from the last search's start up to here
+        size_t m_clearTo = 0; // no line end from the last search's start up to here
     };
 
     static constexpr size_t ForgetAfter = size_t(256) << 10;
@@ -377,9 +401,7 @@ private:
     int m_line = 1;
     std::shared_ptr<const void> m_owner;
     std::vector<std::string_view> m_memo; // the memo being read, reused
-    ByteFinder m_cr{'\r'};
-    ByteFinder m_lf{'\n'};
-    ByteFinder m_eof{EndOfFile};
+    LineEndFinder m_lineEnd;
 };
 
 // Keeps the file that could not be read whole under a name of its own, so
