@@ -5,7 +5,7 @@
 # does weighs on all three alike; each figure is the median of its runs.
 # Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
-[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 bin=$(cd "${1:-build}/bin" && pwd)
 # The X server may still be coming up when the script starts.
 for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
