@@ -11,8 +11,34 @@
 #include <QScreen>
 #include <QStandardPaths>
 
+#include <cstdio>
+#include <string_view>
+
 int main(int argc, char *argv[])
 {
+    // Answered before the windowing system is asked for, so they work
+    // where there is no display.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--version") {
+            std::printf("critora " CRITORA_VERSION "\n");
+            return 0;
+        }
+        if (arg == "--help" || arg == "-h") {
+            std::printf("Usage: critora [--reviews-folder]\n"
+                        "\n"
+                        "Writes reviews of game maps and their web pages. Started from a "
+                        "terminal, it\n"
+                        "works in the current folder; with --reviews-folder (the menu entry), "
+                        "in the\n"
+                        "reviews folder kept in its settings, asked for at the first start.\n"
+                        "\n"
+                        "  --reviews-folder  work in the remembered reviews folder\n"
+                        "  --version         show the version\n"
+                        "  --help            show this help\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Critora"));
     initFormsResources();

@@ -33,8 +33,10 @@ constexpr const char *TopHelp =
     "  render   write the page of every stored review\n"
     "  index    write the review index page of the Quake or Quake 2 reviews\n"
     "  check    report the records of each session file and any damage\n"
+    "  kit      write the pictures and style sheets the pages name\n"
     "\n"
-    "Run 'critora-pages COMMAND --help' for the options of a command.\n";
+    "Run 'critora-pages COMMAND --help' for the options of a command, and\n"
+    "'critora-pages --version' for the version.\n";
 
 constexpr const char *RenderHelp =
     "Usage: critora-pages render [OPTIONS]\n"
@@ -110,6 +112,7 @@ struct Options
     std::optional<std::string> reviewer;
     std::optional<std::string> reviewerIns;
     bool force = false;
+    bool version = false;
 };
 
 // Arguments are in the locale's encoding; the core holds 8-bit text.
@@ -158,6 +161,9 @@ Options parse(const std::vector<std::string> &args)
         if (arg == "--help" || arg == "-h") {
             flag();
             o.help = true;
+        } else if (arg == "--version" && o.command.empty()) {
+            flag();
+            o.version = true;
         } else if (arg == "--dir") {
             o.dir = value();
         } else if (arg == "--out" && (render || index || kit)) {
@@ -453,6 +459,10 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
     } catch (const UsageError &e) {
         err << "critora-pages: " << e.message << "\n";
         return 2;
+    }
+    if (o.version) {
+        out << "critora-pages " CRITORA_VERSION "\n";
+        return 0;
     }
     if (o.help || o.command.empty()) {
         const char *help = o.command == "render"  ? RenderHelp

@@ -14,6 +14,11 @@ for f in bin/critora bin/critora-pages share/applications/critora.desktop \
 done
 grep -q '^Exec=critora --reviews-folder$' "$prefix/share/applications/critora.desktop"
 "$prefix/bin/critora-pages" --help >/dev/null
+# Help and version need no display.
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/critora" --help | grep -q '^Usage: critora' ||
+    { echo "critora --help did not answer without a display"; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/critora" --version | grep -q '^critora [0-9]' ||
+    { echo "critora --version did not answer"; exit 1; }
 # The kit is drawn by a program of its own, which the tool must find where
 # it was installed.
 QT_QPA_PLATFORM=offscreen "$prefix/bin/critora-pages" kit --out "$prefix/site/reviews" --kind quake \

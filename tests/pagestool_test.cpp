@@ -332,6 +332,11 @@ TEST(PagesTool, usageErrorsAndHelp)
         EXPECT_EQ(r.out.rfind(std::string("Usage: critora-pages ") + command, 0), 0u) << r.out;
     }
     EXPECT_EQ(run({"--help"}).status, 0);
+    // Every command is listed, and the version is answered.
+    for (const char *command : {"render", "index", "check", "kit"})
+        EXPECT_NE(run({"--help"}).out.find(std::string("\n  ") + command + " "), std::string::npos)
+            << command;
+    EXPECT_EQ(run({"--version"}).out, "critora-pages " CRITORA_VERSION "\n");
     EXPECT_EQ(run({}).status, 2);
 }
 
