@@ -33,14 +33,6 @@ void add(Protected p)
     g_protected.push_back(std::move(p));
 }
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 std::string nameOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
@@ -78,7 +70,7 @@ void protectSessionFolder(const std::string &folder)
 
 void protectFile(const std::string &path)
 {
-    add({folderOf(path) == "." && path.find('/') == std::string::npos ? "" : folderOf(path),
+    add({folderOfPath(path) == "." && path.find('/') == std::string::npos ? "" : folderOfPath(path),
          nameOf(path), false});
 }
 
@@ -99,7 +91,7 @@ std::string ownFileNamedBy(const std::string &path)
     const bool pageExists = ::stat(os.c_str(), &pageStat) == 0;
     if (pageExists && ::realpath(os.c_str(), resolved))
         os = resolved;
-    const std::string folder = realFolder(folderOf(os));
+    const std::string folder = realFolder(folderOfPath(os));
     if (folder.empty())
         return {};
     const std::string name = nameOf(os);

@@ -1,0 +1,212 @@
+#include "io/filebytes.h"
+
+#include "io/faultplan.h"
+#include "io/ioerror.h"
+#include "io/paths.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool fileHolds(const std::string &path, std::string_view bytes)
+{
+    const std::string os = osPath(path);
+    struct stat st;
+    if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<size_t>(st.st_size) != bytes.size() || injectedFault("open"))
+        return false;
+    const int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    size_t at = 0;
+    bool same = true;
+    while (same) {
+        const ssize_t n = injectedFault("read") ? -1 : ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            same = n == 0 && at == bytes.size();
+            break;
+        }
+        same = at + size_t(n) <= bytes.size() &&
+               std::memcmp(buffer, bytes.data() + at, size_t(n)) == 0;
+        at += size_t(n);
+    }
+    ::close(fd);
+    return same;
+}
+
+std::string readWholeFile(const std::string &path)
+{
+    if (injectedFault("open"))
+        throw IoError::fromErrno(errno, path, false);
+    const int fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        throw IoError::fromErrno(errno, path, false);
+    std::string bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        throw IoError::fromErrno(EISDIR, path, false);
+    }
+    if (st.st_size > 0)
+        bytes.reserve(static_cast<size_t>(st.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            const int err = errno;
+            ::close(fd);
+            throw IoError::fromErrno(err, path, false);
+        }
+        if (n == 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return bytes;
+}
+
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+
+size_t roundUp(size_t n, size_t unit)
+{
+    return (n + unit - 1) / unit * unit;
+}
+
+// Anonymous memory for `capacity` bytes, taken from the system as the bytes
+// are written. Session files run to tens of megabytes; taken a 4 KiB page
+// fault at a time their memory costs more than reading them (several times
+// more on virtual machines), so the whole 2 MiB stretches ask for huge pages.
+char *reserveBlock(size_t capacity)
+{
+    const bool huge = capacity >= HugePage;
+    const size_t asked = huge ? capacity + HugePage : capacity;
+    void *map = ::mmap(nullptr, asked, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED)
+        throw std::bad_alloc();
+    char *base = static_cast<char *>(map);
+    if (!huge)
+        return base;
+    // Trimmed to a 2 MiB boundary, where a huge page can start.
+    char *start = reinterpret_cast<char *>(roundUp(reinterpret_cast<uintptr_t>(base), HugePage));
+    if (start > base)
+        ::munmap(base, static_cast<size_t>(start - base));
+    ::munmap(start + capacity, static_cast<size_t>(base + asked - (start + capacity)));
+    ::madvise(start, capacity / HugePage * HugePage, MADV_HUGEPAGE);
+    return start;
+}
+
+} // namespace
+
+FileBytes::FileBytes(const std::string &path, size_t piece)
+    : m_path(path), m_piece(std::max<size_t>(piece, 1))
+{
+    if (injectedFault("open"))
+        throw IoError::fromErrno(errno, path, false);
+    m_fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0)
+        throw IoError::fromErrno(errno, path, false);
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(m_fd);
+        throw IoError::fromErrno(err, path, false);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // A pipe tells no size: read whole now, while no view can move.
+        try {
+            const std::string all = readWholeFile(path);
+            m_total = all.size();
+            m_mapped = roundUp(std::max<size_t>(m_total, 1), size_t(::sysconf(_SC_PAGESIZE)));
+            m_data = reserveBlock(m_mapped);
+            std::memcpy(m_data, all.data(), all.size());
+            m_size = m_total;
+        } catch (...) {
+            ::close(m_fd);
+            throw;
+        }
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_total = static_cast<size_t>(st.st_size);
+    if (m_total == 0) {
+        ::close(m_fd);
+        m_fd = -1;
+        return;
+    }
+    m_mapped = roundUp(m_total, size_t(::sysconf(_SC_PAGESIZE)));
+    try {
+        m_data = reserveBlock(m_mapped);
+    } catch (...) {
+        ::close(m_fd);
+        throw;
+    }
+}
+
+bool FileBytes::readMore()
+{
+    if (m_fd < 0)
+        return false;
+    const size_t want = std::min(m_piece, m_total - m_size);
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n =
+            injectedFault("read") ? -1 : ::read(m_fd, m_data + m_size + got, want - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            throw IoError::fromErrno(errno, m_path, false);
+        }
+        if (n == 0) {
+            // Shorter now than when opened: what is there is all there is.
+            m_total = m_size + got;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    m_size += got;
+    if (m_size == m_total) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    return got > 0;
+}
+
+std::string_view FileBytes::readAll()
+{
+    while (readMore()) {
+    }
+    return bytes();
+}
+
+void FileBytes::forget(size_t count)
+{
+    count = std::min(count, m_size);
+    if (count == 0)
+        return;
+    std::memmove(m_data, m_data + count, m_size - count);
+    m_size -= count;
+    m_total -= count;
+}
+
+FileBytes::~FileBytes()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    if (m_data)
+        ::munmap(m_data, m_mapped);
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// True when a regular file at `path` holds exactly `bytes`. False for
+// anything else, a file that cannot be read among it: the caller then
+// writes the file, and any fault shows there.
+bool fileHolds(const std::string &path, std::string_view bytes);
+
+// Reads the whole file; IoError when it cannot be opened or read.
+std::string readWholeFile(const std::string &path);
+
+// A file's bytes, read into memory of their own a piece at a time, as the
+// reader asks for them: a damaged file that runs to gigabytes costs only the
+// pieces read before its fault. The bytes keep their address as more come
+// in, and stay as they were however the file changes afterwards, so views
+// into them hold for as long as the object lives. A file that grows after it
+// was opened is read to the size it had. IoError naming the file when it
+// cannot be opened or read; std::bad_alloc when there is no memory for it.
+class FileBytes
+{
+public:
+    static constexpr size_t Piece = size_t(4) << 20;
+
+    explicit FileBytes(const std::string &path, size_t piece = Piece);
+    ~FileBytes();
+    FileBytes(const FileBytes &) = delete;
+    FileBytes &operator=(const FileBytes &) = delete;
+
+    // The bytes read so far.
+    std::string_view bytes() const { return {m_data, m_size}; }
+    // Reads the next piece, of `piece` bytes or the rest of the file; false,
+    // reading nothing, once the whole file is in.
+    bool readMore();
+    std::string_view readAll();
+    // Lets go of the first `count` bytes read: the rest move to the front,
+    // where the next pieces follow them, so a pass over a file that needs
+    // only its last bytes holds a piece or two in memory however long the
+    // file is. Views taken before now see other bytes.
+    void forget(size_t count);
+
+private:
+    std::string m_path;
+    size_t m_piece;
+    int m_fd = -1;
+    char *m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_mapped = 0;
+    size_t m_total = 0;
+};

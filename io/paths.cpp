@@ -1,0 +1,118 @@
+#include "io/paths.h"
+
+#include "io/codepage.h"
+#include "io/faultplan.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileStamp stampOf(const struct stat &st)
+{
+    return {true, static_cast<unsigned long long>(st.st_dev),
+            static_cast<unsigned long long>(st.st_ino), static_cast<long long>(st.st_size),
+            static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+} // namespace
+
+FileStamp fileStamp(const std::string &path)
+{
+    struct stat st;
+    if (::stat(osPath(path).c_str(), &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+bool hasControlCharacter(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; });
+}
+
+std::string nonFileAt(const std::string &path, bool followLinks)
+{
+    struct stat st;
+    if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
+        return errno == ELOOP ? "a loop of symbolic links" : "";
+    if (S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return "a folder";
+    if (S_ISFIFO(st.st_mode))
+        return "a FIFO (named pipe)";
+    if (S_ISSOCK(st.st_mode))
+        return "a socket";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return "a device";
+    if (S_ISLNK(st.st_mode))
+        return "a loop of symbolic links";
+    return "not a regular file";
+}
+
+IoError notAFile(const std::string &path, const std::string &what)
+{
+    return IoError(5, "File access denied", path,
+                   "It is " + what +
+                       ", not a regular file; only a regular file is read or replaced.");
+}
+
+FileStamp fileStampOf(int fd)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0)
+        return {};
+    return stampOf(st);
+}
+
+std::string folderOfPath(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+void makeFolders(const std::string &path)
+{
+    const std::string os = osPath(path);
+    for (size_t end = os.find('/', 1);; end = os.find('/', end + 1)) {
+        const std::string folder = os.substr(0, end);
+        struct stat st;
+        if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) {
+            if (injectedFault("make folder") ||
+                (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+                throw IoError::fromErrno(errno, toAnsi(QFile::decodeName(folder.c_str())), true);
+        }
+        if (end == std::string::npos)
+            break;
+    }
+}
+
+bool fileExists(const std::string &path)
+{
+    struct stat st;
+    return ::stat(osPath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool pathExists(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(osPath(path).c_str(), &st) == 0;
+}
+
+bool isSymbolicLink(const std::string &path)
+{
+    struct stat st;
+    return ::lstat(osPath(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::string osPath(const std::string &path)
+{
+    return QFile::encodeName(fromAnsi(path)).toStdString();
+}
