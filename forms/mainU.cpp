@@ -316,7 +316,7 @@ void TfmMain::setSessionLoading(bool loading)
     if (loading)
         showStatus(QStringLiteral("Loading the session\u2026"));
     else if (statusText() == QStringLiteral("Loading the session\u2026"))
-        showStatus(QString());
+        showStatus(m_readOnlyReason); // empty unless another copy has the folder
 }
 
 std::function<void()> &TfmMain::sessionLoadHook()

@@ -1466,7 +1466,14 @@ void FormsTest::aSecondCopyOnlyLooks()
     saveQuakeReviews({"castle"});
     const QString reason =
         QStringLiteral("Read-only: another copy of Critora is using this folder");
+    // Set as the program sets it, before the window shows and the session
+    // is read: the reason outlasts the loading line.
+    m_main.reset();
+    m_store = std::make_unique<ReviewStore>();
+    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
     main().setReadOnly(reason);
+    m_main->show();
+    QTRY_VERIFY(m_main->sessionLoaded());
     QCOMPARE(main().statusText(), reason);
     click("bnQuake2");
     QVERIFY(!child<QPushButton>("bnSave")->isEnabled());
