@@ -57,6 +57,7 @@ private slots:
     void cleanup();
 
     void quakeSaveWritesPageSessionFileAndListRow();
+    void everyControlReachesTheSessionFileAndComesBack();
     void quake2GradeAndSign();
     void inspectionSaveWithMarkersAndIntroductionTemplate();
     void captionWarnings();
@@ -337,6 +338,80 @@ void FormsTest::quakeSaveWritesPageSessionFileAndListRow()
                                 "pages of this kind are saved to %1")
                      .arg(QString::fromStdString(m_cwd->folder().path() + "pages/"))),
              qPrintable(main().statusText()));
+}
+
+// Every box, memo and list of each form, filled through the window with a
+// value of its own, lands in its own place of the session file (a golden
+// file written by hand from the file's layout) and comes back into the same
+// control: two fields swapped anywhere on the way show here.
+void FormsTest::everyControlReachesTheSessionFileAndComesBack()
+{
+    const struct
+    {
+        const char *button;
+        const char *file;
+        const char *golden;
+        const char *name;
+    } kinds[] = {
+        {"bnQuake", "Quake.DAT", "form-quake.DAT", "file-quake"},
+        {"bnQuake2", "Quake2.DAT", "form-quake2.DAT", "file-quake2"},
+        {"BitBtn1", "Inspection.DAT", "form-inspection.DAT", "file-ins"},
+    };
+    for (const auto &k : kinds) {
+        click(k.button);
+        std::map<QString, QString> typed;
+        for (QLineEdit *box : form()->findChildren<QLineEdit *>()) {
+            const QString name = box->objectName();
+            if (!name.startsWith(QLatin1String("txt")))
+                continue;
+            const QString value = name == QLatin1String("txtFilename") ? QLatin1String(k.name)
+                                  : name == QLatin1String("txtDirTo")  ? QStringLiteral("pages/")
+                                  : name == QLatin1String("txtExtTo")  ? QStringLiteral(".htm")
+                                                                       : name + "-value";
+            type(name.toLatin1().constData(), value);
+            typed[name] = value;
+        }
+        for (QPlainTextEdit *memo : form()->findChildren<QPlainTextEdit *>()) {
+            const QString name = memo->objectName();
+            typeMemo(name.toLatin1().constData(), name + " one\n" + name + " two");
+            typed[name] = memo->toPlainText();
+        }
+        for (QComboBox *list : form()->findChildren<QComboBox *>()) {
+            choose(list->objectName().toLatin1().constData(), 1);
+            typed[list->objectName()] = list->currentText();
+        }
+        click("bnSave");
+        QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+
+        // The stamp is the moment of the save; the golden file has its place.
+        std::string written = readBytes(k.file);
+        const int kind = form()->kind();
+        const TReview &saved = m_store->reviews(kind)[0];
+        const std::string stamp = "\r\n" + saved.SavedTime + "\r\n" + saved.SavedDate + "\r\n";
+        const size_t at = written.find(stamp);
+        QVERIFY(at != std::string::npos);
+        written.replace(at, stamp.size(), "\r\nTIME\r\nDATE\r\n");
+        QCOMPARE(written, testData(k.golden));
+
+        // Loaded back after a restart, every control shows what was typed.
+        QVERIFY(main().close());
+        restartMain();
+        click(k.button);
+        loadRow(0);
+        for (const auto &[name, value] : typed) {
+            QWidget *control = form()->findChild<QWidget *>(name);
+            QString shown;
+            if (auto *box = qobject_cast<QLineEdit *>(control))
+                shown = box->text();
+            else if (auto *memo = qobject_cast<QPlainTextEdit *>(control))
+                shown = memo->toPlainText();
+            else if (auto *list = qobject_cast<QComboBox *>(control))
+                shown = list->currentText();
+            // The reviewer of a Quake review is no part of the file: it stays
+            // the settings' reviewer, as typed before the restart.
+            QVERIFY2(shown == value, qPrintable(name + ": " + shown));
+        }
+    }
 }
 
 void FormsTest::quake2GradeAndSign()
