@@ -2,42 +2,26 @@
 
 #include "io/codepage.h"
 #include "store/review.h"
+#include "store/reviewfields.h"
 
 #include <QList>
 #include <QString>
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
 
 namespace {
 
 constexpr int MaxCaptionLength = 31;
 
-struct MemoRule
-{
-    std::vector<std::string> ReviewFormValues::*lines;
-    const char *field;
-    const char *label; // as the form's tab names it
-};
+// The boxes whose text becomes part of a page's path.
+constexpr std::string_view PathBoxes[] = {"txtFilename", "txtDirTo", "txtExtTo"};
 
-constexpr MemoRule Memos[] = {
-    {&ReviewFormValues::ReviewMemo, "ReviewMemo", "Review"},
-    {&ReviewFormValues::QuorvaneMemo, "QuorvaneMemo", "Introduction"},
-    {&ReviewFormValues::AuthorMemo, "AuthorMemo", "Author Info"},
-    {&ReviewFormValues::ArchMemo, "ArchMemo", "Architecture"},
-    {&ReviewFormValues::TexMemo, "TexMemo", "Texture and Lighting"},
-    {&ReviewFormValues::WalkMemo, "WalkMemo", "Walk Through"},
-    {&ReviewFormValues::GameplayMemo, "GameplayMemo", "Gameplay"},
-    {&ReviewFormValues::ConclusionMemo, "ConclusionMemo", "Conclusion"},
-};
-
-constexpr struct
+bool isPathBox(const TextField &f)
 {
-    std::string ReviewFormValues::*text;
-    const char *field;
-    const char *label;
-} PathBoxes[] = {
-    {&ReviewFormValues::txtFilename, "txtFilename", "Output Filename"},
-    {&ReviewFormValues::txtDirTo, "txtDirTo", "Save Directory"},
-    {&ReviewFormValues::txtExtTo, "txtExtTo", "File Extension"},
-};
+    return std::find(std::begin(PathBoxes), std::end(PathBoxes), f.control) != std::end(PathBoxes);
+}
 
 constexpr std::string ReviewFormValues::*Captions[] = {
     &ReviewFormValues::txtCaption1, &ReviewFormValues::txtCaption2, &ReviewFormValues::txtCaption3,
@@ -51,29 +35,32 @@ std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
     // A path is stored in the session file in its code page; a character
     // outside it would be stored as a character reference and name another
     // file.
-    for (const auto &box : PathBoxes) {
-        if (const auto c = firstOutsideCodePage(fromAnsiForEditing(v.*box.text)))
+    for (const TextField &box : textFields()) {
+        if (!isPathBox(box))
+            continue;
+        if (const auto c = firstOutsideCodePage(fromAnsiForEditing(v.*box.form)))
             refusals.push_back(
-                {box.field, 0,
+                {box.control, 0,
                  "The box \"" + std::string(box.label) + "\" holds the character \"" +
                      toAnsi(QString::fromUcs4(&*c, 1)) +
                      "\", which a page's path cannot hold here.\r\nPlease use a name without it."});
     }
-    for (int n = 1; n <= 4; ++n) {
+    for (const TextField &box : textFields()) {
+        const std::string_view control = box.control;
+        if (!control.starts_with("txtCaption") || !fieldOfKind(box.kinds, kind))
+            continue;
         // Characters as the reader sees them, not the bytes they are stored in.
-        if (fromAnsiForEditing(v.*Captions[n - 1]).toUcs4().size() > MaxCaptionLength)
-            refusals.push_back({"txtCaption" + std::to_string(n), 0,
-                                "Caption length in Caption " + std::to_string(n) +
+        if (fromAnsiForEditing(v.*box.form).toUcs4().size() > MaxCaptionLength)
+            refusals.push_back({box.control, 0,
+                                "Caption length in Caption " + std::string(control.substr(10)) +
                                     " Input box is greater than 31 characters\r\nPlease shorten "
                                     "caption"});
     }
-    for (const auto &memo : Memos) {
-        const auto &lines = v.*memo.lines;
-        const bool ofKind =
-            (kind == KindInspection) != (memo.lines == &ReviewFormValues::ReviewMemo);
-        if (!ofKind || lines.size() <= size_t(MaxMemoLines))
+    for (const MemoField &memo : memoFields()) {
+        const auto &lines = v.*memo.form;
+        if (!fieldOfKind(memo.kinds, kind) || lines.size() <= size_t(MaxMemoLines))
             continue;
-        refusals.push_back({memo.field, MaxMemoLines + 1,
+        refusals.push_back({memo.control, MaxMemoLines + 1,
                             "The memo \"" + std::string(memo.label) + "\" has " +
                                 std::to_string(lines.size()) + " lines; a review keeps at most " +
                                 std::to_string(MaxMemoLines) +

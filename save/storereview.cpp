@@ -6,6 +6,7 @@
 #include "pages/reviewpages.h"
 #include "save/saverules.h"
 #include "store/ownfiles.h"
+#include "store/reviewfields.h"
 #include "store/reviewkind.h"
 
 #include <QDateTime>
@@ -34,24 +35,6 @@ std::vector<std::string> oneLineEach(const std::vector<std::string> &lines)
     for (const auto &line : lines)
         out.push_back(oneLine(line));
     return out;
-}
-
-struct MemoSource
-{
-    const std::vector<std::string> *lines;
-    int array;
-    int counter;
-};
-
-std::vector<MemoSource> memosOf(int kind, const ReviewFormValues &v)
-{
-    if (kind != KindInspection)
-        return {{&v.ReviewMemo, 0, 1}};
-    return {
-        {&v.AuthorMemo, 1, 1},   {&v.ArchMemo, 2, 2},     {&v.TexMemo, 3, 3},
-        {&v.WalkMemo, 4, 4},     {&v.GameplayMemo, 5, 5}, {&v.ConclusionMemo, 6, 6},
-        {&v.QuorvaneMemo, 7, 7},
-    };
 }
 
 bool isEmptySlot(const TReview &review)
@@ -87,39 +70,16 @@ int targetSlot(ReviewStore &store, int kind)
 void copyFields(TReview &r, int kind, const ReviewFormValues &v)
 {
     r.ReviewKind = kind;
-    r.FileName = v.txtFilename.empty() ? kindInfo(kind).defaultFileName : oneLine(v.txtFilename);
-    r.SaveDir = oneLine(v.txtDirTo);
-    r.SaveExt = oneLine(v.txtExtTo);
-    r.MapName = oneLine(v.txtMapName);
-    r.Author = oneLine(v.txtAuthor);
-    r.FileSize = oneLine(v.txtFileSize);
-    r.Players = oneLine(v.txtPlayers);
-    r.Caption1 = oneLine(v.txtCaption1);
-    r.Caption2 = oneLine(v.txtCaption2);
-    r.SmallPic1 = oneLine(v.txtSmall1);
-    r.LargePic1 = oneLine(v.txtLarge1);
-    r.SmallPic2 = oneLine(v.txtSmall2);
-    r.LargePic2 = oneLine(v.txtLarge2);
-    r.AuthorEmail = oneLine(v.txtAuthorEmail);
-    r.AuthorWeb = oneLine(v.txtAuthorWeb);
-    r.DownloadLink = oneLine(v.txtDownload);
-
-    if (kind == KindInspection) {
-        r.Caption3 = oneLine(v.txtCaption3);
-        r.Caption4 = oneLine(v.txtCaption4);
-        r.SmallPic3 = oneLine(v.txtSmall3);
-        r.LargePic3 = oneLine(v.txtLarge3);
-        r.SmallPic4 = oneLine(v.txtSmall4);
-        r.LargePic4 = oneLine(v.txtLarge4);
-        r.ScoreIndex = v.cbReview.index;
-        r.ScoreText = oneLine(v.cbReview.text);
-        r.Reviewer = oneLine(v.txtReviewer);
-    } else {
-        r.ScoreIndex = v.ComboBox1.index;
-        r.ScoreText = oneLine(v.ComboBox1.text);
-        if (kind == KindQuake2) {
-            r.SignIndex = v.ComboBox2.index;
-            r.SignText = oneLine(v.ComboBox2.text);
+    for (const TextField &f : textFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            r.*f.record = oneLine(v.*f.form);
+    }
+    if (v.txtFilename.empty())
+        r.FileName = kindInfo(kind).defaultFileName;
+    for (const ListField &f : listFields()) {
+        if (fieldOfKind(f.kinds, kind)) {
+            r.*f.index = (v.*f.form).index;
+            r.*f.text = oneLine((v.*f.form).text);
         }
     }
 }
@@ -169,7 +129,6 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
         return;
     if (const auto refusals = saveRefusals(kind, values); !refusals.empty())
         throw Refusal(refusals.front().text);
-    const auto memos = memosOf(kind, values);
 
     for (const int k : ReviewStore::Kinds) {
         auto &st = store.state(k);
@@ -187,8 +146,10 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
     auto &reviews = store.reviews(kind);
     TReview &review = reviews[static_cast<size_t>(slot)];
     copyFields(review, kind, values);
-    for (const auto &memo : memos)
-        setStoredLines(review, memo.array, memo.counter, oneLineEach(*memo.lines));
+    for (const MemoField &memo : memoFields()) {
+        if (fieldOfKind(memo.kinds, kind))
+            setStoredLines(review, memo.array, memo.counter, oneLineEach(values.*memo.form));
+    }
     review.SavedTime = stamp.time;
     review.SavedDate = stamp.date;
     store.state(kind).OwnSlot = slot;
@@ -206,8 +167,10 @@ const TReviewCollection &previewCollection(int kind, const ReviewFormValues &val
     copyFields(review, kind, values);
     // A memo longer than the store holds is refused at the save; the preview
     // shows what fits.
-    for (const auto &memo : memosOf(kind, values)) {
-        std::vector<std::string> lines = oneLineEach(*memo.lines);
+    for (const MemoField &memo : memoFields()) {
+        if (!fieldOfKind(memo.kinds, kind))
+            continue;
+        std::vector<std::string> lines = oneLineEach(values.*memo.form);
         if (lines.size() > size_t(MaxMemoLines))
             lines.resize(size_t(MaxMemoLines));
         setStoredLines(review, memo.array, memo.counter, lines);

@@ -1,6 +1,7 @@
 #include "store/sessionlist.h"
 
 #include "io/fileio.h"
+#include "store/reviewfields.h"
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
@@ -19,36 +20,28 @@ std::vector<std::string> linesOf(const TReview &r, int array, int counter)
     return {lines.begin(), lines.end()};
 }
 
-// Moves the fields a Quake or Quake 2 review keeps from `from` into `to`.
+// Moves the fields a review of `kind` keeps from `from` into `to`.
 void moveDown(TReview &to, TReview &from, int kind)
 {
     to.ReviewKind = from.ReviewKind;
-    to.FileName = std::move(from.FileName);
-    to.SaveDir = std::move(from.SaveDir);
-    to.SaveExt = std::move(from.SaveExt);
-    to.MapName = std::move(from.MapName);
-    to.Author = std::move(from.Author);
-    to.FileSize = std::move(from.FileSize);
-    to.Players = std::move(from.Players);
-    to.LastLine[1] = from.LastLine[1];
-    to.Lines[0] = std::move(from.Lines[0]);
-    to.Caption1 = std::move(from.Caption1);
-    to.Caption2 = std::move(from.Caption2);
-    to.SmallPic1 = std::move(from.SmallPic1);
-    to.LargePic1 = std::move(from.LargePic1);
-    to.SmallPic2 = std::move(from.SmallPic2);
-    to.LargePic2 = std::move(from.LargePic2);
-    to.AuthorEmail = std::move(from.AuthorEmail);
-    to.AuthorWeb = std::move(from.AuthorWeb);
-    to.DownloadLink = std::move(from.DownloadLink);
-    to.ScoreText = std::move(from.ScoreText);
-    to.ScoreIndex = from.ScoreIndex;
+    for (const TextField &f : textFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            to.*f.record = std::move(from.*f.record);
+    }
+    for (const ListField &f : listFields()) {
+        if (fieldOfKind(f.kinds, kind)) {
+            to.*f.index = from.*f.index;
+            to.*f.text = std::move(from.*f.text);
+        }
+    }
+    for (const MemoField &f : memoFields()) {
+        if (fieldOfKind(f.kinds, kind)) {
+            to.LastLine[size_t(f.counter)] = from.LastLine[size_t(f.counter)];
+            to.Lines[size_t(f.array)] = std::move(from.Lines[size_t(f.array)]);
+        }
+    }
     to.SavedTime = std::move(from.SavedTime);
     to.SavedDate = std::move(from.SavedDate);
-    if (kind == KindQuake2) {
-        to.SignText = std::move(from.SignText);
-        to.SignIndex = from.SignIndex;
-    }
 }
 
 } // namespace
@@ -77,43 +70,18 @@ ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot)
     store.state(kind).EditIndex = slot;
 
     ReviewFormValues v;
-    v.txtFilename = r.FileName;
-    v.txtDirTo = r.SaveDir;
-    v.txtExtTo = r.SaveExt;
-    v.txtMapName = r.MapName;
-    v.txtAuthor = r.Author;
-    v.txtFileSize = r.FileSize;
-    v.txtPlayers = r.Players;
-    v.txtCaption1 = r.Caption1;
-    v.txtCaption2 = r.Caption2;
-    v.txtSmall1 = r.SmallPic1;
-    v.txtLarge1 = r.LargePic1;
-    v.txtSmall2 = r.SmallPic2;
-    v.txtLarge2 = r.LargePic2;
-    v.txtAuthorEmail = r.AuthorEmail;
-    v.txtAuthorWeb = r.AuthorWeb;
-    v.txtDownload = r.DownloadLink;
-    if (kind == KindInspection) {
-        v.txtReviewer = r.Reviewer;
-        v.QuorvaneMemo = linesOf(r, 7, 7);
-        v.AuthorMemo = linesOf(r, 1, 1);
-        v.ArchMemo = linesOf(r, 2, 2);
-        v.TexMemo = linesOf(r, 3, 3);
-        v.WalkMemo = linesOf(r, 4, 4);
-        v.GameplayMemo = linesOf(r, 5, 5);
-        v.ConclusionMemo = linesOf(r, 6, 6);
-        v.txtCaption3 = r.Caption3;
-        v.txtCaption4 = r.Caption4;
-        v.txtSmall3 = r.SmallPic3;
-        v.txtLarge3 = r.LargePic3;
-        v.txtSmall4 = r.SmallPic4;
-        v.txtLarge4 = r.LargePic4;
-        v.cbReview.index = r.ScoreIndex;
-    } else {
-        v.ReviewMemo = linesOf(r, 0, 1);
-        v.ComboBox1.index = r.ScoreIndex;
-        if (kind == KindQuake2)
-            v.ComboBox2.index = r.SignIndex;
+    for (const TextField &f : textFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            v.*f.form = r.*f.record;
+    }
+    for (const MemoField &f : memoFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            v.*f.form = linesOf(r, f.array, f.counter);
+    }
+    // A list is shown at its stored position; its text comes from the list.
+    for (const ListField &f : listFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            (v.*f.form).index = r.*f.index;
     }
     return v;
 }
@@ -125,13 +93,8 @@ void DeleteReview(ReviewStore &store, int kind, int slot)
     if (slot < 0 || slot > LastSlot)
         throw std::out_of_range("no slot " + std::to_string(slot) + " to delete");
     auto &reviews = store.reviews(kind);
-    for (int i = slot + 1; i <= LastSlot; ++i) {
-        // An inspection review keeps every field; it moves whole.
-        if (kind == KindInspection)
-            reviews[static_cast<size_t>(i - 1)] = std::move(reviews[static_cast<size_t>(i)]);
-        else
-            moveDown(reviews[static_cast<size_t>(i - 1)], reviews[static_cast<size_t>(i)], kind);
-    }
+    for (int i = slot + 1; i <= LastSlot; ++i)
+        moveDown(reviews[static_cast<size_t>(i - 1)], reviews[static_cast<size_t>(i)], kind);
     // With every slot in use the last review would otherwise stay in both
     // slot 149 and slot 150.
     reviews[LastSlot] = TReview{};

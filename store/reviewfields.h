@@ -1,0 +1,67 @@
+#pragma once
+
+#include "store/formvalues.h"
+#include "store/review.h"
+
+#include <span>
+#include <string>
+#include <vector>
+
+// The review's fields, one row each: what the form's control is called (the
+// ReviewFormValues member of the same name), the label the reviewer reads,
+// where the record keeps it and which kinds have it. The copy from a form
+// into the record, the reload into a form, the delete's move-down, the
+// save's refusals and the problems' labels all walk these rows; the session
+// file layouts and the page writers name fields where their format needs.
+
+// `kinds` of a row: the bit 1 << kind of each kind that has the field.
+inline constexpr unsigned AllKinds = 1u << KindQuake | 1u << KindQuake2 | 1u << KindInspection;
+inline constexpr unsigned QuakeKinds = 1u << KindQuake | 1u << KindQuake2;
+inline constexpr unsigned InspectionOnly = 1u << KindInspection;
+
+constexpr bool fieldOfKind(unsigned kinds, int kind)
+{
+    return kind >= 0 && kind < 32 && (kinds & (1u << kind)) != 0;
+}
+
+// A one-line box.
+struct TextField
+{
+    const char *control;
+    const char *label;
+    std::string TReview::*record;
+    std::string ReviewFormValues::*form;
+    unsigned kinds;
+};
+
+// A memo: its lines go to Lines[array], its last index to LastLine[counter].
+struct MemoField
+{
+    const char *control;
+    const char *label;
+    int array;
+    int counter;
+    std::vector<std::string> ReviewFormValues::*form;
+    unsigned kinds;
+};
+
+// A drop-down list: its position and its text.
+struct ListField
+{
+    const char *control;
+    const char *label;
+    int TReview::*index;
+    std::string TReview::*text;
+    ComboValue ReviewFormValues::*form;
+    unsigned kinds;
+};
+
+// In the order the forms show them.
+std::span<const TextField> textFields();
+std::span<const ListField> listFields();
+std::span<const MemoField> memoFields();
+
+// The label of the control named `control` ("Review", "Picture 1 Caption");
+// nullptr for a name that is no field. `order` gets its place among all the
+// fields, boxes first, then lists, then memos.
+const char *controlLabel(std::string_view control, size_t *order = nullptr);
