@@ -1,5 +1,7 @@
 #include "checks/markupcheck.h"
 
+#include "store/reviewfields.h"
+
 #include "pages/reviewpages.h"
 #include "save/storereview.h"
 
@@ -24,38 +26,12 @@ struct FieldText
     int line; // from 1 in a memo, 0 in a box
 };
 
-constexpr std::array<std::pair<std::string TReview::*, const char *>, 20> Boxes = {{
-    {&TReview::MapName, "txtMapName"},         {&TReview::Author, "txtAuthor"},
-    {&TReview::FileSize, "txtFileSize"},       {&TReview::Players, "txtPlayers"},
-    {&TReview::Caption1, "txtCaption1"},       {&TReview::Caption2, "txtCaption2"},
-    {&TReview::Caption3, "txtCaption3"},       {&TReview::Caption4, "txtCaption4"},
-    {&TReview::SmallPic1, "txtSmall1"},        {&TReview::LargePic1, "txtLarge1"},
-    {&TReview::SmallPic2, "txtSmall2"},        {&TReview::LargePic2, "txtLarge2"},
-    {&TReview::SmallPic3, "txtSmall3"},        {&TReview::LargePic3, "txtLarge3"},
-    {&TReview::SmallPic4, "txtSmall4"},        {&TReview::LargePic4, "txtLarge4"},
-    {&TReview::AuthorEmail, "txtAuthorEmail"}, {&TReview::AuthorWeb, "txtAuthorWeb"},
-    {&TReview::DownloadLink, "txtDownload"},   {&TReview::Reviewer, "txtReviewer"},
-}};
-
-// The memo each array of lines holds: Quake and Quake 2 reviews keep theirs
-// in array 0, inspection reviews in arrays 1 to 7.
-struct Memo
+// The boxes whose text goes onto the page: all but the three that make its
+// path.
+bool onThePage(const TextField &f)
 {
-    int array;
-    int counter;
-    const char *field;
-};
-constexpr Memo QuakeMemos[] = {{0, 1, "ReviewMemo"}};
-constexpr Memo InspectionMemos[] = {
-    {1, 1, "AuthorMemo"},   {2, 2, "ArchMemo"},       {3, 3, "TexMemo"},      {4, 4, "WalkMemo"},
-    {5, 5, "GameplayMemo"}, {6, 6, "ConclusionMemo"}, {7, 7, "QuorvaneMemo"},
-};
-
-std::span<const Memo> memosOf(int kind)
-{
-    if (kind == KindInspection)
-        return InspectionMemos;
-    return QuakeMemos;
+    const std::string_view control = f.control;
+    return control != "txtFilename" && control != "txtDirTo" && control != "txtExtTo";
 }
 
 std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string &reviewer)
@@ -65,13 +41,17 @@ std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string 
         if (!text.empty())
             out.push_back({text.data(), text.data() + text.size(), field, line});
     };
-    for (const auto &[member, field] : Boxes)
-        add(r.*member, field, 0);
+    for (const TextField &f : textFields()) {
+        if (onThePage(f))
+            add(r.*f.record, f.control, 0);
+    }
     add(reviewer, "txtReviewer", 0);
-    for (const Memo &memo : memosOf(kind)) {
+    for (const MemoField &memo : memoFields()) {
+        if (!fieldOfKind(memo.kinds, kind))
+            continue;
         const auto lines = storedLines(r, memo.array, memo.counter);
         for (size_t i = 0; i < lines.size(); ++i)
-            add(lines[i], memo.field, static_cast<int>(i) + 1);
+            add(lines[i], memo.control, static_cast<int>(i) + 1);
     }
     std::sort(out.begin(), out.end(), [](const FieldText &a, const FieldText &b) {
         return std::less<>()(a.begin, b.begin);
@@ -381,11 +361,12 @@ void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vect
 {
     for (const char *field : {"txtMapName", "txtAuthor", "txtPlayers", "txtCaption1", "txtCaption2",
                               "txtCaption3", "txtCaption4"}) {
-        const auto it = std::find_if(Boxes.begin(), Boxes.end(), [&](const auto &b) {
-            return std::string_view(b.second) == field;
+        const auto fields = textFields();
+        const auto it = std::find_if(fields.begin(), fields.end(), [&](const TextField &f) {
+            return std::string_view(f.control) == field;
         });
         TagWalk walk(field, out);
-        walk.line(r.*(it->first), 0);
+        walk.line(r.*(it->record), 0);
         walk.finish();
     }
     if (kind == KindInspection) {
@@ -410,8 +391,10 @@ void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vect
         walk.line(reviewer, 0);
         walk.finish();
     }
-    for (const Memo &memo : memosOf(kind)) {
-        TagWalk walk(memo.field, out);
+    for (const MemoField &memo : memoFields()) {
+        if (!fieldOfKind(memo.kinds, kind))
+            continue;
+        TagWalk walk(memo.control, out);
         const auto lines = storedLines(r, memo.array, memo.counter);
         for (size_t i = 0; i < lines.size(); ++i) {
             // The inspection page turns these lines into its grey and white

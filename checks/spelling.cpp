@@ -1,5 +1,7 @@
 #include "checks/spelling.h"
 
+#include "store/reviewfields.h"
+
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "store/review.h"
@@ -239,20 +241,15 @@ std::vector<Problem> checkSpelling(const SpellChecker &speller, int kind,
         for (size_t i = 0; i < lines.size(); ++i)
             check(lines[i], field, static_cast<int>(i) + 1);
     };
-    check(values.txtCaption1, "txtCaption1", 0);
-    check(values.txtCaption2, "txtCaption2", 0);
-    if (kind == KindInspection) {
-        check(values.txtCaption3, "txtCaption3", 0);
-        check(values.txtCaption4, "txtCaption4", 0);
-        checkMemo(values.QuorvaneMemo, "QuorvaneMemo");
-        checkMemo(values.AuthorMemo, "AuthorMemo");
-        checkMemo(values.ArchMemo, "ArchMemo");
-        checkMemo(values.TexMemo, "TexMemo");
-        checkMemo(values.WalkMemo, "WalkMemo");
-        checkMemo(values.GameplayMemo, "GameplayMemo");
-        checkMemo(values.ConclusionMemo, "ConclusionMemo");
-    } else {
-        checkMemo(values.ReviewMemo, "ReviewMemo");
+    // The captions and the memos are prose; the other boxes are names,
+    // addresses and paths.
+    for (const TextField &f : textFields()) {
+        if (std::string_view(f.control).starts_with("txtCaption") && fieldOfKind(f.kinds, kind))
+            check(values.*f.form, f.control, 0);
+    }
+    for (const MemoField &memo : memoFields()) {
+        if (fieldOfKind(memo.kinds, kind))
+            checkMemo(values.*memo.form, memo.control);
     }
     return problems;
 }
