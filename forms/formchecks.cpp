@@ -198,9 +198,9 @@ void FormChecks::wordsLearnt()
     emit wordsChanged();
 }
 
-void FormChecks::reveal(QWidget &form, const Problem &problem)
+void FormChecks::reveal(TReviewForm &form, const Problem &problem)
 {
-    auto *control = form.findChild<QWidget *>(QString::fromStdString(problem.field));
+    QWidget *control = form.controlFor(problem.field);
     if (!control)
         return;
     // Bring forward the tab page that holds it.

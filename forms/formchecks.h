@@ -38,7 +38,7 @@ public:
 
     // Shows the place of `problem` in `form`: its tab page, the control, the
     // line and column.
-    static void reveal(QWidget &form, const Problem &problem);
+    static void reveal(TReviewForm &form, const Problem &problem);
 
     SpellChecker &speller();
 

@@ -508,7 +508,7 @@ TfmPreview &TfmMain::preview()
         connect(m_preview, &TfmPreview::closed, ui->bnPreview,
                 [this] { ui->bnPreview->setChecked(false); });
         connect(m_preview, &TfmPreview::problemActivated, this, [this](int index) {
-            QWidget *shown = activeForm();
+            auto *shown = qobject_cast<TReviewForm *>(activeForm());
             if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
                 return;
             activateWindow();

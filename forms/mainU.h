@@ -150,7 +150,7 @@ private:
     WindowPlace m_previewPlace;      // as the settings file had it
     QTimer *m_previewTimer;          // gathers the changes of a burst of typing
     FormChecks *m_checks;
-    QTimer *m_checkTimer; // after typing pauses
+    QTimer *m_checkTimer;       // after typing pauses
     qint64 m_previewCostMs = 0; // what the last preview update took
     // The site kit offered for a page folder that lacks it; each folder once.
     std::set<QString> m_kitOffered;

@@ -29,15 +29,18 @@
 
 namespace {
 
+// Each control of the forms, by the name the core's table of fields and the
+// problems know it by.
 struct BoxField
 {
+    const char *name;
     QLineEdit *ReviewControls::*control;
     std::string ReviewFormValues::*field;
 };
 
 #define CRITORA_FIELD(name)                                                                        \
     {                                                                                              \
-        &ReviewControls::name, &ReviewFormValues::name                                             \
+#name, &ReviewControls::name, &ReviewFormValues::name                                      \
     }
 
 constexpr BoxField Boxes[] = {
@@ -53,6 +56,7 @@ constexpr BoxField Boxes[] = {
 
 struct MemoField
 {
+    const char *name;
     QPlainTextEdit *ReviewControls::*control;
     std::vector<std::string> ReviewFormValues::*field;
 };
@@ -66,6 +70,7 @@ constexpr MemoField Memos[] = {
 
 struct ComboField
 {
+    const char *name;
     QComboBox *ReviewControls::*control;
     ComboValue ReviewFormValues::*field;
 };
@@ -311,6 +316,23 @@ void TReviewForm::watchForChanges()
         if (QComboBox *combo = m_controls.*c.control)
             connect(combo, &QComboBox::currentIndexChanged, this, typed);
     }
+}
+
+QWidget *TReviewForm::controlFor(std::string_view field) const
+{
+    for (const auto &b : Boxes) {
+        if (field == b.name)
+            return m_controls.*b.control;
+    }
+    for (const auto &m : Memos) {
+        if (field == m.name)
+            return m_controls.*m.control;
+    }
+    for (const auto &c : Combos) {
+        if (field == c.name)
+            return m_controls.*c.control;
+    }
+    return nullptr;
 }
 
 QString TReviewForm::reviewText() const

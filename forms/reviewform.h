@@ -109,6 +109,9 @@ public:
     QString reviewText() const;
     // The folder the page is saved to, as typed.
     QString pageFolder() const;
+    // The control that holds `field` (as ReviewFormValues names it);
+    // nullptr when this form has none.
+    QWidget *controlFor(std::string_view field) const;
 
     // The values of every control the store knows, read now.
     ReviewFormValues values() const;
