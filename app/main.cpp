@@ -1,5 +1,5 @@
 #include "forms/dialogs.h"
-#include "forms/mainU.h"
+#include "forms/mainwindow.h"
 #include "forms/reviewsfolder.h"
 #include "io/codepage.h"
 #include "settings/settings.h"
@@ -70,8 +70,8 @@ int main(int argc, char *argv[])
 
     // The session store of the whole run.
     static ReviewStore store;
-    TfmMain fmMain(store, settings,
-                   QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    MainWindow fmMain(store, settings,
+                      QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
     if (!readOnly.isEmpty())
         fmMain.setReadOnly(readOnly);
     if (!fmMain.placeRemembered())

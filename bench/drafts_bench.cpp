@@ -2,7 +2,7 @@
 // 151 lines of 200 characters. Runs on Qt's offscreen platform.
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
-#include "forms/mainU.h"
+#include "forms/mainwindow.h"
 #include "forms/reviewform.h"
 #include "store/review.h"
 
@@ -19,7 +19,7 @@ void BM_WriteDraftsOfThreeFullForms(benchmark::State &state)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     ReviewStore store;
-    TfmMain main(store, (dir.path() + "/critora.ini").toStdString(), dir.path() + "/drafts");
+    MainWindow main(store, (dir.path() + "/critora.ini").toStdString(), dir.path() + "/drafts");
     QStringList lines;
     for (int i = 0; i < MaxMemoLines; ++i)
         lines.append(QString(200, QChar(u'a' + i % 26)));

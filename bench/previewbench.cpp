@@ -4,8 +4,8 @@
 // and the resident memory the open preview adds. Run under an X server
 // (bench/preview.sh starts Xvfb).
 #include "forms/dialogs.h"
-#include "forms/mainU.h"
-#include "forms/previewU.h"
+#include "forms/mainwindow.h"
+#include "forms/previewwindow.h"
 #include "forms/reviewform.h"
 #include "store/review.h"
 
@@ -50,12 +50,12 @@ QString lineOf(int i, bool prose)
     return line.left(200);
 }
 
-void measure(TfmMain &main, int kind, const char *name, bool prose)
+void measure(MainWindow &main, int kind, const char *name, bool prose)
 {
     QStringList lines;
     for (int i = 0; i < MaxMemoLines; ++i)
         lines.append(lineOf(i, prose));
-    TReviewForm *form = main.form(kind);
+    ReviewForm *form = main.form(kind);
     const QList<QPlainTextEdit *> memos = form->findChildren<QPlainTextEdit *>();
     for (QPlainTextEdit *memo : memos)
         memo->setPlainText(lines.join(u'\n'));
@@ -93,7 +93,7 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     QDir::setCurrent(dir.path());
     ReviewStore store;
-    TfmMain main(store, (dir.path() + "/critora.ini").toStdString(), dir.path() + "/drafts");
+    MainWindow main(store, (dir.path() + "/critora.ini").toStdString(), dir.path() + "/drafts");
     main.show();
     while (!main.sessionLoaded())
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);

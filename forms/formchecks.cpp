@@ -91,7 +91,7 @@ SpellChecker &FormChecks::speller()
     return *m_speller;
 }
 
-const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle style,
+const std::vector<Problem> &FormChecks::run(const ReviewForm &form, PageStyle style,
                                             bool yourReview)
 {
     const ReviewFormValues values = form.values();
@@ -123,7 +123,7 @@ const std::vector<Problem> &FormChecks::run(const TReviewForm &form, PageStyle s
     return m_problems;
 }
 
-void FormChecks::watch(TReviewForm &form)
+void FormChecks::watch(ReviewForm &form)
 {
     for (QPlainTextEdit *memo : form.findChildren<QPlainTextEdit *>()) {
         m_memos.push_back(memo);
@@ -198,7 +198,7 @@ void FormChecks::wordsLearnt()
     emit wordsChanged();
 }
 
-void FormChecks::reveal(TReviewForm &form, const Problem &problem)
+void FormChecks::reveal(ReviewForm &form, const Problem &problem)
 {
     QWidget *control = form.controlFor(problem.field);
     if (!control)

@@ -13,7 +13,7 @@
 class QPlainTextEdit;
 class QWidget;
 class SpellChecker;
-class TReviewForm;
+class ReviewForm;
 
 // The checks of the form shown: markup, pictures and spelling, with the
 // spelling underlined in the memos as the reviewer types and offered for
@@ -30,15 +30,15 @@ public:
     ~FormChecks() override;
 
     // Checks `form` as it stands; the problems are kept until the next run.
-    const std::vector<Problem> &run(const TReviewForm &form, PageStyle style, bool yourReview);
+    const std::vector<Problem> &run(const ReviewForm &form, PageStyle style, bool yourReview);
     const std::vector<Problem> &problems() const { return m_problems; }
 
     // Underlines the misspelt words of `form`'s memos from now on.
-    void watch(TReviewForm &form);
+    void watch(ReviewForm &form);
 
     // Shows the place of `problem` in `form`: its tab page, the control, the
     // line and column.
-    static void reveal(TReviewForm &form, const Problem &problem);
+    static void reveal(ReviewForm &form, const Problem &problem);
 
     SpellChecker &speller();
 

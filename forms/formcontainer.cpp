@@ -2,19 +2,19 @@
 
 #include <QPainter>
 
-TFormContainer::TFormContainer(QWidget *parent) : QWidget(parent)
+FormContainer::FormContainer(QWidget *parent) : QWidget(parent)
 {
     // Painted rather than set in the palette, which the hosted forms would
     // inherit.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void TFormContainer::paintEvent(QPaintEvent *)
+void FormContainer::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), Qt::black);
 }
 
-void TFormContainer::ShowForm(QWidget *form, bool freeOld)
+void FormContainer::ShowForm(QWidget *form, bool freeOld)
 {
     QWidget *old = m_active;
     if (old == form)
@@ -32,7 +32,7 @@ void TFormContainer::ShowForm(QWidget *form, bool freeOld)
     form->show();
 }
 
-void TFormContainer::resizeEvent(QResizeEvent *event)
+void FormContainer::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_active)

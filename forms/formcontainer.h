@@ -6,12 +6,12 @@
 #include <utility>
 
 // Hosts one borderless form at a time, filling the container's area.
-class TFormContainer : public QWidget
+class FormContainer : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TFormContainer(QWidget *parent = nullptr);
+    explicit FormContainer(QWidget *parent = nullptr);
 
     // The form shown now; nullptr until the first one.
     QWidget *ActiveForm() const { return m_active; }

@@ -115,23 +115,23 @@ void setMemoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines)
     memo->setPlainText(joined);
 }
 
-TReviewForm::TReviewForm(ReviewFormHost &main, int kind, QWidget *parent)
+ReviewForm::ReviewForm(ReviewFormHost &main, int kind, QWidget *parent)
     : QWidget(parent), m_main(main), m_kind(kind)
 {
 }
 
-TReviewForm::~TReviewForm()
+ReviewForm::~ReviewForm()
 {
     giveSettings();
 }
 
-void TReviewForm::clearBoxes(std::initializer_list<QLineEdit *> boxes)
+void ReviewForm::clearBoxes(std::initializer_list<QLineEdit *> boxes)
 {
     for (QLineEdit *box : boxes)
         box->clear();
 }
 
-void TReviewForm::clearQuakeReview(const QString &pictureFolder)
+void ReviewForm::clearQuakeReview(const QString &pictureFolder)
 {
     const ReviewControls &c = m_controls;
     clearBoxes({c.txtFilename, c.txtMapName, c.txtDownload, c.txtAuthor, c.txtAuthorEmail,
@@ -141,7 +141,7 @@ void TReviewForm::clearQuakeReview(const QString &pictureFolder)
         picture->setText(pictureFolder);
 }
 
-ReviewFormValues TReviewForm::values() const
+ReviewFormValues ReviewForm::values() const
 {
     ReviewFormValues v;
     for (const auto &b : Boxes) {
@@ -161,14 +161,14 @@ ReviewFormValues TReviewForm::values() const
     return v;
 }
 
-void TReviewForm::showValues(const ReviewFormValues &v)
+void ReviewForm::showValues(const ReviewFormValues &v)
 {
     fill([&] { showStoredValues(v); });
     // What is shown now is what is stored.
     setDirty(false);
 }
 
-void TReviewForm::showStoredValues(const ReviewFormValues &v)
+void ReviewForm::showStoredValues(const ReviewFormValues &v)
 {
     for (const auto &b : Boxes) {
         // The reviewer of a Quake review is not stored, so a reload keeps
@@ -192,17 +192,17 @@ void TReviewForm::showStoredValues(const ReviewFormValues &v)
     }
 }
 
-bool TReviewForm::newReviewEnabled() const
+bool ReviewForm::newReviewEnabled() const
 {
     return m_controls.bnClear->isEnabled();
 }
 
-void TReviewForm::enableNewReview()
+void ReviewForm::enableNewReview()
 {
     m_controls.bnClear->setEnabled(true);
 }
 
-void TReviewForm::connectHandlers(const ReviewControls &controls)
+void ReviewForm::connectHandlers(const ReviewControls &controls)
 {
     m_controls = controls;
     // The form is at its Designer size now; its controls grow from there.
@@ -225,17 +225,17 @@ void TReviewForm::connectHandlers(const ReviewControls &controls)
         }
     }
     watchForChanges();
-    connect(m_controls.bnSave, &QPushButton::clicked, this, &TReviewForm::bnSaveClick);
-    connect(m_controls.bnClear, &QPushButton::clicked, this, &TReviewForm::bnClearClick);
-    connect(m_controls.bnView, &QPushButton::clicked, this, &TReviewForm::bnViewClick);
-    connect(m_controls.bnDone, &QPushButton::clicked, this, &TReviewForm::bnDoneClick);
+    connect(m_controls.bnSave, &QPushButton::clicked, this, &ReviewForm::onSaveReview);
+    connect(m_controls.bnClear, &QPushButton::clicked, this, &ReviewForm::onNewReview);
+    connect(m_controls.bnView, &QPushButton::clicked, this, &ReviewForm::onViewReview);
+    connect(m_controls.bnDone, &QPushButton::clicked, this, &ReviewForm::onReviewsDone);
     for (const auto &c : Combos) {
         if (QComboBox *combo = m_controls.*c.control)
             combo->setCurrentIndex(-1);
     }
 }
 
-void TReviewForm::start()
+void ReviewForm::start()
 {
     if (m_started)
         return;
@@ -254,7 +254,7 @@ void TReviewForm::start()
     m_dirty = false;
 }
 
-void TReviewForm::showEvent(QShowEvent *event)
+void ReviewForm::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     start();
@@ -266,7 +266,7 @@ void TReviewForm::showEvent(QShowEvent *event)
         fill([this] { takeSettings(); });
 }
 
-void TReviewForm::hideEvent(QHideEvent *event)
+void ReviewForm::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
     if (m_started && !event->spontaneous()) {
@@ -275,20 +275,20 @@ void TReviewForm::hideEvent(QHideEvent *event)
     }
 }
 
-void TReviewForm::fill(const std::function<void()> &setControls)
+void ReviewForm::fill(const std::function<void()> &setControls)
 {
     const bool wasFilling = std::exchange(m_filling, true);
     setControls();
     m_filling = wasFilling;
 }
 
-void TReviewForm::setDirty(bool dirty)
+void ReviewForm::setDirty(bool dirty)
 {
     m_dirty = dirty;
     emit changed();
 }
 
-void TReviewForm::watchForChanges()
+void ReviewForm::watchForChanges()
 {
     const auto typed = [this] {
         if (!m_filling)
@@ -318,7 +318,7 @@ void TReviewForm::watchForChanges()
     }
 }
 
-QWidget *TReviewForm::controlFor(std::string_view field) const
+QWidget *ReviewForm::controlFor(std::string_view field) const
 {
     for (const auto &b : Boxes) {
         if (field == b.name)
@@ -335,7 +335,7 @@ QWidget *TReviewForm::controlFor(std::string_view field) const
     return nullptr;
 }
 
-QString TReviewForm::reviewText() const
+QString ReviewForm::reviewText() const
 {
     QStringList texts;
     for (const auto &m : Memos) {
@@ -345,12 +345,12 @@ QString TReviewForm::reviewText() const
     return texts.join(u'\n');
 }
 
-QString TReviewForm::pageFolder() const
+QString ReviewForm::pageFolder() const
 {
     return m_controls.txtDirTo->text();
 }
 
-QString TReviewForm::workTitle() const
+QString ReviewForm::workTitle() const
 {
     // As the page's reader sees the name: "Castle of <b>Doom</b>" is
     // "Castle of Doom".
@@ -381,7 +381,7 @@ QJsonObject identity(const TReview &review, int slot)
 
 } // namespace
 
-QJsonObject TReviewForm::draft() const
+QJsonObject ReviewForm::draft() const
 {
     QJsonObject boxes, memos, lists;
     for (const auto &b : Boxes) {
@@ -408,7 +408,7 @@ QJsonObject TReviewForm::draft() const
     return d;
 }
 
-void TReviewForm::applyDraft(const QJsonObject &d)
+void ReviewForm::applyDraft(const QJsonObject &d)
 {
     const QJsonObject boxes = d[BoxesKey].toObject();
     for (const auto &b : Boxes) {
@@ -436,7 +436,7 @@ void TReviewForm::applyDraft(const QJsonObject &d)
         pages->setCurrentIndex(d[PageKey].toInt(0));
 }
 
-void TReviewForm::discardWork()
+void ReviewForm::discardWork()
 {
     start();
     fill([this] {
@@ -449,7 +449,7 @@ void TReviewForm::discardWork()
     setDirty(false);
 }
 
-bool TReviewForm::restoreDraft(const QJsonObject &d)
+bool ReviewForm::restoreDraft(const QJsonObject &d)
 {
     start();
     // The draft holds the folder, extension and reviewer as they were typed.
@@ -472,7 +472,7 @@ bool TReviewForm::restoreDraft(const QJsonObject &d)
     return sameReview;
 }
 
-void TReviewForm::resizeEvent(QResizeEvent *event)
+void ReviewForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The button panel stays at the bottom, the page control fills the rest.
@@ -482,7 +482,7 @@ void TReviewForm::resizeEvent(QResizeEvent *event)
         m_controls.pages->setGeometry(0, 0, width(), height() - PanelHeight);
 }
 
-void TReviewForm::takeSettings()
+void ReviewForm::takeSettings()
 {
     const auto s = m_main.settingsOf(m_kind);
     m_controls.txtDirTo->setText(fromAnsiForEditing(*s.dir));
@@ -492,7 +492,7 @@ void TReviewForm::takeSettings()
         box->setCursorPosition(0);
 }
 
-void TReviewForm::giveSettings()
+void ReviewForm::giveSettings()
 {
     const auto s = m_main.settingsOf(m_kind);
     *s.dir = toAnsi(m_controls.txtDirTo->text());
@@ -500,14 +500,14 @@ void TReviewForm::giveSettings()
     *s.reviewer = toAnsi(m_controls.txtReviewer->text());
 }
 
-void TReviewForm::refillFolderAndExtension()
+void ReviewForm::refillFolderAndExtension()
 {
     const auto s = m_main.settingsOf(m_kind);
     m_controls.txtDirTo->setText(fromAnsiForEditing(*s.dir));
     m_controls.txtExtTo->setText(fromAnsiForEditing(*s.ext));
 }
 
-void TReviewForm::bnSaveClick()
+void ReviewForm::onSaveReview()
 {
     // Refused here, before the store or a file is touched, in the words the
     // problems list has shown.
@@ -547,7 +547,7 @@ void TReviewForm::bnSaveClick()
 // The page's folder must be there before the save. The default folder is
 // made without a word (the status line says so); any other missing folder
 // is the error the save would give, with the offer to make it.
-bool TReviewForm::makePageFolder(bool &made)
+bool ReviewForm::makePageFolder(bool &made)
 {
     const std::string folder = toAnsi(m_controls.txtDirTo->text());
     const QString path = fromAnsi(folder);
@@ -567,7 +567,7 @@ bool TReviewForm::makePageFolder(bool &made)
     });
 }
 
-void TReviewForm::bnClearClick()
+void ReviewForm::onNewReview()
 {
     const bool cleared = runAction(this, [this] {
         NewReview(m_main.store(), m_kind);
@@ -581,7 +581,7 @@ void TReviewForm::bnClearClick()
         setDirty(false);
 }
 
-void TReviewForm::bnViewClick()
+void ReviewForm::onViewReview()
 {
     ViewReview(reviewViewPath(toAnsi(m_controls.txtDirTo->text()),
                               toAnsi(m_controls.txtFilename->text()),
@@ -589,12 +589,12 @@ void TReviewForm::bnViewClick()
                pageOpener());
 }
 
-void TReviewForm::bnDoneClick()
+void ReviewForm::onReviewsDone()
 {
     m_main.showSessionReviews(m_kind, this);
 }
 
-void TReviewForm::writeAndViewReviewIndex()
+void ReviewForm::writeAndViewReviewIndex()
 {
     const bool written = runAction(this, [this] {
         WriteReviewIndex(m_main.store(), m_kind);

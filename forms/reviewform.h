@@ -73,15 +73,15 @@ template <typename Ui> ReviewControls sharedReviewControls(Ui &ui)
 
 // What the three review forms share: their values, the settings hand-off, and
 // the handlers of the buttons they all have.
-class TReviewForm : public QWidget
+class ReviewForm : public QWidget
 {
     Q_OBJECT
 
 public:
-    TReviewForm(ReviewFormHost &main, int kind, QWidget *parent);
+    ReviewForm(ReviewFormHost &main, int kind, QWidget *parent);
     // Hands the form's settings back to the main window (the form's destroy
     // handler).
-    ~TReviewForm() override;
+    ~ReviewForm() override;
 
     int kind() const { return m_kind; }
 
@@ -130,10 +130,10 @@ signals:
     void changed();
 
 public slots:
-    void bnSaveClick();
-    void bnClearClick();
-    void bnViewClick();
-    void bnDoneClick();
+    void onSaveReview();
+    void onNewReview();
+    void onViewReview();
+    void onReviewsDone();
 
 protected:
     // Takes the form's controls and wires the shared buttons; called once the

@@ -7,7 +7,7 @@
 #include <string>
 
 class ReviewStore;
-class TReviewForm;
+class ReviewForm;
 
 // What a review form needs of the window that hosts it: the store, the
 // settings of its kind, the page choices, the session reviews window and the
@@ -28,7 +28,7 @@ public:
     virtual PageStyle pageStyle() const = 0;
     virtual bool yourReview() const = 0;
     // Opens the session reviews window on `kind`, loading into `form`.
-    virtual void showSessionReviews(int kind, TReviewForm *form) = 0;
+    virtual void showSessionReviews(int kind, ReviewForm *form) = 0;
     virtual void setFormCaption(const QString &caption) = 0;
     // A line at the foot of the window saying what was done.
     virtual void showStatus(const QString &text) = 0;

@@ -1,14 +1,14 @@
 #include "testsupport.h"
 
-#include "forms/AboutU.h"
-#include "forms/OldRvwU.h"
+#include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
-#include "forms/mainU.h"
-#include "forms/previewU.h"
-#include "forms/progressU.h"
+#include "forms/mainwindow.h"
+#include "forms/previewwindow.h"
+#include "forms/progresswindow.h"
 #include "forms/reviewform.h"
 #include "forms/reviewsfolder.h"
+#include "forms/sessionreviews.h"
 #include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
@@ -120,8 +120,8 @@ private:
         QString text;
     };
 
-    TfmMain &main() { return *m_main; }
-    TReviewForm *form() { return qobject_cast<TReviewForm *>(main().activeForm()); }
+    MainWindow &main() { return *m_main; }
+    ReviewForm *form() { return qobject_cast<ReviewForm *>(main().activeForm()); }
     // A control of the form shown, else of the main window: the forms of the
     // other kinds stay alive, hidden, with controls of the same names.
     template <typename T> T *child(const char *name)
@@ -185,7 +185,7 @@ private:
     QString loadRow(int row); // "Copy Review" on `row` of the shown kind
     std::unique_ptr<InTempFolder> m_cwd;
     std::unique_ptr<ReviewStore> m_store;
-    std::unique_ptr<TfmMain> m_main;
+    std::unique_ptr<MainWindow> m_main;
     std::string m_settingsPath;
     QString m_draftsFolder;
     QList<Message> m_messages;
@@ -241,7 +241,7 @@ void FormsTest::restartMain(bool waitForSession)
 {
     m_main.reset();
     m_store = std::make_unique<ReviewStore>();
-    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
+    m_main = std::make_unique<MainWindow>(*m_store, m_settingsPath, m_draftsFolder);
     m_main->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
     if (waitForSession)
@@ -290,7 +290,7 @@ void FormsTest::withSessionReviews(const std::function<void(QListWidget *)> &ins
 {
     bool ran = false;
     QTimer::singleShot(0, this, [&] {
-        TfmOldRvw &window = main().oldRvw();
+        SessionReviewsDialog &window = main().oldRvw();
         inside(window.findChild<QListWidget *>(QStringLiteral("ListBox1")));
         ran = true;
         window.findChild<QPushButton *>(QStringLiteral("bnClose"))->click();
@@ -793,7 +793,7 @@ void FormsTest::aboutBoxShowsTheVersion()
     for (int i = 0; i < 2; ++i) {
         QString shown;
         QTimer::singleShot(0, this, [&] {
-            TAboutBox &about = main().aboutBox();
+            AboutBox &about = main().aboutBox();
             shown = about.findChild<QLabel *>(QStringLiteral("ProductName"))->text();
             QTest::keyClick(&about, Qt::Key_Return);
         });
@@ -1097,7 +1097,7 @@ void FormsTest::backupProgressIsPaintedAtEveryStep()
             return false;
         }
     } log;
-    TfmProgress *progress = &main().progress();
+    ProgressWindow *progress = &main().progress();
     progress->findChild<QProgressBar *>()->installEventFilter(&log);
     withSessionReviews([this](QListWidget *list) {
         list->setCurrentRow(0);
@@ -1241,8 +1241,8 @@ void FormsTest::childTypesAndIsKilled()
         QSKIP("runs only as the child of killedProgramsWorkIsRestored");
     m_main.reset();
     QDir::setCurrent(folder);
-    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath,
-                                       QDir(folder).filePath(QStringLiteral("drafts")));
+    m_main = std::make_unique<MainWindow>(*m_store, m_settingsPath,
+                                          QDir(folder).filePath(QStringLiteral("drafts")));
     m_main->show();
     QTRY_VERIFY(m_main->sessionLoaded());
     click("bnQuake");
@@ -1296,7 +1296,7 @@ void FormsTest::twoCopiesKeepTheirOwnDrafts()
     {
         // A second copy in the same folder while the first runs.
         ReviewStore store;
-        TfmMain second(store, m_settingsPath, m_draftsFolder);
+        MainWindow second(store, m_settingsPath, m_draftsFolder);
         second.show();
         QTRY_VERIFY(second.sessionLoaded());
         QCOMPARE(second.statusText(), QString());
@@ -1545,7 +1545,7 @@ void FormsTest::aSecondCopyOnlyLooks()
     // is read: the reason outlasts the loading line.
     m_main.reset();
     m_store = std::make_unique<ReviewStore>();
-    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
+    m_main = std::make_unique<MainWindow>(*m_store, m_settingsPath, m_draftsFolder);
     main().setReadOnly(reason);
     m_main->show();
     QTRY_VERIFY(m_main->sessionLoaded());
@@ -1648,7 +1648,7 @@ void FormsTest::nothingIsSavedUntilTheSessionIsIn()
     // Hold the loading thread until the window has been tried.
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    TfmMain::sessionLoadHook() = [released] { released.wait(); };
+    MainWindow::sessionLoadHook() = [released] { released.wait(); };
     restartMain(false);
     QVERIFY(!main().sessionLoaded());
     QCOMPARE(main().statusText(), QStringLiteral("Loading the session\u2026"));
@@ -1659,7 +1659,7 @@ void FormsTest::nothingIsSavedUntilTheSessionIsIn()
 
     release.set_value();
     QTRY_VERIFY(main().sessionLoaded());
-    TfmMain::sessionLoadHook() = nullptr;
+    MainWindow::sessionLoadHook() = nullptr;
     QCOMPARE(main().statusText(), QString());
     QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));
     click("bnQuake");
@@ -1784,9 +1784,9 @@ void FormsTest::previewFollowsTypingAndKeepsItsPlace()
                 .findChild<QLabel *>(QStringLiteral("lblWords"))
                 ->text()
                 .startsWith(QStringLiteral("901 words")));
-    QCOMPARE(
-        TfmPreview::wordCount(QStringLiteral("<b>Good</b> map &amp; fine, <a href=\"x\">here</a>")),
-        4);
+    QCOMPARE(PreviewWindow::wordCount(
+                 QStringLiteral("<b>Good</b> map &amp; fine, <a href=\"x\">here</a>")),
+             4);
 }
 
 void FormsTest::previewFindsPicturesAndOpensInTheBrowser()
@@ -1922,7 +1922,7 @@ void FormsTest::whatACrashLeftBehindIsCleanedUp()
     writeBytes(m_settingsPath, "[Setup]\r\n");
     m_main.reset();
     m_store = std::make_unique<ReviewStore>();
-    m_main = std::make_unique<TfmMain>(*m_store, m_settingsPath, m_draftsFolder);
+    m_main = std::make_unique<MainWindow>(*m_store, m_settingsPath, m_draftsFolder);
     m_main->show();
     QTRY_VERIFY(m_main->sessionLoaded());
     QVERIFY(main().close());

@@ -15,49 +15,49 @@
 #include <vector>
 
 namespace Ui {
-class TfmMain;
+class MainWindow;
 }
 
 class ReviewStore;
-class TAboutBox;
-class TfmOldRvw;
-class TfmProgress;
-class TfmQuake;
-class TfmQuake2;
-class TfmInspection;
-class TReviewForm;
+class AboutBox;
+class SessionReviewsDialog;
+class ProgressWindow;
+class QuakeForm;
+class Quake2Form;
+class InspectionForm;
+class ReviewForm;
 class DraftFile;
 class QTimer;
-class TfmPreview;
+class PreviewWindow;
 class FormChecks;
 
 // The main window: the side panel that picks a review form, the page-style
 // and "Your Review" choices, and the container that hosts one form. It holds
 // the settings for the whole run.
-class TfmMain : public QWidget, public ReviewFormHost
+class MainWindow : public QWidget, public ReviewFormHost
 {
     Q_OBJECT
 
 public:
     // Reads the settings from `settingsPath` (the window's creation). Unsaved
     // work is kept in `draftsFolder`, for the session in the current folder.
-    TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFolder,
-            QWidget *parent = nullptr);
-    ~TfmMain() override;
+    MainWindow(ReviewStore &store, std::string settingsPath, QString draftsFolder,
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     ReviewStore &store() override { return m_store; }
     Settings &settings() { return m_settings; }
     // Made when first needed: each asks the icon theme for its buttons'
     // icons, which would hold back the window's first showing.
-    TfmOldRvw &oldRvw();
-    TAboutBox &aboutBox();
-    TfmProgress &progress();
+    SessionReviewsDialog &oldRvw();
+    AboutBox &aboutBox();
+    ProgressWindow &progress();
     QWidget *activeForm() const;
 
     FormSettings settingsOf(int kind) override;
     PageStyle pageStyle() const override;
     bool yourReview() const override;
-    void showSessionReviews(int kind, TReviewForm *form) override;
+    void showSessionReviews(int kind, ReviewForm *form) override;
     void setFormCaption(const QString &caption) override;
     void showStatus(const QString &text) override;
     void pageSaved(int kind, const std::string &pagePath) override;
@@ -68,7 +68,7 @@ public:
 
     // The form of `kind`, made (and started) on first use; kept until the
     // program ends, so switching never loses what was typed.
-    TReviewForm *form(int kind);
+    ReviewForm *form(int kind);
     QString statusText() const;
     // False while the session files are still being read after the start;
     // the forms open once they are in.
@@ -79,7 +79,7 @@ public:
     // Writes the drafts of every form with unsaved work now (in the background).
     void writeDrafts();
     DraftFile &drafts() { return *m_drafts; }
-    TfmPreview &preview();
+    PreviewWindow &preview();
     // True while a change waits to reach the preview.
     bool previewPending() const;
     FormChecks &checks() { return *m_checks; }
@@ -87,14 +87,14 @@ public:
     void runChecks();
 
 public slots:
-    void bnQuakeClick();
-    void bnQuake2Click();
-    void BitBtn1Click();
-    void bnAboutClick();
-    void bnDiscardClick();
-    void bnUndoDiscardClick();
-    void bnPreviewClick();
-    void bnKitClick();
+    void onQuakeReview();
+    void onQuake2Review();
+    void onInspectionReviews();
+    void onAbout();
+    void onDiscardDraft();
+    void onUndoDiscard();
+    void onPreview();
+    void onWriteSiteKit();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -119,17 +119,17 @@ private:
     void startLoading();
     void takeLoadedSession(ReviewStore &loaded, const QString &trouble);
 
-    std::unique_ptr<Ui::TfmMain> ui;
+    std::unique_ptr<Ui::MainWindow> ui;
     ReviewStore &m_store;
     std::string m_settingsPath;
     Settings m_settings;
-    TfmOldRvw *m_oldRvw = nullptr;
-    TfmProgress *m_progress = nullptr;
-    TAboutBox *m_aboutBox = nullptr;
+    SessionReviewsDialog *m_oldRvw = nullptr;
+    ProgressWindow *m_progress = nullptr;
+    AboutBox *m_aboutBox = nullptr;
     bool m_shown = false;
     bool m_loading = false;
     std::thread m_loader; // reads the session files after the start
-    std::map<int, TReviewForm *> m_forms;
+    std::map<int, ReviewForm *> m_forms;
     std::unique_ptr<DraftFile> m_drafts;
     QTimer *m_pauseTimer;   // after typing pauses
     QTimer *m_longestTimer; // at the latest after the first unsaved change
@@ -146,9 +146,9 @@ private:
     std::map<int, QJsonObject> m_discardedDrafts;
     int m_undoKind = 0; // the kind whose discard Undo takes back
     bool m_draftTroubleShown = false;
-    TfmPreview *m_preview = nullptr; // made when first needed
-    WindowPlace m_previewPlace;      // as the settings file had it
-    QTimer *m_previewTimer;          // gathers the changes of a burst of typing
+    PreviewWindow *m_preview = nullptr; // made when first needed
+    WindowPlace m_previewPlace;         // as the settings file had it
+    QTimer *m_previewTimer;             // gathers the changes of a burst of typing
     FormChecks *m_checks;
     QTimer *m_checkTimer;       // after typing pauses
     qint64 m_previewCostMs = 0; // what the last preview update took

@@ -1,23 +1,23 @@
-#include "forms/mainU.h"
+#include "forms/mainwindow.h"
 
-#include "forms/AboutU.h"
-#include "forms/OldRvwU.h"
+#include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
 #include "forms/formchecks.h"
-#include "forms/inspectionU.h"
+#include "forms/inspectionform.h"
 #include "forms/jpeglogo.h"
-#include "forms/previewU.h"
-#include "forms/progressU.h"
-#include "forms/quake2U.h"
-#include "forms/quakeU.h"
+#include "forms/previewwindow.h"
+#include "forms/progresswindow.h"
+#include "forms/quake2form.h"
+#include "forms/quakeform.h"
+#include "forms/sessionreviews.h"
 #include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "kit/sitekit.h"
 #include "save/storereview.h"
 #include "store/review.h"
 #include "store/sessionfiles.h"
-#include "ui_mainU.h"
+#include "ui_mainwindow.h"
 
 #include <algorithm>
 
@@ -90,9 +90,9 @@ QString fittedStatus(const QString &text, const QFontMetrics &metrics, int width
 
 } // namespace
 
-TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFolder,
-                 QWidget *parent)
-    : QWidget(parent), ui(std::make_unique<Ui::TfmMain>()), m_store(store),
+MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString draftsFolder,
+                       QWidget *parent)
+    : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_store(store),
       m_settingsPath(std::move(settingsPath)),
       m_drafts(std::make_unique<DraftFile>(std::move(draftsFolder), QDir::currentPath()))
 {
@@ -114,14 +114,14 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
         ui->bnAbout->setIcon(style()->standardIcon(QStyle::SP_MessageBoxInformation));
     });
 
-    connect(ui->bnQuake, &QPushButton::clicked, this, &TfmMain::bnQuakeClick);
-    connect(ui->bnQuake2, &QPushButton::clicked, this, &TfmMain::bnQuake2Click);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, &TfmMain::BitBtn1Click);
-    connect(ui->bnAbout, &QPushButton::clicked, this, &TfmMain::bnAboutClick);
+    connect(ui->bnQuake, &QPushButton::clicked, this, &MainWindow::onQuakeReview);
+    connect(ui->bnQuake2, &QPushButton::clicked, this, &MainWindow::onQuake2Review);
+    connect(ui->BitBtn1, &QPushButton::clicked, this, &MainWindow::onInspectionReviews);
+    connect(ui->bnAbout, &QPushButton::clicked, this, &MainWindow::onAbout);
     connect(ui->bnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->bnDiscard, &QPushButton::clicked, this, &TfmMain::bnDiscardClick);
-    connect(ui->bnUndoDiscard, &QPushButton::clicked, this, &TfmMain::bnUndoDiscardClick);
-    connect(ui->bnKit, &QPushButton::clicked, this, &TfmMain::bnKitClick);
+    connect(ui->bnDiscard, &QPushButton::clicked, this, &MainWindow::onDiscardDraft);
+    connect(ui->bnUndoDiscard, &QPushButton::clicked, this, &MainWindow::onUndoDiscard);
+    connect(ui->bnKit, &QPushButton::clicked, this, &MainWindow::onWriteSiteKit);
     ui->bnDiscard->hide();
     ui->bnKit->hide();
     m_pauseTimer = new QTimer(this);
@@ -130,8 +130,8 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     m_longestTimer = new QTimer(this);
     m_longestTimer->setSingleShot(true);
     m_longestTimer->setInterval(DraftLongestMs);
-    connect(m_pauseTimer, &QTimer::timeout, this, &TfmMain::writeDrafts);
-    connect(m_longestTimer, &QTimer::timeout, this, &TfmMain::writeDrafts);
+    connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::writeDrafts);
+    connect(m_longestTimer, &QTimer::timeout, this, &MainWindow::writeDrafts);
     connect(m_drafts.get(), &DraftFile::writeFailed, this, [this](const QString &reason) {
         // Once a run: typing goes on, and the line says where work is not kept.
         if (std::exchange(m_draftTroubleShown, true))
@@ -141,8 +141,8 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
 
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
-    connect(m_previewTimer, &QTimer::timeout, this, &TfmMain::updatePreview);
-    connect(ui->bnPreview, &QPushButton::clicked, this, &TfmMain::bnPreviewClick);
+    connect(m_previewTimer, &QTimer::timeout, this, &MainWindow::updatePreview);
+    connect(ui->bnPreview, &QPushButton::clicked, this, &MainWindow::onPreview);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::ApplicationShortcut);
     connect(f5, &QShortcut::activated, ui->bnPreview, &QPushButton::click);
@@ -150,42 +150,42 @@ TfmMain::TfmMain(ReviewStore &store, std::string settingsPath, QString draftsFol
     m_checkTimer = new QTimer(this);
     m_checkTimer->setSingleShot(true);
     m_checkTimer->setInterval(CheckPauseMs);
-    connect(m_checkTimer, &QTimer::timeout, this, &TfmMain::runChecks);
-    connect(m_checks, &FormChecks::notice, this, &TfmMain::showStatus);
-    connect(m_checks, &FormChecks::wordsChanged, this, &TfmMain::runChecks);
+    connect(m_checkTimer, &QTimer::timeout, this, &MainWindow::runChecks);
+    connect(m_checks, &FormChecks::notice, this, &MainWindow::showStatus);
+    connect(m_checks, &FormChecks::wordsChanged, this, &MainWindow::runChecks);
     for (QAbstractButton *choice :
          {static_cast<QAbstractButton *>(ui->RBHTML), static_cast<QAbstractButton *>(ui->RBCSS),
           static_cast<QAbstractButton *>(ui->CBYour)}) {
-        connect(choice, &QAbstractButton::toggled, this, &TfmMain::schedulePreview);
+        connect(choice, &QAbstractButton::toggled, this, &MainWindow::schedulePreview);
         connect(choice, &QAbstractButton::toggled, m_checkTimer, qOverload<>(&QTimer::start));
     }
     FormCreate();
 }
 
-TfmOldRvw &TfmMain::oldRvw()
+SessionReviewsDialog &MainWindow::oldRvw()
 {
     if (!m_oldRvw) {
-        m_oldRvw = new TfmOldRvw(m_store, progress(), this);
+        m_oldRvw = new SessionReviewsDialog(m_store, progress(), this);
         m_oldRvw->setReadOnly(m_readOnlyReason);
     }
     return *m_oldRvw;
 }
 
-TfmProgress &TfmMain::progress()
+ProgressWindow &MainWindow::progress()
 {
     if (!m_progress)
-        m_progress = new TfmProgress(this);
+        m_progress = new ProgressWindow(this);
     return *m_progress;
 }
 
-TAboutBox &TfmMain::aboutBox()
+AboutBox &MainWindow::aboutBox()
 {
     if (!m_aboutBox)
-        m_aboutBox = new TAboutBox(this);
+        m_aboutBox = new AboutBox(this);
     return *m_aboutBox;
 }
 
-TfmMain::~TfmMain()
+MainWindow::~MainWindow()
 {
     if (m_loader.joinable())
         m_loader.join();
@@ -196,7 +196,7 @@ TfmMain::~TfmMain()
     m_drafts->flush();
 }
 
-void TfmMain::FormCreate()
+void MainWindow::FormCreate()
 {
     try {
         m_settings = LoadSettings(m_settingsPath);
@@ -224,7 +224,7 @@ void TfmMain::FormCreate()
         m_store.state(kind).CurrentIndexSet = false;
 }
 
-void TfmMain::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     const int statusHeight = ui->StatusPanel->height();
@@ -239,7 +239,7 @@ void TfmMain::resizeEvent(QResizeEvent *event)
     placeStatusButtons();
 }
 
-void TfmMain::showEvent(QShowEvent *event)
+void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (!m_shown) {
@@ -248,7 +248,7 @@ void TfmMain::showEvent(QShowEvent *event)
     }
 }
 
-void TfmMain::FormShow()
+void MainWindow::FormShow()
 {
     // The session is read on a thread of its own while the window comes up;
     // until it is in, no form can be opened, so nothing can be saved into a
@@ -258,19 +258,19 @@ void TfmMain::FormShow()
     // with its showing.
     // A window the desktop keeps from sight (started minimised) must not
     // wait for ever: after a moment the reading begins all the same.
-    QTimer::singleShot(LoadAnywayMs, this, &TfmMain::startLoading);
+    QTimer::singleShot(LoadAnywayMs, this, &MainWindow::startLoading);
 }
 
-void TfmMain::paintEvent(QPaintEvent *event)
+void MainWindow::paintEvent(QPaintEvent *event)
 {
     QWidget::paintEvent(event);
     // The window is on the screen: the session may be read now without
     // holding back its showing.
     if (m_loading && !m_loader.joinable())
-        QTimer::singleShot(0, this, &TfmMain::startLoading);
+        QTimer::singleShot(0, this, &MainWindow::startLoading);
 }
 
-void TfmMain::startLoading()
+void MainWindow::startLoading()
 {
     if (m_loader.joinable() || !m_loading)
         return; // begun already
@@ -292,7 +292,7 @@ void TfmMain::startLoading()
     });
 }
 
-void TfmMain::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
+void MainWindow::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
 {
     m_loader.join();
     m_store = std::move(loaded);
@@ -306,7 +306,7 @@ void TfmMain::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
         showError(this, trouble);
 }
 
-void TfmMain::setSessionLoading(bool loading)
+void MainWindow::setSessionLoading(bool loading)
 {
     m_loading = loading;
     // No form exists before the session is in (drafts come back after it),
@@ -319,7 +319,7 @@ void TfmMain::setSessionLoading(bool loading)
         showStatus(m_readOnlyReason); // empty unless another copy has the folder
 }
 
-std::function<void()> &TfmMain::sessionLoadHook()
+std::function<void()> &MainWindow::sessionLoadHook()
 {
     static std::function<void()> hook;
     return hook;
@@ -327,7 +327,7 @@ std::function<void()> &TfmMain::sessionLoadHook()
 
 // The work that a copy of the program which no longer runs (closed, killed,
 // or gone with the machine) did not save comes back into its forms.
-void TfmMain::restoreDrafts()
+void MainWindow::restoreDrafts()
 {
     QStringList setAside;
     const auto orphans = m_drafts->orphans(setAside);
@@ -350,7 +350,7 @@ void TfmMain::restoreDrafts()
             const int kind = draft.value(QStringLiteral("kind")).toInt();
             if (!isReviewKind(kind))
                 continue;
-            TReviewForm *restored = form(kind);
+            ReviewForm *restored = form(kind);
             const bool same = restored->restoreDraft(draft);
             QString text = QStringLiteral("Unsaved %1 \"%2\" restored")
                                .arg(QLatin1String(kindInfo(kind).title), restored->workTitle());
@@ -374,7 +374,7 @@ void TfmMain::restoreDrafts()
         showStatus(before);
 }
 
-void TfmMain::showDraftOffer(const QString &before)
+void MainWindow::showDraftOffer(const QString &before)
 {
     if (m_draftOffers.empty())
         return;
@@ -388,7 +388,7 @@ void TfmMain::showDraftOffer(const QString &before)
 }
 
 // The draft of `kind` was opened, saved or discarded: its offer goes.
-void TfmMain::dropDraftOffer(int kind)
+void MainWindow::dropDraftOffer(int kind)
 {
     std::erase_if(m_draftOffers, [kind](const DraftOffer &o) { return o.kind == kind; });
     if (m_offeredKind == kind) {
@@ -398,7 +398,7 @@ void TfmMain::dropDraftOffer(int kind)
     }
 }
 
-void TfmMain::bnDiscardClick()
+void MainWindow::onDiscardDraft()
 {
     const int kind = std::exchange(m_offeredKind, 0);
     const auto found = m_forms.find(kind);
@@ -407,7 +407,7 @@ void TfmMain::bnDiscardClick()
     // The form stays: everything that watches it (the checks, the spelling,
     // the container) keeps a form that is there. Only its work goes, and
     // comes back on Undo.
-    TReviewForm *discarded = found->second;
+    ReviewForm *discarded = found->second;
     const QString title = discarded->workTitle();
     m_discardedDrafts[kind] = discarded->draft();
     discarded->discardWork();
@@ -427,7 +427,7 @@ void TfmMain::bnDiscardClick()
 
 // Shown again whenever the form of a discarded draft is opened with nothing
 // typed since, so the discard can be taken back until the program closes.
-void TfmMain::offerUndoDiscard(int kind)
+void MainWindow::offerUndoDiscard(int kind)
 {
     const auto found = m_discardedDrafts.find(kind);
     if (found == m_discardedDrafts.end() || form(kind)->isDirty())
@@ -445,14 +445,14 @@ void TfmMain::offerUndoDiscard(int kind)
     placeStatusButtons();
 }
 
-void TfmMain::bnUndoDiscardClick()
+void MainWindow::onUndoDiscard()
 {
     const int kind = std::exchange(m_undoKind, 0);
     const auto found = m_discardedDrafts.find(kind);
     ui->bnUndoDiscard->hide();
     if (found == m_discardedDrafts.end())
         return;
-    TReviewForm *back = form(kind);
+    ReviewForm *back = form(kind);
     if (back->isDirty() &&
         !askQuestion(this,
                      QStringLiteral("Bring back the discarded %1 in place of what the form holds "
@@ -468,35 +468,35 @@ void TfmMain::bnUndoDiscardClick()
                    .arg(QLatin1String(kindInfo(kind).title), back->workTitle()));
 }
 
-TReviewForm *TfmMain::form(int kind)
+ReviewForm *MainWindow::form(int kind)
 {
     if (const auto found = m_forms.find(kind); found != m_forms.end())
         return found->second;
-    TReviewForm *made = nullptr;
+    ReviewForm *made = nullptr;
     switch (kind) {
     case KindQuake:
-        made = ui->FormContainer1->CreateForm<TfmQuake>(*this);
+        made = ui->FormContainer1->CreateForm<QuakeForm>(*this);
         break;
     case KindQuake2:
-        made = ui->FormContainer1->CreateForm<TfmQuake2>(*this);
+        made = ui->FormContainer1->CreateForm<Quake2Form>(*this);
         break;
     default:
-        made = ui->FormContainer1->CreateForm<TfmInspection>(*this);
+        made = ui->FormContainer1->CreateForm<InspectionForm>(*this);
         break;
     }
     m_forms[kind] = made;
     made->start();
-    connect(made, &TReviewForm::changed, this, &TfmMain::formChanged);
+    connect(made, &ReviewForm::changed, this, &MainWindow::formChanged);
     m_checks->watch(*made);
     return made;
 }
 
-TfmPreview &TfmMain::preview()
+PreviewWindow &MainWindow::preview()
 {
     // Made when first needed: a start with the preview closed does not wait
     // for it.
     if (!m_preview) {
-        m_preview = new TfmPreview(this);
+        m_preview = new PreviewWindow(this);
         const WindowPlace &place = m_previewPlace;
         // Beside the form being typed into, not over it, on this window's
         // screen; a remembered place that no longer fits (another screen,
@@ -505,10 +505,10 @@ TfmPreview &TfmMain::preview()
             place.width > 0 ? QRect(place.x, place.y, place.width, place.height) : QRect();
         m_preview->setGeometry(placeBeside(frameGeometry(), m_preview->size(),
                                            screen()->availableGeometry(), remembered));
-        connect(m_preview, &TfmPreview::closed, ui->bnPreview,
+        connect(m_preview, &PreviewWindow::closed, ui->bnPreview,
                 [this] { ui->bnPreview->setChecked(false); });
-        connect(m_preview, &TfmPreview::problemActivated, this, [this](int index) {
-            auto *shown = qobject_cast<TReviewForm *>(activeForm());
+        connect(m_preview, &PreviewWindow::problemActivated, this, [this](int index) {
+            auto *shown = qobject_cast<ReviewForm *>(activeForm());
             if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
                 return;
             activateWindow();
@@ -519,7 +519,7 @@ TfmPreview &TfmMain::preview()
     return *m_preview;
 }
 
-void TfmMain::bnPreviewClick()
+void MainWindow::onPreview()
 {
     const bool open = ui->bnPreview->isChecked();
     preview().setVisible(open);
@@ -527,12 +527,12 @@ void TfmMain::bnPreviewClick()
         updatePreview();
 }
 
-bool TfmMain::previewPending() const
+bool MainWindow::previewPending() const
 {
     return m_previewTimer->isActive();
 }
 
-void TfmMain::schedulePreview()
+void MainWindow::schedulePreview()
 {
     if (m_preview && m_preview->isVisible())
         m_previewTimer->start(m_previewCostMs > SlowPreviewMs
@@ -540,9 +540,9 @@ void TfmMain::schedulePreview()
                                   : 0);
 }
 
-void TfmMain::updatePreview()
+void MainWindow::updatePreview()
 {
-    auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    auto *shown = qobject_cast<ReviewForm *>(activeForm());
     if (!shown || !m_preview || !m_preview->isVisible())
         return;
     QElapsedTimer took;
@@ -557,20 +557,20 @@ void TfmMain::updatePreview()
     m_previewCostMs = took.elapsed();
 }
 
-void TfmMain::runChecks()
+void MainWindow::runChecks()
 {
     m_checkTimer->stop();
-    const auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    const auto *shown = qobject_cast<ReviewForm *>(activeForm());
     if (!shown)
         return;
     preview().showProblems(m_checks->run(*shown, pageStyle(), yourReview()));
 }
 
-void TfmMain::formChanged()
+void MainWindow::formChanged()
 {
     schedulePreview();
     m_checkTimer->start();
-    const auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    const auto *shown = qobject_cast<ReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
     // Restored work that was saved or cleared has nothing left to discard.
     for (const auto &[kind, f] : m_forms) {
@@ -582,7 +582,7 @@ void TfmMain::formChanged()
         m_longestTimer->start();
 }
 
-void TfmMain::writeDrafts()
+void MainWindow::writeDrafts()
 {
     m_pauseTimer->stop();
     m_longestTimer->stop();
@@ -594,7 +594,7 @@ void TfmMain::writeDrafts()
     m_drafts->write(drafts);
 }
 
-void TfmMain::setReadOnly(const QString &reason)
+void MainWindow::setReadOnly(const QString &reason)
 {
     m_readOnlyReason = reason;
     if (m_oldRvw)
@@ -602,7 +602,7 @@ void TfmMain::setReadOnly(const QString &reason)
     showStatus(reason);
 }
 
-void TfmMain::showStatus(const QString &text)
+void MainWindow::showStatus(const QString &text)
 {
     // An offer belongs to the line that made it.
     ui->bnKit->hide();
@@ -615,7 +615,7 @@ void TfmMain::showStatus(const QString &text)
     placeStatusButtons();
 }
 
-void TfmMain::placeStatusButtons()
+void MainWindow::placeStatusButtons()
 {
     // The buttons shown sit at the right; the line takes the rest.
     int right = ui->StatusPanel->width() - 6;
@@ -630,7 +630,7 @@ void TfmMain::placeStatusButtons()
         fittedStatus(m_statusText, ui->lblStatus->fontMetrics(), ui->lblStatus->width()));
 }
 
-void TfmMain::pageSaved(int kind, const std::string &pagePath)
+void MainWindow::pageSaved(int kind, const std::string &pagePath)
 {
     // The page is written; what the checks find now is what went out.
     runChecks();
@@ -663,7 +663,7 @@ void TfmMain::pageSaved(int kind, const std::string &pagePath)
     placeStatusButtons();
 }
 
-void TfmMain::bnKitClick()
+void MainWindow::onWriteSiteKit()
 {
     ui->bnKit->hide();
     SiteKitResult result;
@@ -687,12 +687,12 @@ void TfmMain::bnKitClick()
     showStatus(text);
 }
 
-QString TfmMain::statusText() const
+QString MainWindow::statusText() const
 {
     return m_statusText;
 }
 
-void TfmMain::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     if (FormClose())
         event->accept();
@@ -700,12 +700,12 @@ void TfmMain::closeEvent(QCloseEvent *event)
         event->ignore();
 }
 
-bool TfmMain::FormClose()
+bool MainWindow::FormClose()
 {
     // Unsaved work is kept as a draft without asking.
     writeDrafts();
     m_drafts->flush();
-    if (auto *shown = qobject_cast<TReviewForm *>(activeForm()))
+    if (auto *shown = qobject_cast<ReviewForm *>(activeForm()))
         shown->giveSettings();
     m_settings.SaveReviewType = static_cast<int>(pageStyle());
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
@@ -730,46 +730,46 @@ bool TfmMain::FormClose()
     }
 }
 
-QWidget *TfmMain::activeForm() const
+QWidget *MainWindow::activeForm() const
 {
     return ui->FormContainer1->ActiveForm();
 }
 
-TfmMain::FormSettings TfmMain::settingsOf(int kind)
+MainWindow::FormSettings MainWindow::settingsOf(int kind)
 {
     const ReviewKindInfo &info = kindInfo(kind);
     return {m_settings.text(info.dirKey), m_settings.text(info.extKey),
             m_settings.text(info.reviewerKey)};
 }
 
-void TfmMain::showSessionReviews(int kind, TReviewForm *form)
+void MainWindow::showSessionReviews(int kind, ReviewForm *form)
 {
     oldRvw().showFor(kind, form);
 }
 
-void TfmMain::setFormCaption(const QString &caption)
+void MainWindow::setFormCaption(const QString &caption)
 {
     // "[*]" marks unsaved work in the title, the Qt way.
     setWindowTitle(caption + QStringLiteral("[*]"));
-    const auto *shown = qobject_cast<TReviewForm *>(activeForm());
+    const auto *shown = qobject_cast<ReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
 }
 
-PageStyle TfmMain::pageStyle() const
+PageStyle MainWindow::pageStyle() const
 {
     if (ui->RBHTML->isChecked())
         return PageStyle::Html;
     return ui->RBCSS->isChecked() ? PageStyle::Css : PageStyle::Html;
 }
 
-bool TfmMain::yourReview() const
+bool MainWindow::yourReview() const
 {
     return ui->CBYour->isChecked();
 }
 
-void TfmMain::showReviewForm(int kind)
+void MainWindow::showReviewForm(int kind)
 {
-    TReviewForm *next = form(kind);
+    ReviewForm *next = form(kind);
     if (activeForm() == next)
         return;
     // The form going away hands its settings back before the next one takes
@@ -787,22 +787,22 @@ void TfmMain::showReviewForm(int kind)
     m_checkTimer->start();
 }
 
-void TfmMain::bnQuakeClick()
+void MainWindow::onQuakeReview()
 {
     showReviewForm(KindQuake);
 }
 
-void TfmMain::bnQuake2Click()
+void MainWindow::onQuake2Review()
 {
     showReviewForm(KindQuake2);
 }
 
-void TfmMain::BitBtn1Click()
+void MainWindow::onInspectionReviews()
 {
     showReviewForm(KindInspection);
 }
 
-void TfmMain::bnAboutClick()
+void MainWindow::onAbout()
 {
     aboutBox().exec();
 }

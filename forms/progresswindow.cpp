@@ -1,7 +1,7 @@
-#include "forms/progressU.h"
+#include "forms/progresswindow.h"
 
 #include "io/codepage.h"
-#include "ui_progressU.h"
+#include "ui_progresswindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,8 +9,9 @@
 #include <QScreen>
 #include <QWindow>
 
-TfmProgress::TfmProgress(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), ui(std::make_unique<Ui::TfmProgress>())
+ProgressWindow::ProgressWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint),
+      ui(std::make_unique<Ui::ProgressWindow>())
 {
     ui->setupUi(this);
     setFixedSize(size());
@@ -18,9 +19,9 @@ TfmProgress::TfmProgress(QWidget *parent)
     setWindowModality(Qt::ApplicationModal);
 }
 
-TfmProgress::~TfmProgress() = default;
+ProgressWindow::~ProgressWindow() = default;
 
-void TfmProgress::show(const std::string &title)
+void ProgressWindow::show(const std::string &title)
 {
     setWindowTitle(fromAnsi(title));
     ui->ProgressBar1->setValue(0);
@@ -36,7 +37,7 @@ void TfmProgress::show(const std::string &title)
     paintNow();
 }
 
-void TfmProgress::setPosition(int percent)
+void ProgressWindow::setPosition(int percent)
 {
     if (percent == ui->ProgressBar1->value())
         return;
@@ -47,12 +48,12 @@ void TfmProgress::setPosition(int percent)
 // The copy runs on this thread, so the window is mapped and painted only when
 // events are handled. The window is modal: input meant for the other windows
 // is dropped, not queued for after the copy.
-void TfmProgress::paintNow()
+void ProgressWindow::paintNow()
 {
     QCoreApplication::processEvents();
 }
 
-void TfmProgress::hide()
+void ProgressWindow::hide()
 {
     QWidget::hide();
 }

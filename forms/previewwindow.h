@@ -9,18 +9,18 @@
 #include <string>
 
 namespace Ui {
-class TfmPreview;
+class PreviewWindow;
 }
 
 // The page that "Save Review" would write now, shown while the review is
 // typed. It shows bytes it is given; the main window decides when.
-class TfmPreview : public QWidget
+class PreviewWindow : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit TfmPreview(QWidget *parent);
-    ~TfmPreview() override;
+    explicit PreviewWindow(QWidget *parent);
+    ~PreviewWindow() override;
 
     // Shows `page` (Windows-1252 bytes) with its relative paths taken from
     // `folder`, the folder the page is saved to; keeps the reader's scroll
@@ -48,13 +48,13 @@ signals:
 public slots:
     // The exact page in the desktop's browser, from a temporary file that
     // finds the page's pictures and style sheets.
-    void bnBrowserClick();
+    void onOpenInBrowser();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TfmPreview> ui;
+    std::unique_ptr<Ui::PreviewWindow> ui;
     std::string m_page;
     QString m_folder;
     QTemporaryDir m_temporary;

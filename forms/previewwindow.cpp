@@ -1,9 +1,9 @@
-#include "forms/previewU.h"
+#include "forms/previewwindow.h"
 
 #include "forms/dialogs.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
-#include "ui_previewU.h"
+#include "ui_previewwindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -58,12 +58,12 @@ void removeAbandonedPreviewFolders(const QString &tempFolder)
     }
 }
 
-TfmPreview::TfmPreview(QWidget *parent)
-    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::TfmPreview>()),
+PreviewWindow::PreviewWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::PreviewWindow>()),
       m_temporary(previewFolderTemplate())
 {
     ui->setupUi(this);
-    connect(ui->bnBrowser, &QPushButton::clicked, this, &TfmPreview::bnBrowserClick);
+    connect(ui->bnBrowser, &QPushButton::clicked, this, &PreviewWindow::onOpenInBrowser);
     connect(ui->lstProblems, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         if (item->data(Qt::UserRole).isValid())
             emit problemActivated(item->data(Qt::UserRole).toInt());
@@ -74,7 +74,7 @@ TfmPreview::TfmPreview(QWidget *parent)
     showProblems({});
 }
 
-void TfmPreview::showProblems(const std::vector<Problem> &problems)
+void PreviewWindow::showProblems(const std::vector<Problem> &problems)
 {
     m_problemCount = static_cast<int>(problems.size());
     ui->lstProblems->clear();
@@ -89,9 +89,9 @@ void TfmPreview::showProblems(const std::vector<Problem> &problems)
     }
 }
 
-TfmPreview::~TfmPreview() = default;
+PreviewWindow::~PreviewWindow() = default;
 
-int TfmPreview::wordCount(const QString &text)
+int PreviewWindow::wordCount(const QString &text)
 {
     static const QRegularExpression markup(QStringLiteral("<[^>]*>|&#?\\w+;"));
     static const QRegularExpression word(QStringLiteral("[\\w'-]+"));
@@ -103,8 +103,8 @@ int TfmPreview::wordCount(const QString &text)
     return words;
 }
 
-void TfmPreview::showPage(const std::string &page, const QString &folder, const QString &reviewText,
-                          const std::string &display)
+void PreviewWindow::showPage(const std::string &page, const QString &folder,
+                             const QString &reviewText, const std::string &display)
 {
     const int words = wordCount(reviewText);
     const int minutes = std::max(1, int(std::lround(double(words) / WordsPerMinute)));
@@ -128,13 +128,13 @@ void TfmPreview::showPage(const std::string &page, const QString &folder, const 
     bar->setValue(position);
 }
 
-void TfmPreview::closeEvent(QCloseEvent *event)
+void PreviewWindow::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
     emit closed();
 }
 
-void TfmPreview::bnBrowserClick()
+void PreviewWindow::onOpenInBrowser()
 {
     if (!m_temporary.isValid())
         return;

@@ -1,16 +1,16 @@
-#include "forms/quakeU.h"
+#include "forms/quakeform.h"
 
 #include "forms/dialogs.h"
 #include "io/codepage.h"
 #include "pages/reviewindex.h"
 #include "settings/viewpage.h"
-#include "ui_quakeU.h"
+#include "ui_quakeform.h"
 
 #include <QEvent>
 #include <QStyle>
 
-TfmQuake::TfmQuake(ReviewFormHost &main, QWidget *parent)
-    : TReviewForm(main, KindQuake, parent), ui(std::make_unique<Ui::TfmQuake>())
+QuakeForm::QuakeForm(ReviewFormHost &main, QWidget *parent)
+    : ReviewForm(main, KindQuake, parent), ui(std::make_unique<Ui::QuakeForm>())
 {
     ui->setupUi(this);
     ReviewControls controls = sharedReviewControls(*ui);
@@ -19,44 +19,44 @@ TfmQuake::TfmQuake(ReviewFormHost &main, QWidget *parent)
     controls.buttonPanel = ui->Panel1;
     controls.bnIndex = ui->bnIndex;
     connectHandlers(controls);
-    connect(ui->bnIndex, &QPushButton::clicked, this, &TfmQuake::bnIndexClick);
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmQuake::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmQuake::SpeedButton2Click);
-    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TfmQuake::SpeedButton3Click);
-    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TfmQuake::SpeedButton4Click);
+    connect(ui->bnIndex, &QPushButton::clicked, this, &QuakeForm::onReviewIndex);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &QuakeForm::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &QuakeForm::SpeedButton2Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &QuakeForm::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &QuakeForm::SpeedButton4Click);
     ui->ReviewMemo->viewport()->installEventFilter(this);
     ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 }
 
-TfmQuake::~TfmQuake() = default;
+QuakeForm::~QuakeForm() = default;
 
-QString TfmQuake::routeFileReminder()
+QString QuakeForm::routeFileReminder()
 {
     return QStringLiteral("Don't forgot the <a href=\"http://example.com/omicron/routes.zip\">"
                           "Omcrion route file,</a> provided by <a "
                           "href=\"http://example.com/omicron/\">Omicron Bots</a>");
 }
 
-void TfmQuake::clearForNewReview()
+void QuakeForm::clearForNewReview()
 {
     clearQuakeReview(QStringLiteral("Quake/"));
 }
 
-QString TfmQuake::mainCaption() const
+QString QuakeForm::mainCaption() const
 {
     return QStringLiteral("Main Menu : Create a Quake review");
 }
 
-bool TfmQuake::eventFilter(QObject *watched, QEvent *event)
+bool QuakeForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == ui->ReviewMemo->viewport() && event->type() == QEvent::MouseButtonDblClick) {
-        ReviewMemoDblClick();
+        onReviewMemoDoubleClicked();
         return true;
     }
-    return TReviewForm::eventFilter(watched, event);
+    return ReviewForm::eventFilter(watched, event);
 }
 
-void TfmQuake::ReviewMemoDblClick()
+void QuakeForm::onReviewMemoDoubleClicked()
 {
     setMemoLines(ui->ReviewMemo, [&] {
         auto lines = memoLines(ui->ReviewMemo);
@@ -65,27 +65,27 @@ void TfmQuake::ReviewMemoDblClick()
     }());
 }
 
-void TfmQuake::bnIndexClick()
+void QuakeForm::onReviewIndex()
 {
     writeAndViewReviewIndex();
 }
 
-void TfmQuake::SpeedButton1Click()
+void QuakeForm::SpeedButton1Click()
 {
     pickPictureInto(this, ui->txtLarge2, ui->txtDirTo->text());
 }
 
-void TfmQuake::SpeedButton2Click()
+void QuakeForm::SpeedButton2Click()
 {
     pickPictureInto(this, ui->txtLarge1, ui->txtDirTo->text());
 }
 
-void TfmQuake::SpeedButton3Click()
+void QuakeForm::SpeedButton3Click()
 {
     pickPictureInto(this, ui->txtSmall1, ui->txtDirTo->text());
 }
 
-void TfmQuake::SpeedButton4Click()
+void QuakeForm::SpeedButton4Click()
 {
     pickPictureInto(this, ui->txtSmall2, ui->txtDirTo->text());
 }

@@ -1,26 +1,26 @@
-#include "forms/AboutU.h"
+#include "forms/aboutbox.h"
 
 #include "forms/jpeglogo.h"
-#include "ui_AboutU.h"
+#include "ui_aboutbox.h"
 
-TAboutBox::TAboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutBox>())
+AboutBox::AboutBox(QWidget *parent) : QDialog(parent), ui(std::make_unique<Ui::AboutBox>())
 {
     ui->setupUi(this);
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->Image1->setPixmap(QPixmap::fromImage(loadJpeg(QStringLiteral(":/logos/logo200.jpg"))));
-    connect(ui->OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
+    connect(ui->OKButton, &QPushButton::clicked, this, &AboutBox::OKButtonClick);
 }
 
-TAboutBox::~TAboutBox() = default;
+AboutBox::~AboutBox() = default;
 
-void TAboutBox::showEvent(QShowEvent *event)
+void AboutBox::showEvent(QShowEvent *event)
 {
     ui->ProductName->setText(QStringLiteral("Critora v" CRITORA_VERSION));
     QDialog::showEvent(event);
 }
 
-void TAboutBox::OKButtonClick()
+void AboutBox::OKButtonClick()
 {
     accept();
 }

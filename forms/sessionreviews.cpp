@@ -1,35 +1,39 @@
-#include "forms/OldRvwU.h"
+#include "forms/sessionreviews.h"
 
 #include "forms/readertext.h"
 
 #include "forms/dialogs.h"
-#include "forms/progressU.h"
+#include "forms/progresswindow.h"
 #include "forms/reviewform.h"
 #include "io/codepage.h"
 #include "store/reviewkind.h"
-#include "ui_OldRvwU.h"
+#include "ui_sessionreviews.h"
 
 #include <QStyle>
 
 #include <utility>
 
-TfmOldRvw::TfmOldRvw(ReviewStore &store, TfmProgress &progress, QWidget *parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TfmOldRvw>()), m_store(store), m_progress(progress)
+SessionReviewsDialog::SessionReviewsDialog(ReviewStore &store, ProgressWindow &progress,
+                                           QWidget *parent)
+    : QDialog(parent), ui(std::make_unique<Ui::SessionReviewsDialog>()), m_store(store),
+      m_progress(progress)
 {
     ui->setupUi(this);
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->bnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    connect(ui->bnCopy, &QPushButton::clicked, this, &TfmOldRvw::bnCopyClick);
-    connect(ui->bnDelete, &QPushButton::clicked, this, &TfmOldRvw::bnDeleteClick);
-    connect(ui->bnClose, &QPushButton::clicked, this, &TfmOldRvw::bnCloseClick);
-    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this, &TfmOldRvw::ListBox1DblClick);
-    connect(ui->ListBox1, &QListWidget::itemSelectionChanged, this, &TfmOldRvw::updateButtons);
+    connect(ui->bnCopy, &QPushButton::clicked, this, &SessionReviewsDialog::onCopyReview);
+    connect(ui->bnDelete, &QPushButton::clicked, this, &SessionReviewsDialog::onDeleteReview);
+    connect(ui->bnClose, &QPushButton::clicked, this, &SessionReviewsDialog::onClose);
+    connect(ui->ListBox1, &QListWidget::itemDoubleClicked, this,
+            &SessionReviewsDialog::onReviewDoubleClicked);
+    connect(ui->ListBox1, &QListWidget::itemSelectionChanged, this,
+            &SessionReviewsDialog::updateButtons);
 }
 
-TfmOldRvw::~TfmOldRvw() = default;
+SessionReviewsDialog::~SessionReviewsDialog() = default;
 
-void TfmOldRvw::showFor(int kind, TReviewForm *form)
+void SessionReviewsDialog::showFor(int kind, ReviewForm *form)
 {
     ListKind = kind;
     m_form = form;
@@ -38,23 +42,23 @@ void TfmOldRvw::showFor(int kind, TReviewForm *form)
     m_form = nullptr;
 }
 
-void TfmOldRvw::showEvent(QShowEvent *event)
+void SessionReviewsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
 }
 
-void TfmOldRvw::FormShow()
+void SessionReviewsDialog::FormShow()
 {
     fillList();
 }
 
-void TfmOldRvw::fillList()
+void SessionReviewsDialog::fillList()
 {
     showRows(ListSessionReviews(m_store, ListKind));
 }
 
-void TfmOldRvw::showRows(SessionRows rows)
+void SessionReviewsDialog::showRows(SessionRows rows)
 {
     ui->ListBox1->clear();
     m_rows = std::move(rows);
@@ -64,21 +68,21 @@ void TfmOldRvw::showRows(SessionRows rows)
     updateButtons();
 }
 
-void TfmOldRvw::updateButtons()
+void SessionReviewsDialog::updateButtons()
 {
     const bool selected = !ui->ListBox1->selectedItems().isEmpty();
     ui->bnCopy->setEnabled(selected);
     ui->bnDelete->setEnabled(selected && m_readOnlyReason.isEmpty());
 }
 
-void TfmOldRvw::setReadOnly(const QString &reason)
+void SessionReviewsDialog::setReadOnly(const QString &reason)
 {
     m_readOnlyReason = reason;
     ui->bnDelete->setToolTip(reason);
     updateButtons();
 }
 
-void TfmOldRvw::bnCopyClick()
+void SessionReviewsDialog::onCopyReview()
 {
     if (!m_form || ui->ListBox1->selectedItems().isEmpty())
         return;
@@ -92,12 +96,12 @@ void TfmOldRvw::bnCopyClick()
     });
 }
 
-void TfmOldRvw::ListBox1DblClick()
+void SessionReviewsDialog::onReviewDoubleClicked()
 {
-    bnCopyClick();
+    onCopyReview();
 }
 
-void TfmOldRvw::bnDeleteClick()
+void SessionReviewsDialog::onDeleteReview()
 {
     if (ui->ListBox1->selectedItems().isEmpty())
         return;
@@ -127,7 +131,7 @@ void TfmOldRvw::bnDeleteClick()
         showRows(std::move(now));
 }
 
-void TfmOldRvw::bnCloseClick()
+void SessionReviewsDialog::onClose()
 {
     accept();
 }

@@ -5,17 +5,17 @@
 #include <memory>
 
 namespace Ui {
-class TAboutBox;
+class AboutBox;
 }
 
 // Name, version, logo and credits of the program.
-class TAboutBox : public QDialog
+class AboutBox : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget *parent);
-    ~TAboutBox() override;
+    explicit AboutBox(QWidget *parent);
+    ~AboutBox() override;
 
 public slots:
     void OKButtonClick();
@@ -24,5 +24,5 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TAboutBox> ui;
+    std::unique_ptr<Ui::AboutBox> ui;
 };

@@ -5,20 +5,20 @@
 #include <memory>
 
 namespace Ui {
-class TfmQuake2;
+class Quake2Form;
 }
 
 // The Quake 2 review form: grade and sign as a badge, review text, two pictures.
-class TfmQuake2 : public TReviewForm
+class Quake2Form : public ReviewForm
 {
     Q_OBJECT
 
 public:
-    TfmQuake2(ReviewFormHost &main, QWidget *parent);
-    ~TfmQuake2() override;
+    Quake2Form(ReviewFormHost &main, QWidget *parent);
+    ~Quake2Form() override;
 
 public slots:
-    void bnIndexClick();
+    void onReviewIndex();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -29,5 +29,5 @@ protected:
     QString mainCaption() const override;
 
 private:
-    std::unique_ptr<Ui::TfmQuake2> ui;
+    std::unique_ptr<Ui::Quake2Form> ui;
 };

@@ -7,17 +7,17 @@
 #include <memory>
 
 namespace Ui {
-class TfmProgress;
+class ProgressWindow;
 }
 
 // The small borderless window shown while a session file is backed up.
-class TfmProgress : public QWidget, public BackupProgress
+class ProgressWindow : public QWidget, public BackupProgress
 {
     Q_OBJECT
 
 public:
-    explicit TfmProgress(QWidget *parent);
-    ~TfmProgress() override;
+    explicit ProgressWindow(QWidget *parent);
+    ~ProgressWindow() override;
 
     void show(const std::string &title) override;
     void setPosition(int percent) override;
@@ -26,5 +26,5 @@ public:
 private:
     void paintNow();
 
-    std::unique_ptr<Ui::TfmProgress> ui;
+    std::unique_ptr<Ui::ProgressWindow> ui;
 };

@@ -5,23 +5,23 @@
 #include <memory>
 
 namespace Ui {
-class TfmInspection;
+class InspectionForm;
 }
 
 // The inspection review form: particulars and four pictures, six sections
 // and an introduction on four pages.
-class TfmInspection : public TReviewForm
+class InspectionForm : public ReviewForm
 {
     Q_OBJECT
 
 public:
-    TfmInspection(ReviewFormHost &main, QWidget *parent);
-    ~TfmInspection() override;
+    InspectionForm(ReviewFormHost &main, QWidget *parent);
+    ~InspectionForm() override;
 
 protected:
     void clearForNewReview() override;
     QString mainCaption() const override;
 
 private:
-    std::unique_ptr<Ui::TfmInspection> ui;
+    std::unique_ptr<Ui::InspectionForm> ui;
 };

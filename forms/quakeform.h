@@ -5,28 +5,28 @@
 #include <memory>
 
 namespace Ui {
-class TfmQuake;
+class QuakeForm;
 }
 
 // The Quake review form: score as stars, review text, two pictures.
-class TfmQuake : public TReviewForm
+class QuakeForm : public ReviewForm
 {
     Q_OBJECT
 
 public:
-    TfmQuake(ReviewFormHost &main, QWidget *parent);
-    ~TfmQuake() override;
+    QuakeForm(ReviewFormHost &main, QWidget *parent);
+    ~QuakeForm() override;
 
     // The line a double click adds to the review text.
     static QString routeFileReminder();
 
 public slots:
-    void bnIndexClick();
+    void onReviewIndex();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
     void SpeedButton4Click();
-    void ReviewMemoDblClick();
+    void onReviewMemoDoubleClicked();
 
 protected:
     void clearForNewReview() override;
@@ -34,5 +34,5 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    std::unique_ptr<Ui::TfmQuake> ui;
+    std::unique_ptr<Ui::QuakeForm> ui;
 };

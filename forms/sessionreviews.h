@@ -7,35 +7,35 @@
 #include <memory>
 
 namespace Ui {
-class TfmOldRvw;
+class SessionReviewsDialog;
 }
 
 class ReviewStore;
-class TReviewForm;
-class TfmProgress;
+class ReviewForm;
+class ProgressWindow;
 
 // "Reviews done this session": the stored reviews of one kind, to copy back
 // into the form that opened the window or (Quake, Quake 2) to delete.
-class TfmOldRvw : public QDialog
+class SessionReviewsDialog : public QDialog
 {
     Q_OBJECT
 
 public:
-    TfmOldRvw(ReviewStore &store, TfmProgress &progress, QWidget *parent);
-    ~TfmOldRvw() override;
+    SessionReviewsDialog(ReviewStore &store, ProgressWindow &progress, QWidget *parent);
+    ~SessionReviewsDialog() override;
 
     // Shows the window modally for the reviews of `kind`, copying into `form`.
-    void showFor(int kind, TReviewForm *form);
+    void showFor(int kind, ReviewForm *form);
     // Nothing may be deleted, for `reason` (empty: deleting is allowed).
     void setReadOnly(const QString &reason);
 
     int ListKind = 0; // the kind listed; 0 while the window is not in use
 
 public slots:
-    void bnCopyClick();
-    void ListBox1DblClick();
-    void bnDeleteClick();
-    void bnCloseClick();
+    void onCopyReview();
+    void onReviewDoubleClicked();
+    void onDeleteReview();
+    void onClose();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -46,10 +46,10 @@ private:
     void showRows(SessionRows rows);
     void updateButtons();
 
-    std::unique_ptr<Ui::TfmOldRvw> ui;
+    std::unique_ptr<Ui::SessionReviewsDialog> ui;
     ReviewStore &m_store;
-    TfmProgress &m_progress;
-    TReviewForm *m_form = nullptr;
+    ProgressWindow &m_progress;
+    ReviewForm *m_form = nullptr;
     QString m_readOnlyReason;
     SessionRows m_rows;
 };

@@ -1,11 +1,11 @@
-#include "forms/inspectionU.h"
+#include "forms/inspectionform.h"
 
-#include "ui_inspectionU.h"
+#include "ui_inspectionform.h"
 
 #include <QStyle>
 
-TfmInspection::TfmInspection(ReviewFormHost &main, QWidget *parent)
-    : TReviewForm(main, KindInspection, parent), ui(std::make_unique<Ui::TfmInspection>())
+InspectionForm::InspectionForm(ReviewFormHost &main, QWidget *parent)
+    : ReviewForm(main, KindInspection, parent), ui(std::make_unique<Ui::InspectionForm>())
 {
     ui->setupUi(this);
     ReviewControls controls = sharedReviewControls(*ui);
@@ -33,9 +33,9 @@ TfmInspection::TfmInspection(ReviewFormHost &main, QWidget *parent)
     ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 }
 
-TfmInspection::~TfmInspection() = default;
+InspectionForm::~InspectionForm() = default;
 
-void TfmInspection::clearForNewReview()
+void InspectionForm::clearForNewReview()
 {
     clearBoxes({ui->txtFilename,    ui->txtMapName,   ui->txtDownload, ui->txtAuthor,
                 ui->txtAuthorEmail, ui->txtAuthorWeb, ui->txtFileSize, ui->txtCaption1,
@@ -49,7 +49,7 @@ void TfmInspection::clearForNewReview()
     ui->PageControl1->setCurrentIndex(0);
 }
 
-QString TfmInspection::mainCaption() const
+QString InspectionForm::mainCaption() const
 {
     return QStringLiteral("Main Menu : Create an Inspection review");
 }

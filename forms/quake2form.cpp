@@ -1,0 +1,62 @@
+#include "forms/quake2form.h"
+
+#include "forms/dialogs.h"
+#include "ui_quake2form.h"
+
+#include <QStyle>
+
+Quake2Form::Quake2Form(ReviewFormHost &main, QWidget *parent)
+    : ReviewForm(main, KindQuake2, parent), ui(std::make_unique<Ui::Quake2Form>())
+{
+    ui->setupUi(this);
+    ReviewControls controls = sharedReviewControls(*ui);
+    controls.ReviewMemo = ui->ReviewMemo;
+    controls.ComboBox1 = ui->ComboBox1;
+    controls.ComboBox2 = ui->ComboBox2;
+    controls.buttonPanel = ui->Panel1;
+    controls.bnIndex = ui->bnIndex;
+    connectHandlers(controls);
+    connect(ui->bnIndex, &QPushButton::clicked, this, &Quake2Form::onReviewIndex);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &Quake2Form::SpeedButton1Click);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &Quake2Form::SpeedButton2Click);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &Quake2Form::SpeedButton3Click);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &Quake2Form::SpeedButton4Click);
+    ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+}
+
+Quake2Form::~Quake2Form() = default;
+
+void Quake2Form::clearForNewReview()
+{
+    clearQuakeReview(QStringLiteral("Quake2/"));
+}
+
+QString Quake2Form::mainCaption() const
+{
+    return QStringLiteral("Main Menu : Create a Quake 2 review");
+}
+
+void Quake2Form::onReviewIndex()
+{
+    writeAndViewReviewIndex();
+}
+
+void Quake2Form::SpeedButton1Click()
+{
+    pickPictureInto(this, ui->txtSmall1, ui->txtDirTo->text());
+}
+
+void Quake2Form::SpeedButton2Click()
+{
+    pickPictureInto(this, ui->txtLarge1, ui->txtDirTo->text());
+}
+
+void Quake2Form::SpeedButton3Click()
+{
+    pickPictureInto(this, ui->txtLarge2, ui->txtDirTo->text());
+}
+
+void Quake2Form::SpeedButton4Click()
+{
+    pickPictureInto(this, ui->txtSmall2, ui->txtDirTo->text());
+}
