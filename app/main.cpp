@@ -1,4 +1,5 @@
 #include "forms/dialogs.h"
+#include "version.h"
 #include "forms/mainwindow.h"
 #include "forms/reviewsfolder.h"
 #include "io/codepage.h"

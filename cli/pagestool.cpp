@@ -1,4 +1,5 @@
 #include "cli/pagestool.h"
+#include "version.h"
 
 #include "io/codepage.h"
 #include "io/fileio.h"

@@ -1,4 +1,5 @@
 #include "forms/aboutbox.h"
+#include "version.h"
 
 #include "forms/jpeglogo.h"
 #include "ui_aboutbox.h"

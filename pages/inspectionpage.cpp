@@ -1,4 +1,5 @@
 #include "pages/inspectionpage.h"
+#include "version.h"
 
 #include "io/fileio.h"
 #include "pages/pagetext.h"

@@ -1,4 +1,5 @@
 #include "pages/reviewpages.h"
+#include "version.h"
 
 #include "io/fileio.h"
 #include "pages/badges.h"

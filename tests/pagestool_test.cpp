@@ -1,4 +1,5 @@
 #include "testsupport.h"
+#include "version.h"
 
 #include "cli/pagestool.h"
 #include "io/fileio.h"
