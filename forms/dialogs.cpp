@@ -3,6 +3,7 @@
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "settings/viewpage.h"
+#include "store/refusal.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,5 +1,6 @@
 #include "store/ownfiles.h"
 
+#include "store/refusal.h"
 #include "store/reviewkind.h"
 
 #include "io/fileio.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/memolines.h"
+#include "store/refusal.h"
 
 #include "io/fileio.h"
 
