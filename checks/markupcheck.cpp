@@ -26,14 +26,6 @@ struct FieldText
     int line; // from 1 in a memo, 0 in a box
 };
 
-// The boxes whose text goes onto the page: all but the three that make its
-// path.
-bool onThePage(const TextField &f)
-{
-    const std::string_view control = f.control;
-    return control != "txtFilename" && control != "txtDirTo" && control != "txtExtTo";
-}
-
 std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string &reviewer)
 {
     std::vector<FieldText> out;
@@ -42,7 +34,7 @@ std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string 
             out.push_back({text.data(), text.data() + text.size(), field, line});
     };
     for (const TextField &f : textFields()) {
-        if (onThePage(f))
+        if (!f.pathPart)
             add(r.*f.record, f.control, 0);
     }
     add(reviewer, "txtReviewer", 0);

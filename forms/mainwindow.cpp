@@ -52,6 +52,13 @@ constexpr int CheckPauseMs = 500;
 // The session is read once the window is on the screen, or after this long.
 constexpr int LoadAnywayMs = 300;
 
+// "Unsaved Quake review "Castle" restored": what became of a draft.
+QString draftLine(int kind, const QString &title, const char *what)
+{
+    return QStringLiteral("Unsaved %1 \"%2\" %3")
+        .arg(QLatin1String(kindInfo(kind).title), title, QLatin1String(what));
+}
+
 // A line too long for the status bar gives way in its longest path, so what
 // comes after it (the problems, the offer) stays in sight; the tooltip has it
 // whole.
@@ -352,8 +359,7 @@ void MainWindow::restoreDrafts()
                 continue;
             ReviewForm *restored = form(kind);
             const bool same = restored->restoreDraft(draft);
-            QString text = QStringLiteral("Unsaved %1 \"%2\" restored")
-                               .arg(QLatin1String(kindInfo(kind).title), restored->workTitle());
+            QString text = draftLine(kind, restored->workTitle(), "restored");
             if (!same)
                 text += QStringLiteral("; the review it corrected has changed, so it will be "
                                        "saved as a new review");
@@ -408,18 +414,21 @@ void MainWindow::onDiscardDraft()
     // the container) keeps a form that is there. Only its work goes, and
     // comes back on Undo.
     ReviewForm *discarded = found->second;
-    const QString title = discarded->workTitle();
-    m_discardedDrafts[kind] = discarded->draft();
+    m_discardedDrafts[kind] = {discarded->draft(), discarded->workTitle()};
     discarded->discardWork();
     dropDraftOffer(kind);
     writeDrafts();
-    const QString text = QStringLiteral("Unsaved %1 \"%2\" discarded")
-                             .arg(QLatin1String(kindInfo(kind).title), title);
+    const QString text = draftLine(kind, m_discardedDrafts[kind].title, "discarded");
     // Undo sits left of Discard, as the two messages read.
     if (!m_draftOffers.empty())
         showDraftOffer(text);
     else
         showStatus(text);
+    showUndoDiscard(kind);
+}
+
+void MainWindow::showUndoDiscard(int kind)
+{
     m_undoKind = kind;
     ui->bnUndoDiscard->show();
     placeStatusButtons();
@@ -432,17 +441,8 @@ void MainWindow::offerUndoDiscard(int kind)
     const auto found = m_discardedDrafts.find(kind);
     if (found == m_discardedDrafts.end() || form(kind)->isDirty())
         return;
-    const QJsonObject boxes = found->second.value(QStringLiteral("boxes")).toObject();
-    QString title = boxes.value(QStringLiteral("txtMapName")).toString().trimmed();
-    if (title.isEmpty())
-        title = boxes.value(QStringLiteral("txtFilename")).toString().trimmed();
-    if (title.isEmpty())
-        title = QStringLiteral("untitled");
-    showStatus(QStringLiteral("Unsaved %1 \"%2\" discarded")
-                   .arg(QLatin1String(kindInfo(kind).title), title));
-    m_undoKind = kind;
-    ui->bnUndoDiscard->show();
-    placeStatusButtons();
+    showStatus(draftLine(kind, found->second.title, "discarded"));
+    showUndoDiscard(kind);
 }
 
 void MainWindow::onUndoDiscard()
@@ -460,12 +460,11 @@ void MainWindow::onUndoDiscard()
                          .arg(QLatin1String(kindInfo(kind).title)),
                      QStringLiteral("Bring Back"), QStringLiteral("Keep")))
         return;
-    const QJsonObject draft = found->second;
+    const QJsonObject draft = found->second.draft;
     m_discardedDrafts.erase(found);
     back->restoreDraft(draft);
     showReviewForm(kind);
-    showStatus(QStringLiteral("Unsaved %1 \"%2\" brought back")
-                   .arg(QLatin1String(kindInfo(kind).title), back->workTitle()));
+    showStatus(draftLine(kind, back->workTitle(), "brought back"));
 }
 
 ReviewForm *MainWindow::form(int kind)

@@ -111,6 +111,7 @@ private:
     void showDraftOffer(const QString &before = {});
     void dropDraftOffer(int kind);
     void offerUndoDiscard(int kind);
+    void showUndoDiscard(int kind);
     void formChanged();
     void updatePreview();
     void schedulePreview();
@@ -143,7 +144,12 @@ private:
     std::vector<DraftOffer> m_draftOffers;
     int m_offeredKind = 0; // the kind whose draft Discard throws away
     // Discarded drafts by kind, to be brought back until the program closes.
-    std::map<int, QJsonObject> m_discardedDrafts;
+    struct DiscardedDraft
+    {
+        QJsonObject draft;
+        QString title; // as the line named it
+    };
+    std::map<int, DiscardedDraft> m_discardedDrafts;
     int m_undoKind = 0; // the kind whose discard Undo takes back
     bool m_draftTroubleShown = false;
     PreviewWindow *m_preview = nullptr; // made when first needed

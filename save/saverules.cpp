@@ -7,21 +7,11 @@
 #include <QList>
 #include <QString>
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
 
 namespace {
 
 constexpr int MaxCaptionLength = 31;
-
-// The boxes whose text becomes part of a page's path.
-constexpr std::string_view PathBoxes[] = {"txtFilename", "txtDirTo", "txtExtTo"};
-
-bool isPathBox(const TextField &f)
-{
-    return std::find(std::begin(PathBoxes), std::end(PathBoxes), f.control) != std::end(PathBoxes);
-}
 
 constexpr std::string ReviewFormValues::*Captions[] = {
     &ReviewFormValues::txtCaption1, &ReviewFormValues::txtCaption2, &ReviewFormValues::txtCaption3,
@@ -36,7 +26,7 @@ std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
     // outside it would be stored as a character reference and name another
     // file.
     for (const TextField &box : textFields()) {
-        if (!isPathBox(box))
+        if (!box.pathPart)
             continue;
         if (const auto c = firstOutsideCodePage(fromAnsiForEditing(v.*box.form)))
             refusals.push_back(

@@ -156,11 +156,13 @@ namespace {
 // A settings file is a few kilobytes; anything past this bound is not one.
 constexpr long long MaxSettingsBytes = 1 << 20;
 
-// The settings file's bytes; nothing when there is none or it cannot be read.
-// IoError naming the file when something other than a regular file stands
-// there (a FIFO would hold the start, /dev/zero would never end) or when it
-// is larger than a settings file can be.
-std::string settingsBytes(const std::string &path)
+// The settings file's bytes; nothing when there is none, or when it cannot
+// be read and `unreadableIsEmpty` (the readers take the defaults; a writer
+// must not replace what it could not read). IoError naming the file when
+// something other than a regular file stands there (a FIFO would hold the
+// start, /dev/zero would never end) or when it is larger than a settings
+// file can be.
+std::string settingsBytes(const std::string &path, bool unreadableIsEmpty = true)
 {
     if (const std::string what = nonFileAt(osPath(path)); !what.empty())
         throw notAFile(path, what);
@@ -171,10 +173,14 @@ std::string settingsBytes(const std::string &path)
     };
     if (info.exists() && info.size() > MaxSettingsBytes)
         throw tooLarge();
+    if (!pathExists(path))
+        return {};
     std::string bytes;
     try {
         bytes = readWholeFile(path);
     } catch (const IoError &) {
+        if (!unreadableIsEmpty)
+            throw;
         return {};
     }
     if (static_cast<long long>(bytes.size()) > MaxSettingsBytes)
@@ -211,12 +217,7 @@ void updateSettingsFile(const std::string &path,
                         const std::function<std::string(std::string_view)> &update)
 {
     try {
-        if (const std::string what = nonFileAt(osPath(path)); !what.empty())
-            throw notAFile(path, what);
-        const std::string bytes = pathExists(path) ? readWholeFile(path) : std::string();
-        if (static_cast<long long>(bytes.size()) > MaxSettingsBytes)
-            throw IoError(0, "The settings file is larger than 1 MB", path);
-        replaceFile(path, update(bytes));
+        replaceFile(path, update(settingsBytes(path, false)));
     } catch (const IoError &e) {
         throw IoError(0, "Unable to write to " + path, "", e.reason());
     }

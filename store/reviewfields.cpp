@@ -4,16 +4,18 @@
 
 namespace {
 
-#define CRITORA_TEXT(control, label, member, kinds)                                                \
+// The last argument, where given, marks a box joined into the page's path.
+#define CRITORA_TEXT(control, label, member, kinds, ...)                                           \
     TextField                                                                                      \
     {                                                                                              \
-#control, label, &TReview::member, &ReviewFormValues::control, kinds                       \
+#control, label, &TReview::member, &ReviewFormValues::control,                             \
+            kinds __VA_OPT__(, ) __VA_ARGS__                                                       \
     }
 
 constexpr std::array Texts{
-    CRITORA_TEXT(txtFilename, "Output Filename", FileName, AllKinds),
-    CRITORA_TEXT(txtDirTo, "Save Directory", SaveDir, AllKinds),
-    CRITORA_TEXT(txtExtTo, "File Extension", SaveExt, AllKinds),
+    CRITORA_TEXT(txtFilename, "Output Filename", FileName, AllKinds, true),
+    CRITORA_TEXT(txtDirTo, "Save Directory", SaveDir, AllKinds, true),
+    CRITORA_TEXT(txtExtTo, "File Extension", SaveExt, AllKinds, true),
     CRITORA_TEXT(txtMapName, "Map Name", MapName, AllKinds),
     CRITORA_TEXT(txtAuthor, "Map Author", Author, AllKinds),
     CRITORA_TEXT(txtFileSize, "File Size", FileSize, AllKinds),

@@ -32,6 +32,7 @@ struct TextField
     std::string TReview::*record;
     std::string ReviewFormValues::*form;
     unsigned kinds;
+    bool pathPart = false; // joined into the page's path, not shown on the page
 };
 
 // A memo: its lines go to Lines[array], its last index to LastLine[counter].
