@@ -10,15 +10,27 @@ QRect fitInto(const QRect &rect, const QRect &available)
     return QRect(QPoint(x, y), size);
 }
 
+namespace {
+
+// The least width a window is made narrower to, to stand beside its owner.
+constexpr int NarrowestBeside = 400;
+
+} // namespace
+
 QRect placeBeside(const QRect &owner, const QSize &size, const QRect &available,
                   const QRect &remembered)
 {
     if (remembered.isValid())
         return fitInto(remembered, available);
-    const QSize fitted = size.boundedTo(available.size());
+    QSize fitted = size.boundedTo(available.size());
     const int gap = 8;
     const int roomRight = available.right() + 1 - (owner.right() + 1 + gap);
     const int roomLeft = owner.left() - gap - available.left();
+    // Too wide for either side: narrower beside the owner, where the wider
+    // side still leaves a readable page, rather than over it.
+    if (roomRight < fitted.width() && roomLeft < fitted.width() &&
+        std::max(roomRight, roomLeft) >= NarrowestBeside)
+        fitted.setWidth(std::max(roomRight, roomLeft));
     int x = 0;
     if (roomRight >= fitted.width())
         x = owner.right() + 1 + gap;
