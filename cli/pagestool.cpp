@@ -1,4 +1,5 @@
 #include "cli/pagestool.h"
+#include "cli/publishtool.h"
 #include "version.h"
 
 #include "io/codepage.h"
@@ -35,6 +36,7 @@ constexpr const char *TopHelp =
     "  index    write the review index page of the Quake or Quake 2 reviews\n"
     "  check    report the records of each session file and any damage\n"
     "  kit      write the pictures and style sheets the pages name\n"
+    "  publish  send the site to the web host, only what changed\n"
     "\n"
     "Run 'critora-pages COMMAND --help' for the options of a command, and\n"
     "'critora-pages --version' for the version.\n";
@@ -454,6 +456,9 @@ std::string terminalText(const std::string &text)
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
                  std::ostream &out, std::ostream &err, const KitCommand &kit)
 {
+    if (!args.empty() && args[0] == "publish")
+        return runPublishTool({args.begin() + 1, args.end()}, settingsPath, out, err,
+                              terminalQuestions({}, err));
     Options o;
     try {
         o = parse(args);

@@ -323,6 +323,22 @@ std::optional<std::string> LoadSectionText(const std::string &path, const char *
     return std::string(value);
 }
 
+std::vector<std::pair<std::string, std::string>> LoadSectionValues(const std::string &path,
+                                                                   const char *section)
+{
+    const auto ini = iniOf(bytesIfReadable(path));
+    CSimpleIniA::TNamesDepend keys;
+    ini->GetAllKeys(section, keys);
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const auto &key : keys) {
+        if (std::none_of(values.begin(), values.end(),
+                         [&](const auto &v) { return v.first == key.pItem; }))
+            values.emplace_back(key.pItem, ini->GetValue(section, key.pItem, ""));
+    }
+    return values;
+}
+
 void SaveSectionText(const std::string &path, const char *section, const char *key,
                      const std::string &value)
 {

@@ -89,6 +89,10 @@ void SaveWindowPlace(const std::string &path, const char *section, const WindowP
 // A text value of a section of our own beside "Setup"; nothing when missing.
 std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
                                            const char *key);
+// Every key of `section` with its value, in the file's order (the first of a
+// repeated key).
+std::vector<std::pair<std::string, std::string>> LoadSectionValues(const std::string &path,
+                                                                   const char *section);
 // Writes one text value into `section`, every other byte of the file as it
 // was. Throws IoError "Unable to write to <path>".
 void SaveSectionText(const std::string &path, const char *section, const char *key,

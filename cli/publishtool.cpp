@@ -1,0 +1,273 @@
+#include "cli/publishtool.h"
+
+#include "io/ioerror.h"
+#include "publish/publisher.h"
+#include "settings/publishtargets.h"
+
+#include <cstdlib>
+#include <iostream>
+#include <ostream>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *PublishHelp =
+    "Usage: critora-pages publish --site DIR --to URL [OPTIONS]\n"
+    "       critora-pages publish --target NAME [OPTIONS]\n"
+    "\n"
+    "Sends the site in DIR (the folder of the index page, with its pages, pictures\n"
+    "and kit) to the folder URL names, only what changed since the last publish\n"
+    "or differs on the server. Each file goes up under a partial name and replaces\n"
+    "the old one only when whole. The session files, backups, settings, drafts and\n"
+    "the program's other own files are never sent.\n"
+    "\n"
+    "URL is sftp://user@host[:port]/folder, ftps://user@host[:port]/folder (TLS),\n"
+    "ftp://... (unencrypted; needs --allow-plain-ftp) or file:///folder.\n"
+    "\n"
+    "Options:\n"
+    "  --site DIR            the local site folder\n"
+    "  --to URL              the remote folder\n"
+    "  --target NAME         a target named in the settings' section \"Publish\"\n"
+    "  --identity KEYFILE    SFTP: the private key to log in with\n"
+    "  --known-hosts FILE    SFTP host keys (default: the program's own file)\n"
+    "  --trust FINGERPRINT   trust a new host key or certificate with this\n"
+    "                        SHA256: fingerprint without asking\n"
+    "  --leave-out PATTERN   never send files matching PATTERN (repeatable)\n"
+    "  --dry-run             list what would be sent and deleted; send nothing\n"
+    "  --delete              delete files on the server that the site no longer has\n"
+    "  --delete-limit N      refuse to delete more than N files (default 50)\n"
+    "  --force               send every file; delete past the limit\n"
+    "  --allow-plain-ftp     allow ftp:// (the password travels unencrypted)\n"
+    "  --settings FILE       read the targets from this settings file\n"
+    "  --help                show this help\n"
+    "\n"
+    "Passwords and key passphrases are asked for on the terminal, or read from\n"
+    "CRITORA_PUBLISH_PASSWORD and CRITORA_KEY_PASSPHRASE.\n";
+
+struct UsageError
+{
+    std::string message;
+};
+
+struct PublishArgs
+{
+    std::string site, to, target, identity, knownHosts, trust, settings;
+    std::vector<std::string> leaveOut;
+    bool dryRun = false, deleteExtra = false, force = false, plainFtp = false, help = false;
+    int deleteLimit = 50;
+};
+
+PublishArgs parse(const std::vector<std::string> &args)
+{
+    PublishArgs a;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= args.size())
+                throw UsageError{"option '" + arg + "' needs a value"};
+            return args[++i];
+        };
+        if (arg == "--site")
+            a.site = value();
+        else if (arg == "--to")
+            a.to = value();
+        else if (arg == "--target")
+            a.target = value();
+        else if (arg == "--identity")
+            a.identity = value();
+        else if (arg == "--known-hosts")
+            a.knownHosts = value();
+        else if (arg == "--trust")
+            a.trust = value();
+        else if (arg == "--settings")
+            a.settings = value();
+        else if (arg == "--leave-out")
+            a.leaveOut.push_back(value());
+        else if (arg == "--delete-limit") {
+            const std::string n = value();
+            if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+                throw UsageError{"--delete-limit needs a number, not '" + n + "'"};
+            a.deleteLimit = std::stoi(n);
+        } else if (arg == "--dry-run")
+            a.dryRun = true;
+        else if (arg == "--delete")
+            a.deleteExtra = true;
+        else if (arg == "--force")
+            a.force = true;
+        else if (arg == "--allow-plain-ftp")
+            a.plainFtp = true;
+        else if (arg == "--help")
+            a.help = true;
+        else
+            throw UsageError{"unknown option '" + arg + "' for publish"};
+    }
+    return a;
+}
+
+std::string bytesText(std::uint64_t n)
+{
+    if (n < 10 * 1024)
+        return std::to_string(n) + " bytes";
+    if (n < 10 * 1024 * 1024)
+        return std::to_string(n / 1024) + " KB";
+    return std::to_string(n / (1024 * 1024)) + " MB";
+}
+
+std::string files(std::size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+bool askYes(const std::string &question, std::ostream &err)
+{
+    err << question << " [y/N] " << std::flush;
+    std::string answer;
+    std::getline(std::cin, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+std::string readUnseen(const std::string &prompt, std::ostream &err)
+{
+    err << prompt << ": " << std::flush;
+    termios old{};
+    const bool tty = ::tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios quiet = old;
+        quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty)
+        ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+    err << "\n";
+    return line;
+}
+
+} // namespace
+
+std::string trustFolder()
+{
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return std::string(config) + "/critora";
+    const char *home = std::getenv("HOME");
+    return std::string(home ? home : ".") + "/.config/critora";
+}
+
+PublishQuestions terminalQuestions(const std::string &trusted, std::ostream &err)
+{
+    PublishQuestions q;
+    q.trustNew = [trusted, &err](const std::string &host, const std::string &what,
+                                 const std::string &fingerprint) {
+        if (!trusted.empty())
+            return fingerprint == trusted;
+        if (!::isatty(STDIN_FILENO))
+            return false;
+        return askYes("The " + what + " of " + host + " is not known yet:\n  " + fingerprint +
+                          "\nTrust it from now on?",
+                      err);
+    };
+    q.secret = [&err](const std::string &prompt) -> std::optional<std::string> {
+        const char *variable = prompt.starts_with("Passphrase") ? "CRITORA_KEY_PASSPHRASE"
+                                                                : "CRITORA_PUBLISH_PASSWORD";
+        if (const char *value = std::getenv(variable))
+            return std::string(value);
+        if (!::isatty(STDIN_FILENO))
+            return std::nullopt;
+        return readUnseen(prompt, err);
+    };
+    return q;
+}
+
+int runPublishTool(const std::vector<std::string> &args, const std::string &settingsPath,
+                   std::ostream &out, std::ostream &err, const PublishQuestions &questions)
+{
+    PublishArgs a;
+    try {
+        a = parse(args);
+        if (a.help) {
+            out << PublishHelp;
+            return 0;
+        }
+        if (!a.target.empty()) {
+            const auto targets = LoadPublishTargets(a.settings.empty() ? settingsPath : a.settings);
+            const auto it = std::find_if(targets.begin(), targets.end(),
+                                         [&](const NamedTarget &t) { return t.name == a.target; });
+            if (it == targets.end())
+                throw UsageError{"no target '" + a.target +
+                                 "' in the settings' section \"Publish\""};
+            if (a.to.empty())
+                a.to = it->url;
+            if (a.site.empty())
+                a.site = it->folder;
+            if (a.identity.empty())
+                a.identity = it->identity;
+            a.plainFtp = a.plainFtp || it->allowPlainFtp;
+            a.leaveOut.insert(a.leaveOut.end(), it->leaveOut.begin(), it->leaveOut.end());
+        }
+        if (a.site.empty() || a.to.empty())
+            throw UsageError{"publish needs --site DIR and --to URL, or --target NAME"};
+    } catch (const UsageError &e) {
+        err << "critora-pages: " << e.message << "\n";
+        return 2;
+    }
+
+    PublishOptions o;
+    o.site = a.site;
+    o.url = a.to;
+    o.connect.identity = a.identity;
+    o.connect.trust.knownHosts =
+        a.knownHosts.empty() ? trustFolder() + "/known_hosts" : a.knownHosts;
+    o.connect.trust.trustedCertificates = trustFolder() + "/trusted_certificates";
+    o.connect.allowPlainFtp = a.plainFtp;
+    o.leaveOut = a.leaveOut;
+    o.dryRun = a.dryRun;
+    o.deleteExtra = a.deleteExtra;
+    o.force = a.force;
+    o.deleteLimit = a.deleteLimit;
+    if (a.plainFtp && a.to.starts_with("ftp://"))
+        err << "critora-pages: warning: plain FTP sends the password and the pages unencrypted\n";
+
+    PublishEvents events;
+    events.questions = questions;
+    if (!a.trust.empty())
+        events.questions.trustNew = [trusted = a.trust](const std::string &, const std::string &,
+                                                        const std::string &fingerprint) {
+            return fingerprint == trusted;
+        };
+    events.planned = [&](const PublishPlan &plan) {
+        if (!o.dryRun)
+            return;
+        for (const PlannedSend &s : plan.send)
+            out << "would send " << s.path << " (" << sendReasonText(s.reason) << ")\n";
+        for (const std::string &path : plan.extra)
+            out << (o.deleteExtra ? "would delete " : "on the server only ") << path << "\n";
+    };
+    events.done = [&](const std::string &action, const std::string &path, std::uint64_t) {
+        out << action << " " << path << "\n";
+    };
+    try {
+        const PublishReport r = publishSite(o, events);
+        const PublishPlan &p = r.plan;
+        if (!r.refusedDeletes.empty()) {
+            err << "critora-pages: " << r.refusedDeletes << "\n";
+            return 1;
+        }
+        if (o.dryRun) {
+            out << "Dry run: would send " << files(p.send.size()) << " (" << bytesText(p.sendBytes)
+                << "), keep " << p.kept.size() << " (" << bytesText(p.keptBytes) << "), "
+                << (o.deleteExtra ? "delete " : "leave ") << p.extra.size()
+                << " on the server only. Nothing was sent.\n";
+            return 0;
+        }
+        out << "Sent " << files(static_cast<std::size_t>(r.sent)) << " (" << bytesText(r.bytesSent)
+            << "), kept " << p.kept.size() << ", deleted " << r.deleted << ".\n";
+        if (!o.deleteExtra && !p.extra.empty())
+            out << p.extra.size() << " files are on the server only; --delete deletes them.\n";
+        return r.complete() ? 0 : 1;
+    } catch (const std::exception &e) {
+        err << "critora-pages: " << e.what() << "\n";
+        return 1;
+    }
+}

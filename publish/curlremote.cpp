@@ -1,0 +1,505 @@
+#include "publish/curlremote.h"
+
+#include "publish/sitefiles.h"
+
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <sys/stat.h>
+
+namespace {
+
+std::string base64(std::string_view bytes, bool pad)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    while (!pad && out.ends_with('='))
+        out.pop_back();
+    return out;
+}
+
+std::string unbase64(std::string_view text)
+{
+    std::string out(3 * (text.size() / 4) + 3, '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0)
+        return {};
+    out.resize(static_cast<size_t>(n));
+    size_t padding = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        ++padding;
+    out.resize(out.size() - std::min(padding, out.size()));
+    return out;
+}
+
+std::string hexToBytes(const std::string &hex)
+{
+    std::string out;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return out;
+}
+
+// A path inside double quotes, as libcurl's SFTP commands read it.
+std::string quoted(const std::string &path)
+{
+    std::string q = "\"";
+    for (char c : path) {
+        if (c == '"' || c == '\\')
+            q += '\\';
+        q += c;
+    }
+    return q + "\"";
+}
+
+// Whether the key file is kept under a passphrase.
+bool keyIsEncrypted(const std::string &keyFile)
+{
+    std::ifstream in(keyFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    if (text.find("ENCRYPTED") != std::string::npos)
+        return true;
+    const std::string begin = "-----BEGIN OPENSSH PRIVATE KEY-----";
+    const size_t start = text.find(begin);
+    if (start == std::string::npos)
+        return false;
+    const size_t end = text.find("-----END", start + begin.size());
+    std::string body;
+    for (char c : text.substr(start + begin.size(), end - start - begin.size()))
+        if (!std::isspace(static_cast<unsigned char>(c)))
+            body += c;
+    // "openssh-key-v1\0", then the cipher's name after a 4-byte length.
+    const std::string key = unbase64(body);
+    return key.size() > 19 && key.compare(19, 4, "none") != 0;
+}
+
+size_t collect(char *data, size_t size, size_t count, void *user)
+{
+    static_cast<std::string *>(user)->append(data, size * count);
+    return size * count;
+}
+
+int hostKeyCallback(CURL *, const curl_khkey *known, const curl_khkey *found, curl_khmatch match,
+                    void *user)
+{
+    return static_cast<CurlRemote *>(user)->onHostKey(known, found, match);
+}
+
+int verifyCertificate(X509_STORE_CTX *ctx, void *user)
+{
+    return static_cast<CurlRemote *>(user)->onCertificate(ctx);
+}
+
+CURLcode sslContextCallback(CURL *, void *sslContext, void *user)
+{
+    SSL_CTX_set_cert_verify_callback(static_cast<SSL_CTX *>(sslContext), verifyCertificate, user);
+    return CURLE_OK;
+}
+
+std::once_flag g_curlInit;
+
+// Makes the folders on the way to `file`, private: they hold what is trusted.
+void makeFoldersFor(const std::string &file)
+{
+    for (size_t end = file.find('/', 1); end != std::string::npos; end = file.find('/', end + 1))
+        ::mkdir(file.substr(0, end).c_str(), 0700);
+}
+
+} // namespace
+
+std::string sha256Fingerprint(std::string_view bytes)
+{
+    return "SHA256:" + base64(hexToBytes(bytesSha256(bytes)), false);
+}
+
+std::optional<CurlRemote::ListedEntry> CurlRemote::parseListLine(std::string_view line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.remove_suffix(1);
+    if (line.empty() || (line[0] != '-' && line[0] != 'd'))
+        return std::nullopt; // links, devices, "total N"
+    // mode, links, owner, group, size, month, day, time or year, then the name
+    size_t pos = 0;
+    std::string_view fields[8];
+    for (auto &field : fields) {
+        while (pos < line.size() && line[pos] == ' ')
+            ++pos;
+        const size_t end = line.find(' ', pos);
+        if (end == std::string_view::npos)
+            return std::nullopt;
+        field = line.substr(pos, end - pos);
+        pos = end;
+    }
+    if (pos + 1 >= line.size())
+        return std::nullopt;
+    ListedEntry entry;
+    entry.folder = line[0] == 'd';
+    entry.name = std::string(line.substr(pos + 1));
+    for (char c : fields[4]) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        entry.size = entry.size * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (entry.name == "." || entry.name == "..")
+        return std::nullopt;
+    return entry;
+}
+
+CurlRemote::CurlRemote(PublishTarget target, ConnectOptions options, PublishQuestions questions)
+    : m_target(std::move(target)), m_options(std::move(options)), m_questions(std::move(questions))
+{
+    std::call_once(g_curlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    if (m_target.protocol == Protocol::Ftp && !m_options.allowPlainFtp)
+        throw PublishError("The target " + m_target.url() +
+                           " would send the password and the pages unencrypted; use ftps://, or "
+                           "allow plain FTP for this target");
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw PublishError("Cannot start libcurl");
+    if (m_target.protocol == Protocol::Sftp && !m_options.identity.empty() &&
+        keyIsEncrypted(m_options.identity) && m_questions.secret)
+        m_passphrase = m_questions.secret("Passphrase for the key " + m_options.identity);
+    if (m_target.protocol != Protocol::Sftp && m_questions.secret)
+        m_password = m_questions.secret("Password for " + m_target.user + " on " + m_target.host);
+    m_pinned = pinnedCertificate();
+}
+
+CurlRemote::~CurlRemote()
+{
+    curl_slist_free_all(m_commands);
+    curl_easy_cleanup(m_curl);
+}
+
+std::string CurlRemote::fullPath(const std::string &path) const
+{
+    if (path.empty())
+        return m_target.path;
+    return m_target.path.empty() ? path : m_target.path + "/" + path;
+}
+
+std::string CurlRemote::urlOf(const std::string &path, bool folder) const
+{
+    std::string url = m_target.protocol == Protocol::Sftp ? "sftp://" : "ftp://";
+    url += m_target.host + ":" + std::to_string(m_target.portOrDefault());
+    const std::string full = fullPath(path);
+    size_t start = 0;
+    if (full.starts_with('/')) {
+        // FTP paths are from the login folder; %2F starts one from the root.
+        url += m_target.protocol == Protocol::Sftp ? "" : "/%2F";
+        start = 1;
+    }
+    while (start <= full.size()) {
+        const size_t end = std::min(full.find('/', start), full.size());
+        const std::string segment = full.substr(start, end - start);
+        if (!segment.empty()) {
+            char *escaped =
+                curl_easy_escape(m_curl, segment.data(), static_cast<int>(segment.size()));
+            url += "/";
+            url += escaped;
+            curl_free(escaped);
+        }
+        start = end + 1;
+    }
+    if (folder)
+        url += "/";
+    return url;
+}
+
+void CurlRemote::setCommonOptions()
+{
+    curl_easy_reset(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 20L);
+    // A server that stops answering is a failure, not a wait for ever.
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_target.user.c_str());
+    if (m_password)
+        curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password->c_str());
+    if (m_target.protocol == Protocol::Sftp) {
+        curl_easy_setopt(m_curl, CURLOPT_SSH_AUTH_TYPES,
+                         CURLSSH_AUTH_PUBLICKEY | CURLSSH_AUTH_AGENT | CURLSSH_AUTH_PASSWORD |
+                             CURLSSH_AUTH_KEYBOARD);
+        if (!m_options.identity.empty()) {
+            curl_easy_setopt(m_curl, CURLOPT_SSH_PRIVATE_KEYFILE, m_options.identity.c_str());
+            // Empty: libssh2 takes the public key from the private one.
+            curl_easy_setopt(m_curl, CURLOPT_SSH_PUBLIC_KEYFILE, "");
+        }
+        if (m_passphrase)
+            curl_easy_setopt(m_curl, CURLOPT_KEYPASSWD, m_passphrase->c_str());
+        // libcurl checks a host key only when given the file and asked to.
+        curl_easy_setopt(m_curl, CURLOPT_SSH_KNOWNHOSTS, m_options.trust.knownHosts.c_str());
+        curl_easy_setopt(m_curl, CURLOPT_SSH_KEYFUNCTION, hostKeyCallback);
+        curl_easy_setopt(m_curl, CURLOPT_SSH_KEYDATA, this);
+    } else {
+        if (m_target.protocol == Protocol::Ftps) {
+            curl_easy_setopt(m_curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+            curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_FUNCTION, sslContextCallback);
+            curl_easy_setopt(m_curl, CURLOPT_SSL_CTX_DATA, this);
+            // A certificate trusted by its fingerprint need not name the host.
+            if (!m_pinned.empty())
+                curl_easy_setopt(m_curl, CURLOPT_SSL_VERIFYHOST, 0L);
+        }
+        curl_easy_setopt(m_curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                         static_cast<long>(CURLFTP_CREATE_DIR_RETRY));
+    }
+}
+
+void CurlRemote::perform(const std::string &what, const std::string &path,
+                         const std::function<void()> &setup)
+{
+    bool askedPassword = m_password.has_value();
+    for (int attempt = 0;; ++attempt) {
+        m_refusal.clear();
+        m_seenCertificate.clear();
+        m_error[0] = '\0';
+        setCommonOptions();
+        setup();
+        const CURLcode rc = curl_easy_perform(m_curl);
+        if (rc == CURLE_OK)
+            return;
+        if (!m_refusal.empty())
+            throw PublishError(m_refusal);
+        if (!m_seenCertificate.empty() && attempt == 0) {
+            if (m_questions.trustNew &&
+                m_questions.trustNew(m_target.host + ":" + std::to_string(m_target.portOrDefault()),
+                                     "TLS certificate", m_seenCertificate)) {
+                trustCertificate(m_seenCertificate);
+                continue;
+            }
+            throw PublishError("The TLS certificate of " + m_target.host +
+                               " is not signed by an authority this system trusts, and was "
+                               "not trusted: " +
+                               m_seenCertificate + "\nNothing was sent.");
+        }
+        if (rc == CURLE_LOGIN_DENIED && !askedPassword && m_questions.secret) {
+            askedPassword = true;
+            m_password =
+                m_questions.secret("Password for " + m_target.user + " on " + m_target.host);
+            if (m_password)
+                continue;
+        }
+        std::string reason = m_error[0] ? m_error : curl_easy_strerror(rc);
+        throw PublishError(what + " " + path + " on " + m_target.url() + ": " + reason);
+    }
+}
+
+int CurlRemote::onHostKey(const void *knownKey, const void *foundKey, int match)
+{
+    const auto *found = static_cast<const curl_khkey *>(foundKey);
+    const auto *known = static_cast<const curl_khkey *>(knownKey);
+    const auto keyBytes = [](const curl_khkey *k) {
+        return k->len ? std::string(k->key, k->len) : unbase64(k->key);
+    };
+    const std::string host =
+        m_target.host + (m_target.port ? ":" + std::to_string(m_target.port) : "");
+    if (match == CURLKHMATCH_OK)
+        return CURLKHSTAT_FINE;
+    const std::string seen = sha256Fingerprint(keyBytes(found));
+    if (match == CURLKHMATCH_MISMATCH) {
+        m_refusal = "The SSH host key of " + host +
+                    " has changed.\n  known:   " + sha256Fingerprint(keyBytes(known)) +
+                    "\n  offered: " + seen +
+                    "\nNothing was sent. If the server's key was changed on purpose, remove its "
+                    "line from " +
+                    m_options.trust.knownHosts + ".";
+        return CURLKHSTAT_REJECT;
+    }
+    if (m_questions.trustNew && m_questions.trustNew(host, "SSH host key", seen)) {
+        makeFoldersFor(m_options.trust.knownHosts);
+        return CURLKHSTAT_FINE_ADD_TO_FILE;
+    }
+    m_refusal = "The SSH host key of " + host + " is not known: " + seen +
+                "\nNothing was sent. Trust it when asked, or add it to " +
+                m_options.trust.knownHosts + ".";
+    return CURLKHSTAT_REJECT;
+}
+
+int CurlRemote::onCertificate(void *storeContext)
+{
+    auto *ctx = static_cast<X509_STORE_CTX *>(storeContext);
+    X509 *leaf = X509_STORE_CTX_get0_cert(ctx);
+    unsigned char *der = nullptr;
+    const int n = leaf ? i2d_X509(leaf, &der) : -1;
+    if (n <= 0)
+        return 0;
+    const std::string fingerprint = sha256Fingerprint(
+        std::string_view(reinterpret_cast<const char *>(der), static_cast<size_t>(n)));
+    OPENSSL_free(der);
+    if (!m_pinned.empty()) {
+        if (fingerprint == m_pinned)
+            return 1;
+        m_refusal = "The TLS certificate of " + m_target.host +
+                    " has changed.\n  trusted: " + m_pinned + "\n  offered: " + fingerprint +
+                    "\nNothing was sent. If it was changed on purpose, remove its line from " +
+                    m_options.trust.trustedCertificates + ".";
+        return 0;
+    }
+    if (X509_verify_cert(ctx) == 1)
+        return 1;
+    m_seenCertificate = fingerprint;
+    return 0;
+}
+
+std::string CurlRemote::pinnedCertificate() const
+{
+    std::ifstream in(m_options.trust.trustedCertificates);
+    const std::string key = m_target.host + ":" + std::to_string(m_target.portOrDefault()) + " ";
+    for (std::string line; std::getline(in, line);) {
+        if (line.starts_with(key))
+            return line.substr(key.size());
+    }
+    return {};
+}
+
+void CurlRemote::trustCertificate(const std::string &fingerprint)
+{
+    const std::string &file = m_options.trust.trustedCertificates;
+    makeFoldersFor(file);
+    std::ofstream out(file, std::ios::app);
+    out << m_target.host << ":" << m_target.portOrDefault() << " " << fingerprint << "\n";
+    if (!out.flush())
+        throw PublishError("Cannot keep the trusted certificate in " + file + ": " +
+                           std::strerror(errno));
+    m_pinned = fingerprint;
+}
+
+void CurlRemote::listFolder(const std::string &under, RemoteListing &listing)
+{
+    m_response.clear();
+    try {
+        perform("Cannot list", fullPath(under), [&] {
+            curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(under, true).c_str());
+            curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collect);
+            curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_response);
+            // Partial files start with a dot; FTP servers hide those unless asked.
+            if (m_target.protocol != Protocol::Sftp)
+                curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "LIST -a");
+        });
+    } catch (const PublishError &) {
+        long code = 0;
+        curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
+        // A folder not made yet is an empty one; the first file makes it.
+        if (under.empty() && m_refusal.empty() && m_seenCertificate.empty() &&
+            (m_target.protocol == Protocol::Sftp ? code == 2 : code == 550))
+            return;
+        throw;
+    }
+    std::vector<std::string> folders;
+    std::istringstream lines(m_response);
+    for (std::string line; std::getline(lines, line);) {
+        const auto entry = parseListLine(line);
+        if (!entry)
+            continue;
+        const std::string path = under.empty() ? entry->name : under + "/" + entry->name;
+        if (entry->folder)
+            folders.push_back(path);
+        else
+            listing[path] = entry->size;
+    }
+    for (const std::string &folder : folders)
+        listFolder(folder, listing);
+}
+
+RemoteListing CurlRemote::list()
+{
+    RemoteListing listing;
+    listFolder("", listing);
+    return listing;
+}
+
+namespace {
+
+struct Upload
+{
+    FILE *file = nullptr;
+    const std::function<void(std::uint64_t)> *sent = nullptr;
+};
+
+int uploadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+{
+    const auto *u = static_cast<Upload *>(user);
+    if (*u->sent && ulnow > 0)
+        (*u->sent)(static_cast<std::uint64_t>(ulnow));
+    return 0;
+}
+
+} // namespace
+
+void CurlRemote::put(const std::string &osPath, const std::string &path, std::uint64_t size,
+                     const std::function<void(std::uint64_t)> &sent)
+{
+    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(osPath.c_str(), "rb"),
+                                                      std::fclose);
+    if (!file)
+        throw PublishError("Cannot read " + osPath + ": " + std::strerror(errno));
+    Upload upload{file.get(), &sent};
+    const std::string part = partPathOf(path);
+    const std::string name = path.substr(path.rfind('/') + 1);
+    curl_slist_free_all(m_commands);
+    m_commands = nullptr;
+    if (m_target.protocol == Protocol::Sftp) {
+        // An SFTP rename does not replace a file on most servers: the old
+        // one goes first, so the page is whole or briefly absent, never half.
+        m_commands = curl_slist_append(m_commands, ("*rm " + quoted(fullPath(path))).c_str());
+        m_commands = curl_slist_append(
+            m_commands,
+            ("rename " + quoted(fullPath(part)) + " " + quoted(fullPath(path))).c_str());
+    } else {
+        // After the upload the connection stands in the file's folder.
+        m_commands =
+            curl_slist_append(m_commands, ("RNFR " + part.substr(part.rfind('/') + 1)).c_str());
+        m_commands = curl_slist_append(m_commands, ("RNTO " + name).c_str());
+    }
+    perform("Cannot send", fullPath(path), [&] {
+        std::rewind(upload.file);
+        curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(part, false).c_str());
+        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_READDATA, upload.file);
+        curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_commands);
+        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, uploadProgress);
+        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &upload);
+        if (m_target.protocol == Protocol::Sftp)
+            curl_easy_setopt(m_curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                             static_cast<long>(CURLFTP_CREATE_DIR));
+    });
+}
+
+void CurlRemote::remove(const std::string &path)
+{
+    curl_slist_free_all(m_commands);
+    m_commands = nullptr;
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    const bool sftp = m_target.protocol == Protocol::Sftp;
+    // FTP names the file from the folder the connection stands in, which a
+    // reused connection leaves where its last request went: stand in the
+    // file's folder first.
+    m_commands = curl_slist_append(
+        m_commands,
+        (sftp ? "rm " + quoted(fullPath(path)) : "DELE " + path.substr(slash + 1)).c_str());
+    perform("Cannot delete", fullPath(path), [&] {
+        curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_curl, sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE, m_commands);
+    });
+}

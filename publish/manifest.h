@@ -1,0 +1,35 @@
+#pragma once
+
+#include "io/filedescriptor.h"
+#include "publish/publishplan.h"
+
+#include <string>
+
+// What was published from a site to one target, kept in the site's
+// publishing records folder. Each file sent or deleted is added to it at once,
+// so a publish that is stopped resumes where it stopped; a completed publish
+// writes it whole again, shorter.
+class ManifestFile
+{
+public:
+    // The record of `targetUrl` (without a password) for `siteFolder`.
+    ManifestFile(const std::string &siteFolder, const std::string &targetUrl);
+
+    const std::string &path() const { return m_path; }
+    // What the file says, or nothing when there is none. Throws IoError when
+    // it cannot be read; lines it cannot make sense of are skipped (a stopped
+    // write's last line), which at worst sends those files again.
+    Manifest load() const;
+    void recordSent(const std::string &file, const ManifestEntry &entry);
+    void recordDeleted(const std::string &file);
+    // Replaces the record by `manifest`, whole.
+    void rewrite(const Manifest &manifest);
+
+private:
+    void append(const std::string &line);
+
+    std::string m_folder;
+    std::string m_path;
+    std::string m_target;
+    FileDescriptor m_journal;
+};

@@ -1,0 +1,160 @@
+#include "publish/sitefiles.h"
+
+#include "io/filedescriptor.h"
+#include "io/ioerror.h"
+#include "io/paths.h"
+#include "io/safefile.h"
+#include "store/ownfiles.h"
+#include "store/reviewkind.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string nameOf(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+struct DigestDeleter
+{
+    void operator()(EVP_MD_CTX *c) const { EVP_MD_CTX_free(c); }
+};
+using Digest = std::unique_ptr<EVP_MD_CTX, DigestDeleter>;
+
+Digest newDigest()
+{
+    Digest d(EVP_MD_CTX_new());
+    if (!d || EVP_DigestInit_ex(d.get(), EVP_sha256(), nullptr) != 1)
+        throw std::runtime_error("SHA-256 is not available");
+    return d;
+}
+
+std::string hexDigest(EVP_MD_CTX *d)
+{
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int n = 0;
+    EVP_DigestFinal_ex(d, out, &n);
+    static const char hex[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned int i = 0; i < n; ++i) {
+        s += hex[out[i] >> 4];
+        s += hex[out[i] & 15];
+    }
+    return s;
+}
+
+void walk(const std::string &root, const std::string &under,
+          const std::function<bool(const std::string &)> &skip,
+          const std::function<void(const std::string &, std::uint64_t)> &visit)
+{
+    const std::string folder = under.empty() ? root : root + "/" + under;
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        throw IoError::fromErrno(errno, folder, false);
+    const std::unique_ptr<DIR, int (*)(DIR *)> closer(dir, ::closedir);
+    while (const dirent *e = ::readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        const std::string path = under.empty() ? name : under + "/" + name;
+        if (skip && skip(path))
+            continue;
+        const std::string os = root + "/" + path;
+        struct stat link, st;
+        if (::lstat(os.c_str(), &link) != 0 || ::stat(os.c_str(), &st) != 0)
+            continue; // gone meanwhile, or a link to nothing
+        if (S_ISDIR(st.st_mode)) {
+            if (!S_ISLNK(link.st_mode))
+                walk(root, path, skip, visit);
+        } else if (S_ISREG(st.st_mode)) {
+            visit(path, static_cast<std::uint64_t>(st.st_size));
+        }
+    }
+}
+
+} // namespace
+
+LeaveOut::LeaveOut(std::vector<std::string> patterns) : m_patterns(std::move(patterns)) {}
+
+bool LeaveOut::isProgramsOwn(const std::string &path)
+{
+    const std::string name = nameOf(path);
+    if (path == PublishRecordsFolder || path.starts_with(std::string(PublishRecordsFolder) + "/"))
+        return true;
+    for (const ReviewKindInfo &info : reviewKinds()) {
+        if (name == info.sessionFile || name == info.backupFile ||
+            name.starts_with(std::string(info.sessionFile) + ".damaged"))
+            return true;
+    }
+    return name == SessionLockName || name.starts_with(TemporaryPrefix) ||
+           name.starts_with(PartPrefix) || name == "critora.ini" ||
+           (name.starts_with("drafts-") && (name.ends_with(".json") || name.ends_with(".lock")));
+}
+
+bool LeaveOut::operator()(const std::string &path) const
+{
+    if (isProgramsOwn(path))
+        return true;
+    const std::string name = nameOf(path);
+    return std::any_of(m_patterns.begin(), m_patterns.end(), [&](const std::string &p) {
+        return ::fnmatch(p.c_str(), path.c_str(), FNM_PATHNAME) == 0 ||
+               ::fnmatch(p.c_str(), name.c_str(), 0) == 0;
+    });
+}
+
+std::string bytesSha256(std::string_view bytes)
+{
+    const Digest d = newDigest();
+    EVP_DigestUpdate(d.get(), bytes.data(), bytes.size());
+    return hexDigest(d.get());
+}
+
+std::string fileSha256(const std::string &osPath)
+{
+    const FileDescriptor fd(::open(osPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd)
+        throw IoError::fromErrno(errno, osPath, false);
+    const Digest d = newDigest();
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError::fromErrno(errno, osPath, false);
+        if (n == 0)
+            break;
+        EVP_DigestUpdate(d.get(), buf, static_cast<size_t>(n));
+    }
+    return hexDigest(d.get());
+}
+
+void forEachFile(const std::string &root, const std::function<bool(const std::string &)> &skip,
+                 const std::function<void(const std::string &, std::uint64_t)> &visit)
+{
+    walk(root, "", skip, visit);
+}
+
+std::vector<LocalFile> listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOut)
+{
+    std::vector<LocalFile> files;
+    forEachFile(siteFolder, leaveOut, [&](const std::string &path, std::uint64_t size) {
+        const std::string os = siteFolder + "/" + path;
+        if (hasControlCharacter(path))
+            throw IoError(0, "A file name holds a control character and cannot be published", os);
+        files.push_back({path, size, fileSha256(os)});
+    });
+    std::sort(files.begin(), files.end(),
+              [](const LocalFile &a, const LocalFile &b) { return a.path < b.path; });
+    return files;
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A publishing target named in the settings file's section "Publish":
+//
+//   [Publish]
+//   site.Url=sftp://me@example.org/var/www/reviews
+//   site.Identity=/home/me/.ssh/id_ed25519
+//   site.Folder=/home/me/reviews
+//   site.LeaveOut=*.psd;notes/*
+//   site.AllowPlainFtp=1
+//
+// Only Url is needed; a target is named by what stands before ".Url".
+struct NamedTarget
+{
+    std::string name;
+    std::string url;
+    std::string identity;
+    std::string folder; // the local site folder; empty: the index page's
+    std::vector<std::string> leaveOut;
+    bool allowPlainFtp = false;
+};
+
+inline constexpr const char *PublishSection = "Publish";
+
+std::vector<NamedTarget> LoadPublishTargets(const std::string &settingsPath);
