@@ -264,7 +264,7 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
         out << "Sent " << files(static_cast<std::size_t>(r.sent)) << " (" << bytesText(r.bytesSent)
             << "), kept " << p.kept.size() << ", deleted " << r.deleted << ".\n";
         if (!o.deleteExtra && !p.extra.empty())
-            out << p.extra.size() << " files are on the server only; --delete deletes them.\n";
+            out << files(p.extra.size()) << " on the server only; --delete deletes them.\n";
         return r.complete() ? 0 : 1;
     } catch (const std::exception &e) {
         err << "critora-pages: " << e.what() << "\n";

@@ -273,6 +273,7 @@ void CurlRemote::perform(const std::string &what, const std::string &path,
         setCommonOptions();
         setup();
         const CURLcode rc = curl_easy_perform(m_curl);
+        m_lastResult = rc;
         if (rc == CURLE_OK)
             return;
         if (!m_refusal.empty())
@@ -398,7 +399,8 @@ void CurlRemote::listFolder(const std::string &under, RemoteListing &listing)
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
         // A folder not made yet is an empty one; the first file makes it.
         if (under.empty() && m_refusal.empty() && m_seenCertificate.empty() &&
-            (m_target.protocol == Protocol::Sftp ? code == 2 : code == 550))
+            (m_target.protocol == Protocol::Sftp ? m_lastResult == CURLE_REMOTE_FILE_NOT_FOUND
+                                                 : code == 550))
             return;
         throw;
     }

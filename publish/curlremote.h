@@ -58,6 +58,7 @@ private:
     std::string m_response;
     curl_slist *m_commands = nullptr;
     char m_error[256] = {};
+    int m_lastResult = 0;
 };
 
 // "SHA256:" and the unpadded base64 of the SHA-256 of `bytes`, as OpenSSH
