@@ -180,6 +180,20 @@ CurlRemote::CurlRemote(PublishTarget target, ConnectOptions options, PublishQues
     m_pinned = pinnedCertificate();
 }
 
+CurlRemote::CurlRemote(const CurlRemote &first, Another)
+    : m_target(first.m_target), m_options(first.m_options), m_questions(first.m_questions),
+      m_password(first.m_password), m_passphrase(first.m_passphrase), m_pinned(first.m_pinned)
+{
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw PublishError("Cannot start libcurl");
+}
+
+std::unique_ptr<RemoteFolder> CurlRemote::another() const
+{
+    return std::unique_ptr<RemoteFolder>(new CurlRemote(*this, Another{}));
+}
+
 CurlRemote::~CurlRemote()
 {
     curl_slist_free_all(m_commands);
@@ -476,6 +490,8 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
         curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
         curl_easy_setopt(m_curl, CURLOPT_READDATA, upload.file);
         curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+        // Larger writes keep more of libssh2's SFTP requests in flight.
+        curl_easy_setopt(m_curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
         curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_commands);
         curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
         curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, uploadProgress);

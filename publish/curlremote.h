@@ -22,6 +22,7 @@ public:
     void put(const std::string &osPath, const std::string &path, std::uint64_t size,
              const std::function<void(std::uint64_t)> &sent) override;
     void remove(const std::string &path) override;
+    std::unique_ptr<RemoteFolder> another() const override;
 
     // A line of a long ("ls -l") listing: a file with its size, or a folder.
     struct ListedEntry
@@ -37,6 +38,10 @@ public:
     int onCertificate(void *storeContext);
 
 private:
+    struct Another
+    {
+    };
+    CurlRemote(const CurlRemote &first, Another);
     void perform(const std::string &what, const std::string &path,
                  const std::function<void()> &setup);
     void setCommonOptions();

@@ -5,6 +5,9 @@
 #include "publish/manifest.h"
 #include "publish/sitefiles.h"
 
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 std::string partPathOf(const std::string &path)
@@ -23,6 +26,88 @@ std::unique_ptr<RemoteFolder> openRemoteFolder(const PublishTarget &target,
         return std::make_unique<FolderRemote>(target.path);
     return std::make_unique<CurlRemote>(target, options, questions);
 }
+
+namespace {
+
+// Connections side by side: each file costs a few round trips, which one
+// connection waits out one after the other.
+constexpr int Connections = 3;
+
+// Sends the planned files over up to Connections connections. Each file sent
+// is recorded at once; the first failure stops every connection after its
+// current file and is thrown once all have stopped.
+void sendFiles(RemoteFolder &first, const PublishPlan &plan,
+               const std::unordered_map<std::string, const LocalFile *> &byPath,
+               const std::string &site, const PublishEvents &events, Manifest &manifest,
+               ManifestFile &manifestFile, PublishReport &report)
+{
+    std::vector<std::unique_ptr<RemoteFolder>> more;
+    for (size_t n = 1; n < Connections && n < plan.send.size(); ++n) {
+        auto r = first.another();
+        if (!r)
+            break;
+        more.push_back(std::move(r));
+    }
+    std::mutex mutex; // guards everything below and the events
+    size_t next = 0;
+    bool stop = false;
+    std::exception_ptr failure;
+    std::vector<std::uint64_t> inFlight(more.size() + 1, 0);
+    const auto work = [&](RemoteFolder &remote, size_t slot) {
+        for (;;) {
+            const LocalFile *file = nullptr;
+            {
+                const std::lock_guard lock(mutex);
+                if (stop || next >= plan.send.size())
+                    return;
+                if (events.cancelled && events.cancelled()) {
+                    report.cancelled = stop = true;
+                    return;
+                }
+                file = byPath.at(plan.send[next++].path);
+            }
+            try {
+                remote.put(site + "/" + file->path, file->path, file->size,
+                           [&](std::uint64_t sent) {
+                               const std::lock_guard lock(mutex);
+                               inFlight[slot] = sent;
+                               if (events.progress) {
+                                   std::uint64_t total = report.bytesSent;
+                                   for (std::uint64_t b : inFlight)
+                                       total += b;
+                                   events.progress(total, plan.sendBytes, file->path);
+                               }
+                           });
+            } catch (...) {
+                const std::lock_guard lock(mutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+                return;
+            }
+            const std::lock_guard lock(mutex);
+            inFlight[slot] = 0;
+            manifest[file->path] = {file->sha256, file->size};
+            manifestFile.recordSent(file->path, manifest[file->path]);
+            report.bytesSent += file->size;
+            ++report.sent;
+            if (events.progress)
+                events.progress(report.bytesSent, plan.sendBytes, file->path);
+            if (events.done)
+                events.done("sent", file->path, file->size);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < more.size(); ++i)
+        threads.emplace_back(work, std::ref(*more[i]), i + 1);
+    work(first, 0);
+    for (std::thread &t : threads)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace
 
 PublishReport publishSite(const PublishOptions &options, const PublishEvents &events)
 {
@@ -63,26 +148,7 @@ PublishReport publishSite(const PublishOptions &options, const PublishEvents &ev
         if (events.done)
             events.done("kept", path, byPath[path]->size);
     }
-    for (const PlannedSend &send : plan.send) {
-        if (events.cancelled && events.cancelled()) {
-            report.cancelled = true;
-            break;
-        }
-        const LocalFile &file = *byPath[send.path];
-        const std::uint64_t before = report.bytesSent;
-        remote->put(options.site + "/" + file.path, file.path, file.size, [&](std::uint64_t sent) {
-            if (events.progress)
-                events.progress(before + sent, plan.sendBytes, file.path);
-        });
-        manifest[file.path] = {file.sha256, file.size};
-        manifestFile.recordSent(file.path, manifest[file.path]);
-        report.bytesSent += file.size;
-        ++report.sent;
-        if (events.progress)
-            events.progress(report.bytesSent, plan.sendBytes, file.path);
-        if (events.done)
-            events.done("sent", file.path, file.size);
-    }
+    sendFiles(*remote, plan, byPath, options.site, events, manifest, manifestFile, report);
     if (options.deleteExtra && !report.cancelled) {
         for (const std::string &path : plan.extra) {
             if (events.cancelled && events.cancelled()) {

@@ -51,6 +51,10 @@ public:
     virtual void put(const std::string &osPath, const std::string &path, std::uint64_t size,
                      const std::function<void(std::uint64_t)> &sent) = 0;
     virtual void remove(const std::string &path) = 0;
+    // A second connection to the same folder, with what this one was told
+    // (passwords, trusted keys), so files can be sent side by side; nothing
+    // when one connection is as fast.
+    virtual std::unique_ptr<RemoteFolder> another() const { return nullptr; }
 };
 
 std::unique_ptr<RemoteFolder> openRemoteFolder(const PublishTarget &target,
