@@ -147,14 +147,6 @@ std::string readUnseen(const std::string &prompt, std::ostream &err)
 
 } // namespace
 
-std::string trustFolder()
-{
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        return std::string(config) + "/critora";
-    const char *home = std::getenv("HOME");
-    return std::string(home ? home : ".") + "/.config/critora";
-}
-
 PublishQuestions terminalQuestions(const std::string &trusted, std::ostream &err)
 {
     PublishQuestions q;
@@ -217,9 +209,9 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
     o.site = a.site;
     o.url = a.to;
     o.connect.identity = a.identity;
-    o.connect.trust.knownHosts =
-        a.knownHosts.empty() ? trustFolder() + "/known_hosts" : a.knownHosts;
-    o.connect.trust.trustedCertificates = trustFolder() + "/trusted_certificates";
+    o.connect.trust = defaultTrustFiles();
+    if (!a.knownHosts.empty())
+        o.connect.trust.knownHosts = a.knownHosts;
     o.connect.allowPlainFtp = a.plainFtp;
     o.leaveOut = a.leaveOut;
     o.dryRun = a.dryRun;

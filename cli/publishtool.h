@@ -19,6 +19,3 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
 // is typed, unseen. Without a terminal, nothing is trusted and no secret
 // typed.
 PublishQuestions terminalQuestions(const std::string &trusted, std::ostream &err);
-
-// The folder the program keeps its host keys and trusted certificates in.
-std::string trustFolder();

@@ -1,4 +1,6 @@
 #include "forms/mainwindow.h"
+#include "forms/publishdialog.h"
+#include "settings/publishtargets.h"
 
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
@@ -129,6 +131,8 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     connect(ui->bnDiscard, &QPushButton::clicked, this, &MainWindow::onDiscardDraft);
     connect(ui->bnUndoDiscard, &QPushButton::clicked, this, &MainWindow::onUndoDiscard);
     connect(ui->bnKit, &QPushButton::clicked, this, &MainWindow::onWriteSiteKit);
+    connect(ui->bnPublish, &QPushButton::clicked, this, &MainWindow::onPublishSite);
+    connect(ui->bnPublishOffer, &QPushButton::clicked, this, &MainWindow::onPublishOffer);
     ui->bnDiscard->hide();
     ui->bnKit->hide();
     m_pauseTimer = new QTimer(this);
@@ -190,6 +194,28 @@ AboutBox &MainWindow::aboutBox()
     if (!m_aboutBox)
         m_aboutBox = new AboutBox(this);
     return *m_aboutBox;
+}
+
+PublishDialog &MainWindow::publishDialog()
+{
+    if (!m_publishDialog)
+        m_publishDialog = new PublishDialog(m_settingsPath, QDir::currentPath(), this);
+    return *m_publishDialog;
+}
+
+void MainWindow::onPublishSite()
+{
+    publishDialog().show();
+    publishDialog().raise();
+    publishDialog().activateWindow();
+}
+
+void MainWindow::onPublishOffer()
+{
+    ui->bnPublishOffer->hide();
+    placeStatusButtons();
+    onPublishSite();
+    publishDialog().publishNow();
 }
 
 MainWindow::~MainWindow()
@@ -607,6 +633,7 @@ void MainWindow::showStatus(const QString &text)
     ui->bnKit->hide();
     ui->bnDiscard->hide();
     ui->bnUndoDiscard->hide();
+    ui->bnPublishOffer->hide();
     m_offeredKind = 0;
     m_undoKind = 0;
     m_statusText = text;
@@ -618,7 +645,7 @@ void MainWindow::placeStatusButtons()
 {
     // The buttons shown sit at the right; the line takes the rest.
     int right = ui->StatusPanel->width() - 6;
-    for (QPushButton *button : {ui->bnDiscard, ui->bnUndoDiscard, ui->bnKit}) {
+    for (QPushButton *button : {ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer, ui->bnKit}) {
         if (button->isHidden())
             continue;
         button->move(right - button->width(), button->y());
@@ -638,6 +665,16 @@ void MainWindow::pageSaved(int kind, const std::string &pagePath)
                    QStringLiteral(" \u2013 %1 %2")
                        .arg(found)
                        .arg(found == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
+    offerSiteKit(kind, pagePath);
+    // Once a target is named, the saved page is one click from the web.
+    if (!LoadPublishTargets(m_settingsPath).empty()) {
+        ui->bnPublishOffer->show();
+        placeStatusButtons();
+    }
+}
+
+void MainWindow::offerSiteKit(int kind, const std::string &pagePath)
+{
     const QString folder = QFileInfo(fromAnsi(pagePath)).absolutePath();
     if (m_kitOffered.count(folder))
         return;

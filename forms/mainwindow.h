@@ -20,6 +20,7 @@ class MainWindow;
 
 class ReviewStore;
 class AboutBox;
+class PublishDialog;
 class SessionReviewsDialog;
 class ProgressWindow;
 class QuakeForm;
@@ -51,6 +52,7 @@ public:
     // icons, which would hold back the window's first showing.
     SessionReviewsDialog &oldRvw();
     AboutBox &aboutBox();
+    PublishDialog &publishDialog();
     ProgressWindow &progress();
     QWidget *activeForm() const;
 
@@ -95,6 +97,9 @@ public slots:
     void onUndoDiscard();
     void onPreview();
     void onWriteSiteKit();
+    void onPublishSite();
+    void onPublishOffer();
+    void offerSiteKit(int kind, const std::string &pagePath);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -127,6 +132,7 @@ private:
     SessionReviewsDialog *m_oldRvw = nullptr;
     ProgressWindow *m_progress = nullptr;
     AboutBox *m_aboutBox = nullptr;
+    PublishDialog *m_publishDialog = nullptr;
     bool m_shown = false;
     bool m_loading = false;
     std::thread m_loader; // reads the session files after the start

@@ -5,6 +5,7 @@
 #include "publish/manifest.h"
 #include "publish/sitefiles.h"
 
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -16,6 +17,18 @@ std::string partPathOf(const std::string &path)
     return slash == std::string::npos
                ? PartPrefix + path
                : path.substr(0, slash + 1) + PartPrefix + path.substr(slash + 1);
+}
+
+TrustFiles defaultTrustFiles()
+{
+    std::string folder;
+    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        folder = std::string(config) + "/critora";
+    else if (const char *home = std::getenv("HOME"); home && *home)
+        folder = std::string(home) + "/.config/critora";
+    else
+        folder = ".critora";
+    return {folder + "/known_hosts", folder + "/trusted_certificates"};
 }
 
 std::unique_ptr<RemoteFolder> openRemoteFolder(const PublishTarget &target,

@@ -29,6 +29,10 @@ struct TrustFiles
     std::string trustedCertificates; // "host:port SHA256:..." a line
 };
 
+// The program's own files, in the user's configuration folder
+// ($XDG_CONFIG_HOME/critora, or ~/.config/critora).
+TrustFiles defaultTrustFiles();
+
 struct ConnectOptions
 {
     std::string identity; // SFTP: a private key file

@@ -6,6 +6,7 @@
 #include "forms/mainwindow.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
+#include "forms/publishdialog.h"
 #include "forms/reviewform.h"
 #include "forms/reviewsfolder.h"
 #include "forms/sessionreviews.h"
@@ -97,6 +98,7 @@ private slots:
     void statusLineSaysWhatWasDone();
     void storedTextIsShownAsTheReaderSeesIt();
     void siteKitIsOfferedOnceForAFolderThatLacksIt();
+    void publishingSendsTheSiteAndIsOfferedAfterASave();
     void aLongStatusGivesWayInItsPath();
     void nothingIsSavedUntilTheSessionIsIn();
     void previewIsThePageTheSaveWrites();
@@ -1717,6 +1719,52 @@ void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
     QVERIFY(!kit->isVisible());
     QVERIFY2(!main().statusText().contains(QStringLiteral("site kit")),
              qPrintable(main().statusText()));
+}
+
+void FormsTest::publishingSendsTheSiteAndIsOfferedAfterASave()
+{
+    auto *offer = main().findChild<QPushButton *>(QStringLiteral("bnPublishOffer"));
+    click("bnQuake");
+    fillQuakeForm("castle");
+    click("bnSave");
+    QVERIFY(!offer->isVisible()); // no target named yet
+
+    click("bnPublish");
+    PublishDialog &dialog = main().publishDialog();
+    QVERIFY(dialog.isVisible());
+    const auto in = [&](const char *name) {
+        return dialog.findChild<QWidget *>(QLatin1String(name));
+    };
+    const QString remote =
+        QString::fromStdString(m_cwd->folder().path()) + QStringLiteral("../remote-") +
+        QFileInfo(QString::fromStdString(m_cwd->folder().path())).dir().dirName();
+    const QString target = QStringLiteral("file://") + QDir::cleanPath(remote);
+    static_cast<QComboBox *>(in("cbTarget"))->setEditText(target);
+    static_cast<QPushButton *>(in("bnCheck"))->click();
+    QTRY_VERIFY(!dialog.isRunning());
+    const QString changes = static_cast<QLabel *>(in("lblChanges"))->text();
+    QVERIFY2(changes.startsWith(QStringLiteral("To send: ")), qPrintable(changes));
+    QVERIFY(!QFileInfo::exists(remote));
+
+    static_cast<QPushButton *>(in("bnPublish"))->click();
+    QTRY_VERIFY(!dialog.isRunning());
+    const QString log = static_cast<QPlainTextEdit *>(in("memoLog"))->toPlainText();
+    QVERIFY2(log.contains(QStringLiteral("sent pages/castle.htm\n")), qPrintable(log));
+    QCOMPARE(static_cast<QProgressBar *>(in("pbBytes"))->value(), 100);
+    QVERIFY(QFileInfo::exists(remote + QStringLiteral("/pages/castle.htm")));
+    QVERIFY(!QFileInfo::exists(remote + QStringLiteral("/Quake.DAT"))); // the session stays home
+    dialog.close();
+
+    // Now a target is named: a save offers to publish, and the offer sends
+    // only the page that changed.
+    type("txtMapName", "Castle, revised");
+    click("bnSave");
+    QVERIFY(offer->isVisible());
+    offer->click();
+    QTRY_VERIFY(!dialog.isRunning());
+    const QString again = static_cast<QPlainTextEdit *>(in("memoLog"))->toPlainText();
+    QVERIFY2(again.contains(QStringLiteral("Sent 1 file")), qPrintable(again));
+    QDir(remote).removeRecursively();
 }
 
 void FormsTest::previewIsThePageTheSaveWrites()
