@@ -156,7 +156,9 @@ std::optional<CurlRemote::ListedEntry> CurlRemote::parseListLine(std::string_vie
             return std::nullopt;
         entry.size = entry.size * 10 + static_cast<unsigned>(c - '0');
     }
-    if (entry.name == "." || entry.name == "..")
+    // A name is one step down; a server that answers otherwise is not
+    // followed out of the folder.
+    if (entry.name == "." || entry.name == ".." || entry.name.find('/') != std::string::npos)
         return std::nullopt;
     return entry;
 }

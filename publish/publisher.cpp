@@ -5,6 +5,7 @@
 #include "publish/manifest.h"
 #include "publish/sitefiles.h"
 
+#include <climits>
 #include <cstdlib>
 #include <exception>
 #include <mutex>
@@ -120,11 +121,29 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
         std::rethrow_exception(failure);
 }
 
+std::string realFolder(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) + "/" : path + "/";
+}
+
+// A target inside the site would be sent into itself, deeper at each publish;
+// a site inside the target would see its own copy as files to delete.
+void refuseNestedFolders(const std::string &site, const std::string &target)
+{
+    const std::string s = realFolder(site), t = realFolder(target);
+    if (t.starts_with(s) || s.starts_with(t))
+        throw PublishError("The target folder " + target + " and the site folder " + site +
+                           " lie one inside the other; publish to a folder outside the site.");
+}
+
 } // namespace
 
 PublishReport publishSite(const PublishOptions &options, const PublishEvents &events)
 {
     const PublishTarget target = parseTarget(options.url);
+    if (target.protocol == Protocol::Folder)
+        refuseNestedFolders(options.site, target.path);
     const LeaveOut leaveOut(options.leaveOut);
     const std::vector<LocalFile> local = listSiteFiles(options.site, leaveOut);
     ManifestFile manifestFile(options.site, target.url());

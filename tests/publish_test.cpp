@@ -222,6 +222,7 @@ TEST(PublishPieces, readListingsTargetsAndManifests)
     EXPECT_TRUE(e->folder);
     EXPECT_EQ(e->name, "reviews");
     for (const char *skipped : {"total 8", "lrwxrwxrwx 1 u g 5 Dec 16 14:00 l -> x",
+                                "-rw-r--r-- 1 u g 5 Dec 16 14:00 ../../etc/passwd",
                                 "drwxr-xr-x 2 u g 4096 Dec 16 14:00 ..", "-rw-r--r-- 1 u g"})
         EXPECT_FALSE(parsed(skipped)) << skipped;
 
@@ -395,12 +396,35 @@ TEST_P(Publish, aDryRunSendsNothingAndDeletesStopAtTheLimit)
     EXPECT_EQ(filesUnder(remote), siteFiles(site));
 }
 
+using PublishToFolder = Publish;
+
+// The same code path for every target.
+TEST_P(PublishToFolder, aCancelStopsBetweenFilesAndTheNextPublishGoesOn)
+{
+    Outcome o = publish([](PublishEvents &events) {
+        auto sent = std::make_shared<int>(0);
+        events.done = [sent](const std::string &action, const std::string &, std::uint64_t) {
+            *sent += action == "sent";
+        };
+        events.cancelled = [sent] { return *sent >= 2; };
+    });
+    EXPECT_TRUE(o.report.cancelled);
+    EXPECT_EQ(o.report.sent, 2);
+    EXPECT_EQ(filesUnder(remote).size(), 2u);
+    o = publish();
+    EXPECT_EQ(o.sent.size(), 3u); // only those not sent before
+    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, Publish, ::testing::Values(Via::Folder, Via::Sftp, Via::Ftps),
                          [](const auto &info) {
                              return info.param == Via::Folder ? "Folder"
                                     : info.param == Via::Sftp ? "Sftp"
                                                               : "Ftps";
                          });
+
+INSTANTIATE_TEST_SUITE_P(Folder, PublishToFolder, ::testing::Values(Via::Folder),
+                         [](const auto &) { return "Folder"; });
 
 using PublishOverSftp = Publish;
 
@@ -524,6 +548,16 @@ TEST(PublishCommand, saysWhatItDidAFileALineAndExitsNonZeroUnlessAllWasPublished
     EXPECT_EQ(run({"--site", site, "--to", to, "--delete"}, &printed), 0);
     EXPECT_NE(printed.find("kept review.htm\n"), std::string::npos) << printed;
     EXPECT_NE(printed.find("deleted stray.htm\n"), std::string::npos) << printed;
+
+    // A target named in the settings.
+    spit(s.path / "critora.ini", "[Publish]\nhome.Url=" + to + "\nhome.Folder=" + site + "\n");
+    EXPECT_EQ(run({"--target", "home", "--settings", (s.path / "critora.ini").string()}, &printed),
+              0);
+    EXPECT_NE(printed.find("Sent 0 files"), std::string::npos) << printed;
+    EXPECT_EQ(run({"--target", "away", "--settings", (s.path / "critora.ini").string()}), 2);
+    // A target inside the site would be sent into itself.
+    EXPECT_EQ(run({"--site", site, "--to", "file://" + site + "/copy"}, &printed), 1);
+    EXPECT_NE(printed.find("one inside the other"), std::string::npos) << printed;
 
     EXPECT_EQ(run({"--site", site}), 2);
     EXPECT_EQ(run({"--site", site, "--to", to, "--bogus"}), 2);
