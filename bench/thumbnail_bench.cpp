@@ -5,8 +5,8 @@
 #include "kit/thumbnail.h"
 
 #include <QBuffer>
-#include <QGuiApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageWriter>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -32,8 +32,8 @@ QString photo()
             for (int x = 0; x < image.width(); ++x) {
                 const int noise = int(random.bounded(18));
                 const int edge = ((x / 250) + (y / 190)) % 2 ? 40 : 0;
-                line[x] = qRgb(std::min(255, x / 20 + edge + noise),
-                               std::min(255, y / 15 + noise), std::min(255, (x + y) / 30 + edge));
+                line[x] = qRgb(std::min(255, x / 20 + edge + noise), std::min(255, y / 15 + noise),
+                               std::min(255, (x + y) / 30 + edge));
             }
         }
         QImageWriter writer(path, "jpeg");

@@ -13,5 +13,6 @@ int main(int argc, char *argv[])
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
-    return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr, writeKitCommand);
+    return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr, writeKitCommand,
+                        makeThumbnailsCommand);
 }

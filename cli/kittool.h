@@ -5,3 +5,8 @@
 // `critora-pages kit`: writes the site kit where the pages in request.out
 // look for it, and lists each file written or kept.
 int writeKitCommand(const KitRequest &request, std::ostream &out, std::ostream &err);
+
+// `critora-pages thumbs`: makes the missing small pictures (all of them with
+// `force`) and says of each "made", "kept" or "no large picture".
+int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, std::ostream &out,
+                          std::ostream &err);

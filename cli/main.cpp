@@ -13,7 +13,7 @@
 
 namespace {
 
-// `kit` draws with Qt Gui, which would cost every other command the time to
+// `kit` and `thumbs` draw with Qt Gui, which would cost every other command the time to
 // load it; a program of its own does the drawing. It is the whole tool, so
 // an argument that only looks like the command ("--out kit") loses nothing.
 [[noreturn]] void handOverToKitProgram(char *argv[])
@@ -32,8 +32,9 @@ namespace {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    if (std::any_of(argv + 1, argv + argc,
-                    [](const char *a) { return std::string_view(a) == "kit"; }))
+    if (std::any_of(argv + 1, argv + argc, [](const char *a) {
+            return std::string_view(a) == "kit" || std::string_view(a) == "thumbs";
+        }))
         handOverToKitProgram(argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr);

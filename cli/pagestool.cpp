@@ -36,6 +36,7 @@ constexpr const char *TopHelp =
     "  index    write the review index page of the Quake or Quake 2 reviews\n"
     "  check    report the records of each session file and any damage\n"
     "  kit      write the pictures and style sheets the pages name\n"
+    "  thumbs   make the missing small pictures from the large ones\n"
     "  publish  send the site to the web host, only what changed\n"
     "\n"
     "Run 'critora-pages COMMAND --help' for the options of a command, and\n"
@@ -95,6 +96,20 @@ constexpr const char *KitHelp =
     "  --out DIR     the folder the pages are kept in (required; made if missing)\n"
     "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
     "  --force       replace files that are there\n"
+    "  --help        show this help\n";
+
+constexpr const char *ThumbsHelp =
+    "Usage: critora-pages thumbs [OPTIONS]\n"
+    "\n"
+    "Makes every missing small picture that a stored review names, from its large\n"
+    "picture, at the 200 x 150 the pages show it (filled and centred, upright, in\n"
+    "the format its name gives). A small picture already there is kept; nothing\n"
+    "else is written. Paths are taken from each review's Save Directory.\n"
+    "\n"
+    "Options:\n"
+    "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
+    "  --force       make every small picture again, replacing those there\n"
+    "  --dir DIR     read the session files from DIR\n"
     "  --help        show this help\n";
 
 struct UsageError
@@ -161,6 +176,7 @@ Options parse(const std::vector<std::string> &args)
         const bool render = o.command == "render";
         const bool index = o.command == "index";
         const bool kit = o.command == "kit";
+        const bool thumbs = o.command == "thumbs";
         if (arg == "--help" || arg == "-h") {
             flag();
             o.help = true;
@@ -171,7 +187,7 @@ Options parse(const std::vector<std::string> &args)
             o.dir = value();
         } else if (arg == "--out" && (render || index || kit)) {
             o.out = value();
-        } else if (arg == "--kind" && (render || index || kit)) {
+        } else if (arg == "--kind" && (render || index || kit || thumbs)) {
             o.kinds = kindsNamed(value(), !index, !index);
             kindGiven = true;
         } else if (arg == "--style" && render) {
@@ -189,7 +205,7 @@ Options parse(const std::vector<std::string> &args)
             o.reviewer = fromArgument(value());
         } else if (arg == "--reviewer-ins" && render) {
             o.reviewerIns = fromArgument(value());
-        } else if (arg == "--force" && kit) {
+        } else if (arg == "--force" && (kit || thumbs)) {
             flag();
             o.force = true;
         } else if (arg == "--settings" && render) {
@@ -197,7 +213,8 @@ Options parse(const std::vector<std::string> &args)
         } else if (arg.rfind("-", 0) == 0) {
             throw UsageError{"unknown option '" + arg + "'"};
         } else if (o.command.empty()) {
-            if (arg != "render" && arg != "index" && arg != "check" && arg != "kit")
+            if (arg != "render" && arg != "index" && arg != "check" && arg != "kit" &&
+                arg != "thumbs")
                 throw UsageError{"unknown command '" + arg + "'"};
             o.command = arg;
         } else {
@@ -372,6 +389,35 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     return failed == 0 ? 0 : 1;
 }
 
+bool isLocalRelative(const std::string &name)
+{
+    return !name.empty() && name.back() != '/' && name.front() != '/' &&
+           name.find("://") == std::string::npos && name.find(':') != 1 &&
+           !name.starts_with("\\\\");
+}
+
+int thumbs(const Options &o, std::ostream &out, std::ostream &err, const ThumbsCommand &make)
+{
+    std::set<PicturePair> pairs;
+    TReview scratch;
+    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+        return readSessionRecordsEach(text, kind, scratch, [&](TReview &r, int) {
+            const std::pair<const std::string *, const std::string *> pictures[] = {
+                {&r.SmallPic1, &r.LargePic1},
+                {&r.SmallPic2, &r.LargePic2},
+                {&r.SmallPic3, &r.LargePic3},
+                {&r.SmallPic4, &r.LargePic4}};
+            for (const auto &[small, large] : pictures) {
+                if (isLocalRelative(*small) && isLocalRelative(*large) && *small != *large)
+                    pairs.insert({r.SaveDir + *small, r.SaveDir + *large});
+            }
+        });
+    });
+    if (!sound)
+        return 1;
+    return make({pairs.begin(), pairs.end()}, o.force, out, err);
+}
+
 int index(const Options &o, std::ostream &out, std::ostream &err)
 {
     if (!checkOutputFolder(o.out, err))
@@ -454,7 +500,8 @@ std::string terminalText(const std::string &text)
 }
 
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
-                 std::ostream &out, std::ostream &err, const KitCommand &kit)
+                 std::ostream &out, std::ostream &err, const KitCommand &kit,
+                 const ThumbsCommand &makeThumbs)
 {
     if (!args.empty() && args[0] == "publish")
         return runPublishTool({args.begin() + 1, args.end()}, settingsPath, out, err,
@@ -471,11 +518,12 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
         return 0;
     }
     if (o.help || o.command.empty()) {
-        const char *help = o.command == "render"  ? RenderHelp
-                           : o.command == "index" ? IndexHelp
-                           : o.command == "check" ? CheckHelp
-                           : o.command == "kit"   ? KitHelp
-                                                  : TopHelp;
+        const char *help = o.command == "render"   ? RenderHelp
+                           : o.command == "index"  ? IndexHelp
+                           : o.command == "check"  ? CheckHelp
+                           : o.command == "kit"    ? KitHelp
+                           : o.command == "thumbs" ? ThumbsHelp
+                                                   : TopHelp;
         (o.help ? out : err) << help;
         return o.help ? 0 : 2;
     }
@@ -489,6 +537,13 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
             return 1;
         }
         return kit({o.out, o.kinds, o.force}, out, err);
+    }
+    if (o.command == "thumbs") {
+        if (!makeThumbs) {
+            err << "critora-pages: this program makes no pictures\n";
+            return 1;
+        }
+        return thumbs(o, out, err, makeThumbs);
     }
     return check(o, out);
 }

@@ -19,6 +19,24 @@ struct KitRequest
 using KitCommand =
     std::function<int(const KitRequest &request, std::ostream &out, std::ostream &err)>;
 
+// A small picture a stored review names and the large one it is made from,
+// as paths from the current folder.
+struct PicturePair
+{
+    std::string small;
+    std::string large;
+    bool operator<(const PicturePair &o) const
+    {
+        return small != o.small ? small < o.small : large < o.large;
+    }
+};
+
+// Makes the small pictures of `pairs` that are missing (all with `force`)
+// and reports each; returns the exit status. Drawing needs Qt Gui, so only
+// the program that offers `thumbs` passes one.
+using ThumbsCommand = std::function<int(const std::vector<PicturePair> &pairs, bool force,
+                                        std::ostream &out, std::ostream &err)>;
+
 // The program's settings file: the critora executable's own, which sits in
 // the same folder as the tool. Needs the tool's QCoreApplication.
 std::string toolSettingsPath();
@@ -30,4 +48,5 @@ std::string terminalText(const std::string &text);
 // `args` are the command-line arguments after the program name. Returns the
 // exit status: 0 done, 1 a page or a session file failed, 2 a usage error.
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
-                 std::ostream &out, std::ostream &err, const KitCommand &kit = {});
+                 std::ostream &out, std::ostream &err, const KitCommand &kit = {},
+                 const ThumbsCommand &thumbs = {});

@@ -25,8 +25,8 @@ QImage thumbnailOf(const QString &source, QSize size)
     // The scaled size is of the picture as stored, before it is turned upright.
     const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
     const QSize upright = turned ? stored.transposed() : stored;
-    const double scale = std::max(double(size.width()) / upright.width(),
-                                  double(size.height()) / upright.height());
+    const double scale =
+        std::max(double(size.width()) / upright.width(), double(size.height()) / upright.height());
     if (scale < 1) {
         QSize scaled(std::max(size.width(), int(std::ceil(upright.width() * scale))),
                      std::max(size.height(), int(std::ceil(upright.height() * scale))));
@@ -70,11 +70,15 @@ std::string pictureFileBytes(const QImage &image, const QString &fileName, int j
     return bytes.toStdString();
 }
 
-bool makeThumbnail(const std::string &source, const std::string &target, int jpegQuality)
+bool makeThumbnail(const std::string &source, const std::string &target, int jpegQuality,
+                   bool replace)
 {
     const QImage image = thumbnailOf(QFile::decodeName(osPath(source).c_str()));
     const std::string bytes = pictureFileBytes(image, fromAnsi(target), jpegQuality);
     SafeFile file(target);
     file.write(bytes);
-    return file.commitNew();
+    if (!replace)
+        return file.commitNew();
+    file.commit();
+    return true;
 }

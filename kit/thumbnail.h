@@ -24,6 +24,7 @@ std::string pictureFileBytes(const QImage &image, const QString &fileName, int j
 
 // Makes the thumbnail of the picture `source` at `target` (8-bit paths, as the
 // form holds them), in the format its extension names; never over a file that
-// is there. Returns false, writing nothing, when `target` exists. Throws
-// IoError or std::runtime_error naming the file.
-bool makeThumbnail(const std::string &source, const std::string &target, int jpegQuality = 85);
+// is there unless `replace`. Returns false, writing nothing, when `target`
+// exists and is kept. Throws IoError or std::runtime_error naming the file.
+bool makeThumbnail(const std::string &source, const std::string &target, int jpegQuality = 85,
+                   bool replace = false);

@@ -7,6 +7,7 @@
 #include "pages/pagetext.h"
 #include "pages/reviewpages.h"
 #include "store/review.h"
+#include "store/sessionfiles.h"
 
 #include <QImage>
 #include <QRegularExpression>
@@ -334,3 +335,42 @@ TEST(SiteKit, aLinkInTheWayIsKeptAndNeverWrittenThrough)
 }
 
 } // namespace
+
+TEST(PagesToolThumbs, makesTheMissingSmallPicturesAndKeepsTheRest)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    TReview r = quakeReview("pages/"); // small1.jpg from big1.jpg, small2.jpg from big2.jpg
+    r.SmallPic3 = "QUAKE/";            // a box never filled
+    r.LargePic3 = "big1.jpg";
+    store.QuakeReviews[0] = r;
+    SaveSessionFiles(store, KindQuake);
+    QDir().mkdir("pages");
+    QImage large(800, 600, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    ASSERT_TRUE(large.save("pages/big1.jpg"));
+    const std::string bigBytes = readBytes("pages/big1.jpg");
+    writeBytes("pages/small2.jpg", "the reviewer's own");
+
+    const auto run = [](std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int status = runPagesTool(args, "", out, err, writeKitCommand, makeThumbnailsCommand);
+        return std::make_pair(status, out.str() + err.str());
+    };
+    auto [status, text] = run({"thumbs"});
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(text, "made  pages/small1.jpg\n"
+                    "kept  pages/small2.jpg\n"
+                    "1 small picture made, 1 kept, 0 without a large picture\n");
+    EXPECT_EQ(QImage("pages/small1.jpg").size(), QSize(200, 150));
+    EXPECT_EQ(readBytes("pages/small2.jpg"), "the reviewer's own");
+    EXPECT_EQ(readBytes("pages/big1.jpg"), bigBytes);
+
+    std::tie(status, text) = run({"thumbs", "--force", "--kind", "quake"});
+    EXPECT_EQ(status, 0) << text;
+    EXPECT_EQ(text, "made  pages/small1.jpg\n"
+                    "no large picture pages/big2.jpg for pages/small2.jpg\n"
+                    "1 small picture made, 0 kept, 1 without a large picture\n");
+    EXPECT_EQ(readBytes("pages/small2.jpg"), "the reviewer's own");
+    EXPECT_EQ(run({"thumbs", "--out", "x"}).first, 2);
+}

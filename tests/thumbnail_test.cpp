@@ -36,8 +36,8 @@ std::string withOrientation(const std::string &jpeg, char orientation)
                              std::string("\0\0\0", 3) + std::string("\0\0\0\0", 4);
     const std::string payload = std::string("Exif\0\0", 6) + tiff;
     const size_t length = payload.size() + 2;
-    const std::string app1 = std::string("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) +
-                             payload;
+    const std::string app1 =
+        std::string("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + payload;
     return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
 }
 
@@ -92,7 +92,8 @@ TEST(Thumbnail, keepsTheOriginalsOrientation)
     ASSERT_TRUE(makeThumbnail(dir.file("turned.jpg"), dir.file("turned-small.jpg")));
     const QImage small(fromAnsi(dir.file("turned-small.jpg")));
     EXPECT_EQ(small.size(), QSize(200, 150));
-    EXPECT_TRUE(near(small.pixelColor(100, 5), Qt::red)) << small.pixelColor(100, 5).name().toStdString();
+    EXPECT_TRUE(near(small.pixelColor(100, 5), Qt::red))
+        << small.pixelColor(100, 5).name().toStdString();
     EXPECT_TRUE(near(small.pixelColor(100, 145), Qt::blue));
 }
 
