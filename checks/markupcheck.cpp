@@ -163,6 +163,13 @@ Bool TIDY_CALL onMessage(TidyMessage message)
     p.line = source->text->line;
     p.column = source->column;
     p.text = *words ? QString::fromLatin1(*words) : QString::fromUtf8(tidyGetMessage(message));
+    // A bare "&", or one that starts no entity a browser knows: written as
+    // "&amp;", it shows as typed.
+    const std::string_view typed(source->text->begin,
+                                 size_t(source->text->end - source->text->begin));
+    if ((code == UNESCAPED_AMPERSAND || code == UNKNOWN_ENTITY) &&
+        size_t(p.column) <= typed.size() && typed[size_t(p.column) - 1] == '&')
+        p.fix = textFix(QStringLiteral("Write \"&amp;\""), typed, p.line, p.column, 1, "&amp;");
     run->found.push_back(std::move(p));
     return no;
 }
@@ -246,6 +253,8 @@ public:
 
     void line(std::string_view text, int lineNumber)
     {
+        m_lastText = text;
+        m_lastLine = lineNumber;
         for (size_t i = 0; i < text.size(); ++i) {
             if (m_inComment) {
                 const auto end = text.find("-->", i);
@@ -276,16 +285,26 @@ public:
             if (!closing && mustClose(name) && text[end - 1] != '/')
                 m_open.push_back({name, lineNumber, column});
             else if (closing && mustClose(name))
-                close(name, lineNumber, column);
+                close(name, lineNumber, column, int(end - i) + 1);
             i = end;
         }
     }
 
     void finish()
     {
-        for (const OpenTag &tag : m_open)
+        for (size_t k = 0; k < m_open.size(); ++k) {
+            const OpenTag &tag = m_open[k];
             report(tag.line, tag.column,
                    QStringLiteral("<%1> is opened here and never closed").arg(latin(tag.name)));
+            // Closed at the end of the text, with every tag opened inside it
+            // first, so the fix never makes tags cross.
+            std::string closing;
+            for (size_t inner = m_open.size(); inner-- > k;)
+                closing += "</" + m_open[inner].name + ">";
+            m_out.back().fix =
+                textFix(QStringLiteral("Close <%1> at the end of the text").arg(latin(tag.name)),
+                        m_lastText, m_lastLine, int(m_lastText.size()) + 1, 0, closing);
+        }
         m_open.clear();
     }
 
@@ -306,7 +325,7 @@ private:
         return std::string_view::npos;
     }
 
-    void close(const std::string &name, int line, int column)
+    void close(const std::string &name, int line, int column, int length)
     {
         auto match = std::find_if(m_open.rbegin(), m_open.rend(),
                                   [&](const OpenTag &t) { return t.name == name; });
@@ -315,6 +334,8 @@ private:
                    QStringLiteral("</%1> closes a tag this text never opened, so it closes one of "
                                   "the page's own")
                        .arg(latin(name)));
+            m_out.back().fix = textFix(QStringLiteral("Remove </%1>").arg(latin(name)), m_lastText,
+                                       line, column, length, "");
             return;
         }
         if (match != m_open.rbegin()) {
@@ -346,6 +367,8 @@ private:
     std::vector<Problem> &m_out;
     std::vector<OpenTag> m_open;
     bool m_inComment = false;
+    std::string_view m_lastText; // the line walked last: where the text ends
+    int m_lastLine = 0;
 };
 
 // The texts that go onto the page as markup, as the page writer takes them.
@@ -375,6 +398,7 @@ void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vect
             walk.finish();
             for (Problem &p : second) {
                 p.column += static_cast<int>(semicolon) + 1;
+                p.fix.reset(); // its positions are of the second text alone
                 out.push_back(std::move(p));
             }
         }

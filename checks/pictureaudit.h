@@ -12,7 +12,11 @@
 // says, far larger than the page shows it, or above `sizeLimit` bytes. Each
 // folder on the way is listed once; a picture's header is read, never the
 // whole file. Web addresses are not checked.
-std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values,
-                                   std::int64_t sizeLimit);
+// Each problem with one sure mend carries it: a missing small picture made
+// from the large one, a thumbnail far too large made anew at the page's
+// size, a picture from elsewhere on this computer copied into the page's
+// folder (or `pictureFolder` under it), a name in the letters on disk.
+std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std::int64_t sizeLimit,
+                                   const std::string &pictureFolder = {});
 
 inline constexpr std::int64_t DefaultPictureLimit = 500 * 1024;

@@ -1,5 +1,7 @@
 #include "checks/problem.h"
 
+#include "io/codepage.h"
+
 #include "store/reviewfields.h"
 
 #include <algorithm>
@@ -41,4 +43,19 @@ QString problemLine(const Problem &problem)
     if (problem.line > 0)
         where += QStringLiteral(", line %1").arg(problem.line);
     return where + QStringLiteral(": ") + problem.text;
+}
+
+Fix textFix(QString label, std::string_view stored, int line, int column, int length,
+            std::string_view replacement)
+{
+    const size_t start = std::min(stored.size(), size_t(std::max(column, 1) - 1));
+    const size_t count = std::min(stored.size() - start, size_t(std::max(length, 0)));
+    Fix fix;
+    fix.label = std::move(label);
+    fix.line = line;
+    fix.column = int(fromAnsiForEditing(stored.substr(0, start)).size()) + 1;
+    fix.expected = fromAnsiForEditing(stored.substr(start, count));
+    fix.length = int(fix.expected.size());
+    fix.replacement = fromAnsiForEditing(replacement);
+    return fix;
 }

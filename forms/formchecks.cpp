@@ -6,6 +6,8 @@
 #include "checks/thinreview.h"
 #include "forms/reviewform.h"
 #include "io/codepage.h"
+#include "io/fileio.h"
+#include "kit/thumbnail.h"
 #include "save/saverules.h"
 #include "settings/settings.h"
 
@@ -16,6 +18,8 @@
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -74,6 +78,12 @@ FormChecks::FormChecks(const std::string &settingsPath, QObject *parent)
     bool ok = false;
     const long long kb = limit ? QString::fromStdString(*limit).toLongLong(&ok) : 0;
     m_pictureLimit = ok && kb > 0 ? kb * 1024 : DefaultPictureLimit;
+    m_pictureFolder = LoadSectionText(settingsPath, ChecksSection, "PictureFolder").value_or("");
+    while (!m_pictureFolder.empty() && m_pictureFolder.back() == '/')
+        m_pictureFolder.pop_back();
+    const auto quality = LoadSectionText(settingsPath, ChecksSection, "ThumbnailQuality");
+    const int q = quality ? QString::fromStdString(*quality).toInt(&ok) : 0;
+    m_thumbnailQuality = ok && q >= 1 && q <= 100 ? q : 85;
 }
 
 FormChecks::~FormChecks() = default;
@@ -107,7 +117,7 @@ const std::vector<Problem> &FormChecks::run(const ReviewForm &form, PageStyle st
                      .replace(u'\n', u' ');
         m_problems.push_back(std::move(p));
     }
-    for (Problem &p : auditPictures(form.kind(), values, m_pictureLimit))
+    for (Problem &p : auditPictures(form.kind(), values, m_pictureLimit, m_pictureFolder))
         m_problems.push_back(std::move(p));
     for (Problem &p : checkThinReview(form.kind(), values))
         m_problems.push_back(std::move(p));
@@ -125,8 +135,16 @@ const std::vector<Problem> &FormChecks::run(const ReviewForm &form, PageStyle st
 
 void FormChecks::watch(ReviewForm &form)
 {
+    for (QLineEdit *box : form.findChildren<QLineEdit *>()) {
+        box->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(box, &QWidget::customContextMenuRequested, this,
+                [this, &form, box](const QPoint &at) { showBoxMenu(form, box, at); });
+    }
     for (QPlainTextEdit *memo : form.findChildren<QPlainTextEdit *>()) {
         m_memos.push_back(memo);
+        memo->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(memo, &QWidget::customContextMenuRequested, this,
+                [this, &form, memo](const QPoint &at) { showMemoMenu(form, memo, at); });
         if (m_speller)
             attach(memo);
     }
@@ -137,16 +155,122 @@ void FormChecks::attach(QPlainTextEdit *memo)
     if (!m_speller->isOn())
         return;
     new SpellingHighlighter(memo->document(), *m_speller);
-    memo->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(memo, &QWidget::customContextMenuRequested, this,
-            [this, memo](const QPoint &at) { showSpellingMenu(memo, at); });
 }
 
-void FormChecks::showSpellingMenu(QPlainTextEdit *memo, const QPoint &at)
+void FormChecks::showBoxMenu(ReviewForm &form, QLineEdit *box, const QPoint &at)
+{
+    std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    addFixActions(menu.get(), form, box, 0);
+    menu->exec(box->mapToGlobal(at));
+}
+
+void FormChecks::addFixActions(QMenu *menu, ReviewForm &form, QWidget *control, int line)
+{
+    QAction *first = menu->actions().value(0);
+    bool any = false;
+    for (const Problem &problem : m_problems) {
+        if (!problem.fix || form.controlFor(problem.field) != control ||
+            (line > 0 && problem.line != line))
+            continue;
+        QAction *fix = new QAction(QStringLiteral("Fix: %1").arg(problem.fix->label), menu);
+        fix->setToolTip(problem.text);
+        connect(fix, &QAction::triggered, this, [this, &form, problem] {
+            // Reported here: nothing may leave a menu's handler.
+            try {
+                emit fixApplied(applyFix(form, problem));
+            } catch (const std::exception &e) {
+                emit fixFailed(fromAnsi(e.what()));
+            }
+        });
+        menu->insertAction(first, fix);
+        any = true;
+    }
+    if (any)
+        menu->insertSeparator(first);
+}
+
+QString FormChecks::applyFix(ReviewForm &form, const Problem &problem) const
+{
+    if (!problem.fix)
+        throw std::runtime_error("This problem has no sure fix.");
+    const Fix &fix = *problem.fix;
+    QWidget *control = form.controlFor(problem.field);
+    auto *box = qobject_cast<QLineEdit *>(control);
+    auto *memo = qobject_cast<QPlainTextEdit *>(control);
+    if (!box && !memo)
+        throw std::runtime_error("The control of this problem cannot be found.");
+    // The text is checked before any file is made, so a stale fix does nothing.
+    QTextCursor cursor;
+    if (memo) {
+        const QTextBlock block = memo->document()->findBlockByNumber(std::max(fix.line - 1, 0));
+        if (!block.isValid() || fix.column - 1 + fix.length > block.length() - 1)
+            throw std::runtime_error("The text has changed since the check; check again.");
+        cursor = QTextCursor(block);
+        cursor.setPosition(block.position() + fix.column - 1);
+        cursor.setPosition(block.position() + fix.column - 1 + fix.length, QTextCursor::KeepAnchor);
+        if (cursor.selectedText() != fix.expected)
+            throw std::runtime_error("The text has changed since the check; check again.");
+    } else if (box->text().mid(fix.column - 1, fix.length) != fix.expected) {
+        throw std::runtime_error("The text has changed since the check; check again.");
+    }
+
+    QString done;
+    if (fix.file == Fix::File::Thumbnail) {
+        makeFolders(folderOfPath(fix.target));
+        done =
+            makeThumbnail(fix.source, fix.target, m_thumbnailQuality)
+                ? QStringLiteral("Made %1 from %2").arg(fromAnsi(fix.target), fromAnsi(fix.source))
+                : QStringLiteral("%1 is there already").arg(fromAnsi(fix.target));
+    } else if (fix.file == Fix::File::Copy) {
+        makeFolders(folderOfPath(fix.target));
+        SafeFile copy(fix.target);
+        copy.write(readWholeFile(fix.source));
+        done =
+            copy.commitNew()
+                ? QStringLiteral("Copied %1 to %2").arg(fromAnsi(fix.source), fromAnsi(fix.target))
+                : QStringLiteral("%1 is there already").arg(fromAnsi(fix.target));
+    }
+    if (fix.replacement != fix.expected) {
+        if (memo) {
+            cursor.beginEditBlock();
+            cursor.insertText(fix.replacement);
+            cursor.endEditBlock();
+            memo->setTextCursor(cursor);
+        } else {
+            box->setSelection(fix.column - 1, fix.length);
+            box->insert(fix.replacement);
+        }
+    }
+    const QString what = QStringLiteral("Fixed %1: %2").arg(fieldLabel(problem.field), fix.label);
+    return done.isEmpty() ? what : what + QStringLiteral(" (") + done + QStringLiteral(")");
+}
+
+int FormChecks::fixAll(ReviewForm &form, PageStyle style, bool yourReview)
+{
+    std::set<std::tuple<std::string, int, int, QString>> tried;
+    int applied = 0;
+    for (int round = 0; round < 1000; ++round) {
+        const auto &problems = run(form, style, yourReview);
+        const auto next = std::find_if(problems.begin(), problems.end(), [&](const Problem &p) {
+            return p.fix && !tried.count({p.field, p.line, p.column, p.text});
+        });
+        if (next == problems.end())
+            break;
+        const Problem problem = *next;
+        tried.insert({problem.field, problem.line, problem.column, problem.text});
+        applyFix(form, problem);
+        ++applied;
+    }
+    run(form, style, yourReview);
+    return applied;
+}
+
+void FormChecks::showMemoMenu(ReviewForm &form, QPlainTextEdit *memo, const QPoint &at)
 {
     std::unique_ptr<QMenu> menu(memo->createStandardContextMenu(at));
     QTextCursor cursor = memo->cursorForPosition(at);
-    const QString word = wordAt(cursor);
+    addFixActions(menu.get(), form, memo, cursor.blockNumber() + 1);
+    const QString word = m_speller && m_speller->isOn() ? wordAt(cursor) : QString();
     if (!word.isEmpty() && !m_speller->isCorrect(word)) {
         QAction *first = menu->actions().value(0);
         const QStringList suggestions = m_speller->suggestions(word).mid(0, 7);

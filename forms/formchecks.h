@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+class QLineEdit;
+class QMenu;
 class QPlainTextEdit;
 class QWidget;
 class SpellChecker;
@@ -40,6 +42,23 @@ public:
     // line and column.
     static void reveal(ReviewForm &form, const Problem &problem);
 
+    // Applies the fix of `problem` to `form`: makes its picture file first
+    // (never over a file that is there), then changes the control's text as
+    // one step of the control's own undo. Returns what was done, for the line
+    // at the foot. Throws IoError, Refusal or std::runtime_error naming the
+    // file, or when the text no longer reads as the check found it.
+    QString applyFix(ReviewForm &form, const Problem &problem) const;
+
+    // Applies every sure fix `form` has, one at a time and each as its own
+    // undo step, checking again after each (a fix can settle others); stops
+    // at the first that fails, throwing as applyFix. Returns how many were
+    // applied.
+    int fixAll(ReviewForm &form, PageStyle style, bool yourReview);
+
+    // Offers the fixes of the problems found in `control` at the top of its
+    // context menu `menu`.
+    void addFixActions(QMenu *menu, ReviewForm &form, QWidget *control, int line);
+
     SpellChecker &speller();
 
 signals:
@@ -47,15 +66,22 @@ signals:
     void notice(const QString &text);
     // A word was added or ignored: the checks are due again.
     void wordsChanged();
+    // A fix chosen on a control was applied (`done` says what it did) or
+    // failed (`error`); the checks are due again.
+    void fixApplied(const QString &done);
+    void fixFailed(const QString &error);
 
 private:
     void attach(QPlainTextEdit *memo);
     void wordsLearnt();
-    void showSpellingMenu(QPlainTextEdit *memo, const QPoint &at);
+    void showMemoMenu(ReviewForm &form, QPlainTextEdit *memo, const QPoint &at);
+    void showBoxMenu(ReviewForm &form, QLineEdit *box, const QPoint &at);
 
     std::string m_settingsPath;
     QString m_language;
     std::int64_t m_pictureLimit;
+    std::string m_pictureFolder; // copies of pictures from elsewhere go here
+    int m_thumbnailQuality = 85;
     std::unique_ptr<SpellChecker> m_speller;
     std::vector<Problem> m_problems;
     std::vector<QPlainTextEdit *> m_memos;

@@ -164,6 +164,14 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     connect(m_checkTimer, &QTimer::timeout, this, &MainWindow::runChecks);
     connect(m_checks, &FormChecks::notice, this, &MainWindow::showStatus);
     connect(m_checks, &FormChecks::wordsChanged, this, &MainWindow::runChecks);
+    connect(m_checks, &FormChecks::fixApplied, this, [this](const QString &done) {
+        runChecks();
+        showStatus(done);
+    });
+    connect(m_checks, &FormChecks::fixFailed, this, [this](const QString &error) {
+        runChecks();
+        showError(this, error);
+    });
     for (QAbstractButton *choice :
          {static_cast<QAbstractButton *>(ui->RBHTML), static_cast<QAbstractButton *>(ui->RBCSS),
           static_cast<QAbstractButton *>(ui->CBYour)}) {
@@ -540,6 +548,8 @@ PreviewWindow &MainWindow::preview()
             raise();
             FormChecks::reveal(*shown, m_checks->problems()[size_t(index)]);
         });
+        connect(m_preview, &PreviewWindow::fixRequested, this, &MainWindow::onFixProblem);
+        connect(m_preview, &PreviewWindow::fixAllRequested, this, &MainWindow::onFixAllProblems);
     }
     return *m_preview;
 }
@@ -589,6 +599,35 @@ void MainWindow::runChecks()
     if (!shown)
         return;
     preview().showProblems(m_checks->run(*shown, pageStyle(), yourReview()));
+}
+
+void MainWindow::onFixProblem(int index)
+{
+    auto *shown = qobject_cast<ReviewForm *>(activeForm());
+    if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
+        return;
+    const Problem problem = m_checks->problems()[size_t(index)];
+    QString done;
+    runAction(this, [&] { done = m_checks->applyFix(*shown, problem); });
+    runChecks();
+    if (!done.isEmpty())
+        showStatus(done);
+}
+
+void MainWindow::onFixAllProblems()
+{
+    auto *shown = qobject_cast<ReviewForm *>(activeForm());
+    if (!shown)
+        return;
+    int applied = 0;
+    runAction(this, [&] { applied = m_checks->fixAll(*shown, pageStyle(), yourReview()); });
+    runChecks();
+    const size_t left = m_checks->problems().size();
+    showStatus(QStringLiteral("%1 %2 applied, %3 %4 left")
+                   .arg(applied)
+                   .arg(applied == 1 ? QStringLiteral("fix") : QStringLiteral("fixes"))
+                   .arg(left)
+                   .arg(left == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
 }
 
 void MainWindow::formChanged()

@@ -98,6 +98,8 @@ public slots:
     void onPreview();
     void onWriteSiteKit();
     void onPublishSite();
+    void onFixProblem(int index);
+    void onFixAllProblems();
     void onPublishOffer();
     void offerSiteKit(int kind, const std::string &pagePath);
 

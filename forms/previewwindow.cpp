@@ -1,5 +1,8 @@
 #include "forms/previewwindow.h"
 
+#include <QMenu>
+#include <QStyle>
+
 #include "forms/dialogs.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
@@ -68,6 +71,32 @@ PreviewWindow::PreviewWindow(QWidget *parent)
         if (item->data(Qt::UserRole).isValid())
             emit problemActivated(item->data(Qt::UserRole).toInt());
     });
+    const auto chosenFix = [this]() -> int {
+        const QListWidgetItem *item = ui->lstProblems->currentItem();
+        if (!item || !item->data(Qt::UserRole).isValid())
+            return -1;
+        const int index = item->data(Qt::UserRole).toInt();
+        return size_t(index) < m_fixable.size() && m_fixable[size_t(index)] ? index : -1;
+    };
+    connect(ui->lstProblems, &QListWidget::currentRowChanged, this,
+            [this, chosenFix] { ui->bnFix->setEnabled(chosenFix() >= 0); });
+    connect(ui->bnFix, &QPushButton::clicked, this, [this, chosenFix] {
+        if (const int index = chosenFix(); index >= 0)
+            emit fixRequested(index);
+    });
+    connect(ui->bnFixAll, &QPushButton::clicked, this, &PreviewWindow::fixAllRequested);
+    ui->lstProblems->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui->lstProblems, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        const QListWidgetItem *item = ui->lstProblems->itemAt(at);
+        const int index =
+            item && item->data(Qt::UserRole).isValid() ? item->data(Qt::UserRole).toInt() : -1;
+        if (index < 0 || size_t(index) >= m_fixable.size() || !m_fixable[size_t(index)])
+            return;
+        QMenu menu;
+        menu.addAction(item->data(Qt::UserRole + 1).toString(), this,
+                       [this, index] { emit fixRequested(index); });
+        menu.exec(ui->lstProblems->viewport()->mapToGlobal(at));
+    });
     // The page takes the room; the list shows a few lines.
     ui->splitter->setStretchFactor(0, 1);
     ui->splitter->setSizes({height() - 140, 110});
@@ -77,15 +106,26 @@ PreviewWindow::PreviewWindow(QWidget *parent)
 void PreviewWindow::showProblems(const std::vector<Problem> &problems)
 {
     m_problemCount = static_cast<int>(problems.size());
+    m_fixable.assign(problems.size(), false);
     ui->lstProblems->clear();
+    ui->bnFix->setEnabled(false);
+    ui->bnFixAll->setEnabled(false);
     if (problems.empty()) {
         ui->lstProblems->addItem(QStringLiteral("No problems found"));
         return;
     }
+    const QIcon fixable = style()->standardIcon(QStyle::SP_DialogApplyButton);
     for (size_t i = 0; i < problems.size(); ++i) {
         auto *item = new QListWidgetItem(problemLine(problems[i]), ui->lstProblems);
         item->setData(Qt::UserRole, static_cast<int>(i));
         item->setToolTip(item->text());
+        if (const auto &fix = problems[i].fix) {
+            m_fixable[i] = true;
+            item->setIcon(fixable);
+            item->setData(Qt::UserRole + 1, QStringLiteral("Fix: %1").arg(fix->label));
+            item->setToolTip(item->text() + QStringLiteral("\nFix: %1").arg(fix->label));
+            ui->bnFixAll->setEnabled(true);
+        }
     }
 }
 

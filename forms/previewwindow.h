@@ -44,6 +44,9 @@ signals:
     void closed();
     // The reviewer asked to go to the problem at `index` of the list shown.
     void problemActivated(int index);
+    // The reviewer asked for the fix of the problem at `index`, or of all.
+    void fixRequested(int index);
+    void fixAllRequested();
 
 public slots:
     // The exact page in the desktop's browser, from a temporary file that
@@ -59,6 +62,7 @@ private:
     QString m_folder;
     QTemporaryDir m_temporary;
     int m_problemCount = 0;
+    std::vector<bool> m_fixable;
 };
 
 // Removes what "Open in Browser" left in `tempFolder` for copies of the

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include "checks/problem.h"
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
@@ -111,6 +112,8 @@ private slots:
     void routeReminderAndPicturePicker();
     void pickedPicturesInThePageFolderAreRelative();
     void problemsAreListedAndLeadToTheirPlace();
+    void eachSureProblemHasAFixThatUndoTakesBack();
+    void fixAllSettlesTheLargestInspectionInOneUndoStepEach();
     void whatSaveRefusesIsListedBeforeTheSave();
     void misspeltWordsAreUnderlinedAndCanBeIgnored();
     void aDamagedDictionaryIsAProblemNotACrash();
@@ -893,6 +896,144 @@ void FormsTest::problemsAreListedAndLeadToTheirPlace()
     main().runChecks();
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("No problems found"));
+}
+
+void FormsTest::eachSureProblemHasAFixThatUndoTakesBack()
+{
+    click("bnPreview");
+    click("bnQuake");
+    completeQuakeForm();
+    const QString folder = QString::fromStdString(m_cwd->folder().path());
+    const QString pages = folder + QStringLiteral("pages/");
+    QDir().mkpath(pages + QStringLiteral("QUAKE"));
+    QDir().mkpath(folder + QStringLiteral("elsewhere"));
+    const auto picture = [](const QString &path, int w, int h) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::darkCyan);
+        QVERIFY(image.save(path));
+    };
+    picture(pages + QStringLiteral("QUAKE/big.jpg"), 800, 600);
+    picture(pages + QStringLiteral("huge.jpg"), 1000, 800);
+    picture(pages + QStringLiteral("Shot.jpg"), 200, 150);
+    picture(folder + QStringLiteral("elsewhere/outside.jpg"), 640, 480);
+    const std::string reviewersFiles = readBytes(toAnsi(pages + QStringLiteral("QUAKE/big.jpg")));
+
+    const struct
+    {
+        const char *control;
+        QString typed;    // "\n" starts a memo line
+        QString fixed;    // the control's text after the fix
+        const char *made; // the picture the fix makes, under pages/
+    } cases[] = {
+        {"txtMapName", "Fish & Chips", "Fish &amp; Chips", nullptr},
+        {"txtMapName", "Fish &chips; too", "Fish &amp;chips; too", nullptr},
+        {"ReviewMemo", "line one\nsome <b>bold", "line one\nsome <b>bold</b>", nullptr},
+        {"ReviewMemo", "a <b><i>both", "a <b><i>both</i></b>", nullptr},
+        {"ReviewMemo", "text</div> more", "text more", nullptr},
+        {"txtSmall1", "QUAKE/", "QUAKE/big-small.jpg", "QUAKE/big-small.jpg"},
+        {"txtSmall1", "QUAKE/mine.png", "QUAKE/mine.png", "QUAKE/mine.png"},
+        {"txtSmall1", "huge.jpg", "huge-small.jpg", "huge-small.jpg"},
+        {"txtSmall1", "shot.jpg", "Shot.jpg", nullptr},
+        {"txtLarge2", folder + "elsewhere/outside.jpg", "outside.jpg", "outside.jpg"},
+    };
+    auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    auto *fixButton = main().preview().findChild<QPushButton *>(QStringLiteral("bnFix"));
+    const auto listed = [list] {
+        QStringList lines;
+        for (int i = 0; i < list->count(); ++i)
+            lines << list->item(i)->text();
+        return lines;
+    };
+    for (const auto &c : cases) {
+        const QString label = QStringLiteral("%1 \"%2\"").arg(c.control, c.typed);
+        typeMemo("ReviewMemo", "");
+        type("txtMapName", "my map");
+        type("txtSmall1", c.control == std::string_view("txtSmall1") ? "" : "QUAKE/shot1.jpg");
+        type("txtLarge1", "QUAKE/big.jpg");
+        type("txtSmall2", "QUAKE/shot1.jpg");
+        type("txtLarge2", "");
+        if (c.control == std::string_view("ReviewMemo"))
+            typeMemo(c.control, c.typed);
+        else
+            type(c.control, c.typed);
+        // The thumbnail the cases that are not about it show.
+        picture(pages + QStringLiteral("QUAKE/shot1.jpg"), 200, 150);
+        main().runChecks();
+        const QStringList before = listed();
+        int row = -1;
+        for (int i = 0; i < list->count(); ++i) {
+            if (row < 0 && list->item(i)->data(Qt::UserRole + 1).isValid() &&
+                list->item(i)->text().startsWith(fieldLabel(c.control)))
+                row = i;
+        }
+        QVERIFY2(row >= 0, qPrintable(label + QStringLiteral(": no fix in ") + before.join('|')));
+        list->setCurrentRow(row);
+        QVERIFY(fixButton->isEnabled());
+        fixButton->click();
+
+        auto *box = form()->findChild<QLineEdit *>(QLatin1String(c.control));
+        auto *memo = form()->findChild<QPlainTextEdit *>(QLatin1String(c.control));
+        const auto text = [&] { return box ? box->text() : memo->toPlainText(); };
+        QCOMPARE(text(), c.fixed);
+        if (c.made) {
+            const QImage made(pages + QLatin1String(c.made));
+            QVERIFY2(!made.isNull(), c.made);
+            if (!QString(c.made).startsWith(QStringLiteral("outside")))
+                QCOMPARE(made.size(), QSize(200, 150));
+        }
+        // The problem is gone, and no other came.
+        main().runChecks();
+        const QStringList after = listed();
+        QVERIFY2(!after.contains(before[row]), qPrintable(label));
+        for (const QString &line : after)
+            QVERIFY2(line == QStringLiteral("No problems found") || before.contains(line),
+                     qPrintable(label + QStringLiteral(": new ") + line));
+        // One undo in the control brings back what was typed (a fix that
+        // only made a file left the text as it was).
+        if (c.fixed != c.typed) {
+            box ? box->undo() : memo->undo();
+            QCOMPARE(text(), c.typed);
+        }
+        if (c.made)
+            QFile::remove(pages + QLatin1String(c.made));
+        QFile::remove(pages + QStringLiteral("QUAKE/shot1.jpg"));
+    }
+    // The reviewer's pictures are as they were.
+    QCOMPARE(readBytes(toAnsi(pages + QStringLiteral("QUAKE/big.jpg"))), reviewersFiles);
+    QVERIFY(QFile::exists(folder + QStringLiteral("elsewhere/outside.jpg")));
+}
+
+void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()
+{
+    click("bnPreview");
+    click("BitBtn1");
+    type("txtFilename", "iron");
+    type("txtMapName", "Iron & Steel");
+    QStringList lines;
+    for (int i = 1; i <= 151; ++i)
+        lines << QStringLiteral("Line %1 has fish & chips, <b>bold text and a </u> stray").arg(i);
+    auto *memo = child<QPlainTextEdit>("WalkMemo");
+    memo->setPlainText(lines.join(u'\n'));
+    const QString typed = memo->toPlainText();
+    main().runChecks();
+    auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
+    QVERIFY(list->count() > 300);
+    main().preview().findChild<QPushButton *>(QStringLiteral("bnFixAll"))->click();
+    QVERIFY2(main().statusText().endsWith(QStringLiteral(" left")),
+             qPrintable(main().statusText()));
+    for (int i = 0; i < list->count(); ++i)
+        QVERIFY2(!list->item(i)->data(Qt::UserRole + 1).isValid(),
+                 qPrintable(list->item(i)->text()));
+    QVERIFY(memo->toPlainText().startsWith(
+        QStringLiteral("Line 1 has fish &amp; chips, <b>bold text and a  stray")));
+    // Every fix is its own step: undoing them all brings the memo back.
+    int steps = 0;
+    while (memo->document()->isUndoAvailable()) {
+        memo->undo();
+        ++steps;
+    }
+    QCOMPARE(memo->toPlainText(), typed);
+    QVERIFY2(steps >= 151 * 2 + 1, qPrintable(QString::number(steps)));
 }
 
 void FormsTest::whatSaveRefusesIsListedBeforeTheSave()

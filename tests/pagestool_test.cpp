@@ -318,7 +318,8 @@ TEST(PagesTool, usageErrorsAndHelp)
         {{"index"}, "critora-pages: index needs --kind quake or --kind quake2\n"},
         {{"index", "--kind", "inspection"}, "critora-pages: unknown kind 'inspection'\n"},
         {{"check", "--style", "css"}, "critora-pages: unknown option '--style'\n"},
-        {{"publish"}, "critora-pages: unknown command 'publish'\n"},
+        {{"upload"}, "critora-pages: unknown command 'upload'\n"},
+        {{"publish"}, "critora-pages: publish needs --site DIR and --to URL, or --target NAME\n"},
         {{"check", "extra"}, "critora-pages: unexpected argument 'extra'\n"},
     };
     for (const auto &c : cases) {
