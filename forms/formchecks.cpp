@@ -18,6 +18,7 @@
 #include <QSyntaxHighlighter>
 #include <QTabWidget>
 #include <QTextBlock>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -249,17 +250,32 @@ int FormChecks::fixAll(ReviewForm &form, PageStyle style, bool yourReview)
 {
     std::set<std::tuple<std::string, int, int, QString>> tried;
     int applied = 0;
-    for (int round = 0; round < 1000; ++round) {
-        const auto &problems = run(form, style, yourReview);
-        const auto next = std::find_if(problems.begin(), problems.end(), [&](const Problem &p) {
-            return p.fix && !tried.count({p.field, p.line, p.column, p.text});
-        });
-        if (next == problems.end())
+    for (int round = 0; round < 100; ++round) {
+        std::vector<Problem> fixable;
+        for (const Problem &p : run(form, style, yourReview)) {
+            if (p.fix && !tried.count({p.field, p.line, p.column, p.text}))
+                fixable.push_back(p);
+        }
+        if (fixable.empty())
             break;
-        const Problem problem = *next;
-        tried.insert({problem.field, problem.line, problem.column, problem.text});
-        applyFix(form, problem);
-        ++applied;
+        // From the end of each line back, so that a fix leaves the places
+        // of those before it where the check found them; a fix that would
+        // touch the text another changed waits for the next round's check.
+        std::stable_sort(fixable.begin(), fixable.end(), [](const Problem &a, const Problem &b) {
+            return std::tie(a.field, b.fix->line, b.fix->column) <
+                   std::tie(b.field, a.fix->line, a.fix->column);
+        });
+        std::map<std::pair<std::string, int>, int> changedFrom;
+        for (const Problem &p : fixable) {
+            const auto key = std::make_pair(p.field, p.fix->line);
+            const auto changed = changedFrom.find(key);
+            if (changed != changedFrom.end() && p.fix->column + p.fix->length >= changed->second)
+                continue;
+            tried.insert({p.field, p.line, p.column, p.text});
+            applyFix(form, p);
+            changedFrom[key] = p.fix->column;
+            ++applied;
+        }
     }
     run(form, style, yourReview);
     return applied;

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1009,31 +1010,46 @@ void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()
     click("BitBtn1");
     type("txtFilename", "iron");
     type("txtMapName", "Iron & Steel");
+    // Every memo full, each line with a bare "&", a tag left open and a
+    // closing tag of the page's own.
     QStringList lines;
     for (int i = 1; i <= 151; ++i)
         lines << QStringLiteral("Line %1 has fish & chips, <b>bold text and a </u> stray").arg(i);
-    auto *memo = child<QPlainTextEdit>("WalkMemo");
-    memo->setPlainText(lines.join(u'\n'));
-    const QString typed = memo->toPlainText();
+    const QList<QPlainTextEdit *> memos = form()->findChildren<QPlainTextEdit *>();
+    QCOMPARE(memos.size(), 7);
+    QStringList typed;
+    for (QPlainTextEdit *memo : memos) {
+        memo->setPlainText(lines.join(u'\n'));
+        memo->document()->clearUndoRedoStacks();
+        typed << memo->toPlainText();
+    }
     main().runChecks();
     auto *list = main().preview().findChild<QListWidget *>(QStringLiteral("lstProblems"));
-    QVERIFY(list->count() > 300);
+    QVERIFY(list->count() > 7 * 151 * 2);
+    QElapsedTimer took;
+    took.start();
     main().preview().findChild<QPushButton *>(QStringLiteral("bnFixAll"))->click();
+    qInfo("Fix All on seven memos of 151 lines: %lld ms", took.elapsed());
     QVERIFY2(main().statusText().endsWith(QStringLiteral(" left")),
              qPrintable(main().statusText()));
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(!list->item(i)->data(Qt::UserRole + 1).isValid(),
                  qPrintable(list->item(i)->text()));
-    QVERIFY(memo->toPlainText().startsWith(
-        QStringLiteral("Line 1 has fish &amp; chips, <b>bold text and a  stray")));
-    // Every fix is its own step: undoing them all brings the memo back.
-    int steps = 0;
-    while (memo->document()->isUndoAvailable()) {
-        memo->undo();
-        ++steps;
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("Iron &amp; Steel"));
+    // Every fix is its own step: undoing them all brings each memo back.
+    for (qsizetype m = 0; m < memos.size(); ++m) {
+        QPlainTextEdit *memo = memos[m];
+        QVERIFY(memo->toPlainText().startsWith(
+            QStringLiteral("Line 1 has fish &amp; chips, <b>bold text and a  stray")));
+        int steps = 0;
+        while (memo->document()->isUndoAvailable()) {
+            memo->undo();
+            ++steps;
+        }
+        QCOMPARE(memo->toPlainText(), typed[m]);
+        // An "&" and a "</u>" a line, and the open tags closed at the end.
+        QVERIFY2(steps >= 151 * 2 + 1, qPrintable(QString::number(steps)));
     }
-    QCOMPARE(memo->toPlainText(), typed);
-    QVERIFY2(steps >= 151 * 2 + 1, qPrintable(QString::number(steps)));
 }
 
 void FormsTest::whatSaveRefusesIsListedBeforeTheSave()
