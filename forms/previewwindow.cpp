@@ -85,6 +85,7 @@ PreviewWindow::PreviewWindow(QWidget *parent)
             emit fixRequested(index);
     });
     connect(ui->bnFixAll, &QPushButton::clicked, this, &PreviewWindow::fixAllRequested);
+    ui->lstProblems->setIconSize(QSize(16, 16));
     ui->lstProblems->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ui->lstProblems, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
         const QListWidgetItem *item = ui->lstProblems->itemAt(at);
@@ -114,9 +115,13 @@ void PreviewWindow::showProblems(const std::vector<Problem> &problems)
         ui->lstProblems->addItem(QStringLiteral("No problems found"));
         return;
     }
+    // Every line has room for the mark, so the texts stay in one column.
     const QIcon fixable = style()->standardIcon(QStyle::SP_DialogApplyButton);
+    QPixmap none(ui->lstProblems->iconSize());
+    none.fill(Qt::transparent);
     for (size_t i = 0; i < problems.size(); ++i) {
         auto *item = new QListWidgetItem(problemLine(problems[i]), ui->lstProblems);
+        item->setIcon(QIcon(none));
         item->setData(Qt::UserRole, static_cast<int>(i));
         item->setToolTip(item->text());
         if (const auto &fix = problems[i].fix) {
