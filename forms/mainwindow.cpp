@@ -12,7 +12,9 @@
 #include "forms/progresswindow.h"
 #include "forms/quake2form.h"
 #include "forms/quakeform.h"
+#include "forms/sessionloader.h"
 #include "forms/sessionreviews.h"
+#include "forms/statusline.h"
 #include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "kit/sitekit.h"
@@ -34,8 +36,6 @@
 #include <QShortcut>
 #include <QStyle>
 #include <QTimer>
-
-#include <malloc.h>
 
 namespace {
 
@@ -59,42 +59,6 @@ QString draftLine(int kind, const QString &title, const char *what)
 {
     return QStringLiteral("Unsaved %1 \"%2\" %3")
         .arg(QLatin1String(kindInfo(kind).title), title, QLatin1String(what));
-}
-
-// A line too long for the status bar gives way in its longest path, so what
-// comes after it (the problems, the offer) stays in sight; the tooltip has it
-// whole.
-QString fittedStatus(const QString &text, const QFontMetrics &metrics, int width)
-{
-    if (metrics.horizontalAdvance(text) <= width)
-        return text;
-    const QStringList words = text.split(QLatin1Char(' '));
-    qsizetype longest = -1;
-    for (qsizetype i = 0; i < words.size(); ++i) {
-        if (words[i].contains(QLatin1Char('/')) &&
-            (longest < 0 || words[i].size() > words[longest].size()))
-            longest = i;
-    }
-    if (longest >= 0) {
-        QStringList rest = words;
-        rest[longest].clear();
-        const int room = width - metrics.horizontalAdvance(rest.join(QLatin1Char(' ')));
-        if (room > metrics.horizontalAdvance(QStringLiteral("/\u2026/"))) {
-            rest[longest] = metrics.elidedText(words[longest], Qt::ElideMiddle, room);
-            return rest.join(QLatin1Char(' '));
-        }
-        // The path down to its ellipsis, then the words before it give way.
-        QStringList after = words.mid(longest + 1);
-        after.prepend(QStringLiteral("\u2026"));
-        const QString tail = after.join(QLatin1Char(' '));
-        const int headRoom = width - metrics.horizontalAdvance(QLatin1Char(' ') + tail);
-        if (headRoom > metrics.horizontalAdvance(QStringLiteral("\u2026")))
-            return metrics.elidedText(words.mid(0, longest).join(QLatin1Char(' ')), Qt::ElideRight,
-                                      headRoom) +
-                   QLatin1Char(' ') + tail;
-    }
-    // Whatever gives way, the end (the count, the offer) stays in sight.
-    return metrics.elidedText(text, Qt::ElideLeft, width);
 }
 
 } // namespace
@@ -133,8 +97,10 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     connect(ui->bnKit, &QPushButton::clicked, this, &MainWindow::onWriteSiteKit);
     connect(ui->bnPublish, &QPushButton::clicked, this, &MainWindow::onPublishSite);
     connect(ui->bnPublishOffer, &QPushButton::clicked, this, &MainWindow::onPublishOffer);
-    ui->bnDiscard->hide();
-    ui->bnKit->hide();
+    m_status = std::make_unique<StatusLine>(
+        ui->StatusPanel, ui->lblStatus,
+        std::initializer_list<QPushButton *>{ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer,
+                                             ui->bnKit});
     m_pauseTimer = new QTimer(this);
     m_pauseTimer->setSingleShot(true);
     m_pauseTimer->setInterval(DraftPauseMs);
@@ -157,6 +123,8 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::ApplicationShortcut);
     connect(f5, &QShortcut::activated, ui->bnPreview, &QPushButton::click);
+    m_loader = new SessionLoader(this);
+    connect(m_loader, &SessionLoader::loaded, this, &MainWindow::takeLoadedSession);
     m_checks = new FormChecks(m_settingsPath, this);
     m_checkTimer = new QTimer(this);
     m_checkTimer->setSingleShot(true);
@@ -220,16 +188,14 @@ void MainWindow::onPublishSite()
 
 void MainWindow::onPublishOffer()
 {
-    ui->bnPublishOffer->hide();
-    placeStatusButtons();
+    m_status->withdraw(ui->bnPublishOffer);
     onPublishSite();
     publishDialog().publishNow();
 }
 
 MainWindow::~MainWindow()
 {
-    if (m_loader.joinable())
-        m_loader.join();
+    delete m_loader; // waits for a reading still under way
     // The forms hand their values back into the settings, which must still be
     // alive then.
     for (auto &[kind, form] : m_forms)
@@ -277,7 +243,7 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     ui->FormContainer1->setGeometry(side, 0, width() - side, height() - statusHeight);
     ui->Image1->move(m_logoAt + QPoint(width() - m_designSize.width(), below) / 2);
     ui->StatusPanel->setGeometry(0, height() - statusHeight, width(), statusHeight);
-    placeStatusButtons();
+    m_status->relayout();
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -299,7 +265,7 @@ void MainWindow::FormShow()
     // with its showing.
     // A window the desktop keeps from sight (started minimised) must not
     // wait for ever: after a moment the reading begins all the same.
-    QTimer::singleShot(LoadAnywayMs, this, &MainWindow::startLoading);
+    QTimer::singleShot(LoadAnywayMs, m_loader, &SessionLoader::start);
 }
 
 void MainWindow::paintEvent(QPaintEvent *event)
@@ -307,39 +273,14 @@ void MainWindow::paintEvent(QPaintEvent *event)
     QWidget::paintEvent(event);
     // The window is on the screen: the session may be read now without
     // holding back its showing.
-    if (m_loading && !m_loader.joinable())
-        QTimer::singleShot(0, this, &MainWindow::startLoading);
+    if (m_loading && !m_loader->started())
+        QTimer::singleShot(0, m_loader, &SessionLoader::start);
 }
 
-void MainWindow::startLoading()
+void MainWindow::takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded,
+                                   const QString &trouble)
 {
-    if (m_loader.joinable() || !m_loading)
-        return; // begun already
-    auto loaded = std::make_shared<ReviewStore>();
-    m_loader = std::thread([this, loaded] {
-        if (sessionLoadHook())
-            sessionLoadHook()();
-        QString trouble;
-        try {
-            LoadSessionFiles(*loaded);
-        } catch (const std::exception &error) {
-            trouble = fromAnsi(error.what());
-        } catch (...) {
-            trouble = QStringLiteral("The session files could not be read.");
-        }
-        QMetaObject::invokeMethod(
-            this, [this, loaded, trouble] { takeLoadedSession(*loaded, trouble); },
-            Qt::QueuedConnection);
-    });
-}
-
-void MainWindow::takeLoadedSession(ReviewStore &loaded, const QString &trouble)
-{
-    m_loader.join();
-    m_store = std::move(loaded);
-    // What the reading thread used and let go of goes back to the system
-    // rather than waiting in its allocator for a thread that has ended.
-    malloc_trim(0);
+    m_store = std::move(*loaded);
     setSessionLoading(false);
     restoreDrafts();
     // Reported once the window stands, which opens whatever was read.
@@ -362,8 +303,7 @@ void MainWindow::setSessionLoading(bool loading)
 
 std::function<void()> &MainWindow::sessionLoadHook()
 {
-    static std::function<void()> hook;
-    return hook;
+    return SessionLoader::hook();
 }
 
 // The work that a copy of the program which no longer runs (closed, killed,
@@ -423,8 +363,7 @@ void MainWindow::showDraftOffer(const QString &before)
     m_offeredKind = offer.kind;
     ui->bnDiscard->setToolTip(QStringLiteral("Throw away the restored %1")
                                   .arg(QLatin1String(kindInfo(offer.kind).title)));
-    ui->bnDiscard->show();
-    placeStatusButtons();
+    m_status->offer(ui->bnDiscard);
 }
 
 // The draft of `kind` was opened, saved or discarded: its offer goes.
@@ -433,8 +372,7 @@ void MainWindow::dropDraftOffer(int kind)
     std::erase_if(m_draftOffers, [kind](const DraftOffer &o) { return o.kind == kind; });
     if (m_offeredKind == kind) {
         m_offeredKind = 0;
-        ui->bnDiscard->hide();
-        placeStatusButtons();
+        m_status->withdraw(ui->bnDiscard);
     }
 }
 
@@ -464,8 +402,7 @@ void MainWindow::onDiscardDraft()
 void MainWindow::showUndoDiscard(int kind)
 {
     m_undoKind = kind;
-    ui->bnUndoDiscard->show();
-    placeStatusButtons();
+    m_status->offer(ui->bnUndoDiscard);
 }
 
 // Shown again whenever the form of a discarded draft is opened with nothing
@@ -483,7 +420,7 @@ void MainWindow::onUndoDiscard()
 {
     const int kind = std::exchange(m_undoKind, 0);
     const auto found = m_discardedDrafts.find(kind);
-    ui->bnUndoDiscard->hide();
+    m_status->withdraw(ui->bnUndoDiscard);
     if (found == m_discardedDrafts.end())
         return;
     ReviewForm *back = form(kind);
@@ -668,31 +605,9 @@ void MainWindow::setReadOnly(const QString &reason)
 
 void MainWindow::showStatus(const QString &text)
 {
-    // An offer belongs to the line that made it.
-    ui->bnKit->hide();
-    ui->bnDiscard->hide();
-    ui->bnUndoDiscard->hide();
-    ui->bnPublishOffer->hide();
     m_offeredKind = 0;
     m_undoKind = 0;
-    m_statusText = text;
-    ui->lblStatus->setToolTip(text);
-    placeStatusButtons();
-}
-
-void MainWindow::placeStatusButtons()
-{
-    // The buttons shown sit at the right; the line takes the rest.
-    int right = ui->StatusPanel->width() - 6;
-    for (QPushButton *button : {ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer, ui->bnKit}) {
-        if (button->isHidden())
-            continue;
-        button->move(right - button->width(), button->y());
-        right -= button->width() + 4;
-    }
-    ui->lblStatus->resize(right - ui->lblStatus->x(), ui->lblStatus->height());
-    ui->lblStatus->setText(
-        fittedStatus(m_statusText, ui->lblStatus->fontMetrics(), ui->lblStatus->width()));
+    m_status->show(text);
 }
 
 void MainWindow::pageSaved(int kind, const std::string &pagePath)
@@ -707,8 +622,7 @@ void MainWindow::pageSaved(int kind, const std::string &pagePath)
     offerSiteKit(kind, pagePath);
     // Once a target is named, the saved page is one click from the web.
     if (!LoadPublishTargets(m_settingsPath).empty()) {
-        ui->bnPublishOffer->show();
-        placeStatusButtons();
+        m_status->offer(ui->bnPublishOffer);
     }
 }
 
@@ -734,13 +648,12 @@ void MainWindow::offerSiteKit(int kind, const std::string &pagePath)
                                             .arg(missing.size() == 1 ? QStringLiteral("file")
                                                                      : QStringLiteral("files"));
     showStatus(text);
-    ui->bnKit->show();
-    placeStatusButtons();
+    m_status->offer(ui->bnKit);
 }
 
 void MainWindow::onWriteSiteKit()
 {
-    ui->bnKit->hide();
+    m_status->withdraw(ui->bnKit);
     SiteKitResult result;
     const bool done =
         runAction(this, [&] { result = writeSiteKit(toAnsi(m_kitFolder), {m_kitKind}, false); });
@@ -764,7 +677,7 @@ void MainWindow::onWriteSiteKit()
 
 QString MainWindow::statusText() const
 {
-    return m_statusText;
+    return m_status->text();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

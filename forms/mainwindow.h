@@ -20,6 +20,8 @@ class MainWindow;
 
 class ReviewStore;
 class AboutBox;
+class StatusLine;
+class SessionLoader;
 class PublishDialog;
 class SessionReviewsDialog;
 class ProgressWindow;
@@ -122,10 +124,8 @@ private:
     void formChanged();
     void updatePreview();
     void schedulePreview();
-    void placeStatusButtons();
     void setSessionLoading(bool loading);
-    void startLoading();
-    void takeLoadedSession(ReviewStore &loaded, const QString &trouble);
+    void takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded, const QString &trouble);
 
     std::unique_ptr<Ui::MainWindow> ui;
     ReviewStore &m_store;
@@ -137,7 +137,7 @@ private:
     PublishDialog *m_publishDialog = nullptr;
     bool m_shown = false;
     bool m_loading = false;
-    std::thread m_loader; // reads the session files after the start
+    SessionLoader *m_loader; // reads the session files after the start
     std::map<int, ReviewForm *> m_forms;
     std::unique_ptr<DraftFile> m_drafts;
     QTimer *m_pauseTimer;   // after typing pauses
@@ -169,7 +169,7 @@ private:
     // The site kit offered for a page folder that lacks it; each folder once.
     std::set<QString> m_kitOffered;
     QString m_kitFolder;
-    QString m_statusText; // whole; the line may show it shortened
+    std::unique_ptr<StatusLine> m_status;
     int m_kitKind = 0;
     QString m_readOnlyReason;
     QSize m_designSize;
