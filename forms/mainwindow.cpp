@@ -4,6 +4,7 @@
 
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
+#include "forms/draftkeeper.h"
 #include "forms/drafts.h"
 #include "forms/formchecks.h"
 #include "forms/inspectionform.h"
@@ -39,8 +40,6 @@
 
 namespace {
 
-constexpr int DraftPauseMs = 2000;
-constexpr int DraftLongestMs = 30000;
 // A page shown quickly follows every keystroke; one that takes long to lay
 // out (the inspection page's tables) waits after each update as long as the
 // update took, so typing has at least half the time, and never longer than
@@ -54,20 +53,12 @@ constexpr int CheckPauseMs = 500;
 // The session is read once the window is on the screen, or after this long.
 constexpr int LoadAnywayMs = 300;
 
-// "Unsaved Quake review "Castle" restored": what became of a draft.
-QString draftLine(int kind, const QString &title, const char *what)
-{
-    return QStringLiteral("Unsaved %1 \"%2\" %3")
-        .arg(QLatin1String(kindInfo(kind).title), title, QLatin1String(what));
-}
-
 } // namespace
 
 MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString draftsFolder,
                        QWidget *parent)
     : QWidget(parent), ui(std::make_unique<Ui::MainWindow>()), m_store(store),
-      m_settingsPath(std::move(settingsPath)),
-      m_drafts(std::make_unique<DraftFile>(std::move(draftsFolder), QDir::currentPath()))
+      m_settingsPath(std::move(settingsPath))
 {
     ui->setupUi(this);
     // The Designer size is the least the window takes; larger, the form and
@@ -92,8 +83,6 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     connect(ui->BitBtn1, &QPushButton::clicked, this, &MainWindow::onInspectionReviews);
     connect(ui->bnAbout, &QPushButton::clicked, this, &MainWindow::onAbout);
     connect(ui->bnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->bnDiscard, &QPushButton::clicked, this, &MainWindow::onDiscardDraft);
-    connect(ui->bnUndoDiscard, &QPushButton::clicked, this, &MainWindow::onUndoDiscard);
     connect(ui->bnKit, &QPushButton::clicked, this, &MainWindow::onWriteSiteKit);
     connect(ui->bnPublish, &QPushButton::clicked, this, &MainWindow::onPublishSite);
     connect(ui->bnPublishOffer, &QPushButton::clicked, this, &MainWindow::onPublishOffer);
@@ -101,20 +90,12 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
         ui->StatusPanel, ui->lblStatus,
         std::initializer_list<QPushButton *>{ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer,
                                              ui->bnKit});
-    m_pauseTimer = new QTimer(this);
-    m_pauseTimer->setSingleShot(true);
-    m_pauseTimer->setInterval(DraftPauseMs);
-    m_longestTimer = new QTimer(this);
-    m_longestTimer->setSingleShot(true);
-    m_longestTimer->setInterval(DraftLongestMs);
-    connect(m_pauseTimer, &QTimer::timeout, this, &MainWindow::writeDrafts);
-    connect(m_longestTimer, &QTimer::timeout, this, &MainWindow::writeDrafts);
-    connect(m_drafts.get(), &DraftFile::writeFailed, this, [this](const QString &reason) {
-        // Once a run: typing goes on, and the line says where work is not kept.
-        if (std::exchange(m_draftTroubleShown, true))
-            return;
-        showStatus(QStringLiteral("Unsaved work cannot be kept as a draft: %1").arg(reason));
-    });
+    m_drafts = new DraftKeeper(std::move(draftsFolder),
+                               {[this](int kind) { return form(kind); },
+                                [this]() -> const std::map<int, ReviewForm *> & { return m_forms; },
+                                [this](const QString &text) { showStatus(text); },
+                                [this](int kind) { showReviewForm(kind); }},
+                               *m_status, ui->bnDiscard, ui->bnUndoDiscard, this);
 
     m_previewTimer = new QTimer(this);
     m_previewTimer->setSingleShot(true);
@@ -200,7 +181,7 @@ MainWindow::~MainWindow()
     // alive then.
     for (auto &[kind, form] : m_forms)
         delete form;
-    m_drafts->flush();
+    m_drafts->file().flush();
 }
 
 void MainWindow::FormCreate()
@@ -282,7 +263,7 @@ void MainWindow::takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded,
 {
     m_store = std::move(*loaded);
     setSessionLoading(false);
-    restoreDrafts();
+    m_drafts->restore();
     // Reported once the window stands, which opens whatever was read.
     if (!trouble.isEmpty())
         showError(this, trouble);
@@ -304,138 +285,6 @@ void MainWindow::setSessionLoading(bool loading)
 std::function<void()> &MainWindow::sessionLoadHook()
 {
     return SessionLoader::hook();
-}
-
-// The work that a copy of the program which no longer runs (closed, killed,
-// or gone with the machine) did not save comes back into its forms.
-void MainWindow::restoreDrafts()
-{
-    QStringList setAside;
-    const auto orphans = m_drafts->orphans(setAside);
-    QStringList lines;
-    for (const QString &aside : setAside)
-        lines.append(QStringLiteral("A drafts file that could not be read was set aside as %1")
-                         .arg(QDir::toNativeSeparators(aside)));
-    std::vector<const DraftFile::Orphan *> restored;
-    for (const auto &orphan : orphans) {
-        // One form a kind: a second draft of a kind waits in its file for a
-        // later start, once this one's work is saved.
-        const bool fits = std::all_of(orphan.drafts.begin(), orphan.drafts.end(), [&](auto &d) {
-            const int kind = d.value(QStringLiteral("kind")).toInt();
-            return !isReviewKind(kind) || !m_forms.count(kind);
-        });
-        if (!fits)
-            continue;
-        restored.push_back(&orphan);
-        for (const QJsonObject &draft : orphan.drafts) {
-            const int kind = draft.value(QStringLiteral("kind")).toInt();
-            if (!isReviewKind(kind))
-                continue;
-            ReviewForm *restored = form(kind);
-            const bool same = restored->restoreDraft(draft);
-            QString text = draftLine(kind, restored->workTitle(), "restored");
-            if (!same)
-                text += QStringLiteral("; the review it corrected has changed, so it will be "
-                                       "saved as a new review");
-            m_draftOffers.push_back({kind, text});
-        }
-    }
-    if (!restored.empty()) {
-        // The work is in this copy's own drafts before the old files go.
-        writeDrafts();
-        m_drafts->flush();
-        for (const auto *orphan : restored)
-            m_drafts->adopt(*orphan);
-    }
-    const QString before = lines.join(QStringLiteral(". "));
-    if (!m_draftOffers.empty())
-        showDraftOffer(before);
-    else if (!before.isEmpty())
-        showStatus(before);
-}
-
-void MainWindow::showDraftOffer(const QString &before)
-{
-    if (m_draftOffers.empty())
-        return;
-    const DraftOffer &offer = m_draftOffers.front();
-    showStatus(before.isEmpty() ? offer.text : before + QStringLiteral(". ") + offer.text);
-    m_offeredKind = offer.kind;
-    ui->bnDiscard->setToolTip(QStringLiteral("Throw away the restored %1")
-                                  .arg(QLatin1String(kindInfo(offer.kind).title)));
-    m_status->offer(ui->bnDiscard);
-}
-
-// The draft of `kind` was opened, saved or discarded: its offer goes.
-void MainWindow::dropDraftOffer(int kind)
-{
-    std::erase_if(m_draftOffers, [kind](const DraftOffer &o) { return o.kind == kind; });
-    if (m_offeredKind == kind) {
-        m_offeredKind = 0;
-        m_status->withdraw(ui->bnDiscard);
-    }
-}
-
-void MainWindow::onDiscardDraft()
-{
-    const int kind = std::exchange(m_offeredKind, 0);
-    const auto found = m_forms.find(kind);
-    if (found == m_forms.end())
-        return;
-    // The form stays: everything that watches it (the checks, the spelling,
-    // the container) keeps a form that is there. Only its work goes, and
-    // comes back on Undo.
-    ReviewForm *discarded = found->second;
-    m_discardedDrafts[kind] = {discarded->draft(), discarded->workTitle()};
-    discarded->discardWork();
-    dropDraftOffer(kind);
-    writeDrafts();
-    const QString text = draftLine(kind, m_discardedDrafts[kind].title, "discarded");
-    // Undo sits left of Discard, as the two messages read.
-    if (!m_draftOffers.empty())
-        showDraftOffer(text);
-    else
-        showStatus(text);
-    showUndoDiscard(kind);
-}
-
-void MainWindow::showUndoDiscard(int kind)
-{
-    m_undoKind = kind;
-    m_status->offer(ui->bnUndoDiscard);
-}
-
-// Shown again whenever the form of a discarded draft is opened with nothing
-// typed since, so the discard can be taken back until the program closes.
-void MainWindow::offerUndoDiscard(int kind)
-{
-    const auto found = m_discardedDrafts.find(kind);
-    if (found == m_discardedDrafts.end() || form(kind)->isDirty())
-        return;
-    showStatus(draftLine(kind, found->second.title, "discarded"));
-    showUndoDiscard(kind);
-}
-
-void MainWindow::onUndoDiscard()
-{
-    const int kind = std::exchange(m_undoKind, 0);
-    const auto found = m_discardedDrafts.find(kind);
-    m_status->withdraw(ui->bnUndoDiscard);
-    if (found == m_discardedDrafts.end())
-        return;
-    ReviewForm *back = form(kind);
-    if (back->isDirty() &&
-        !askQuestion(this,
-                     QStringLiteral("Bring back the discarded %1 in place of what the form holds "
-                                    "now?")
-                         .arg(QLatin1String(kindInfo(kind).title)),
-                     QStringLiteral("Bring Back"), QStringLiteral("Keep")))
-        return;
-    const QJsonObject draft = found->second.draft;
-    m_discardedDrafts.erase(found);
-    back->restoreDraft(draft);
-    showReviewForm(kind);
-    showStatus(draftLine(kind, back->workTitle(), "brought back"));
 }
 
 ReviewForm *MainWindow::form(int kind)
@@ -573,26 +422,17 @@ void MainWindow::formChanged()
     m_checkTimer->start();
     const auto *shown = qobject_cast<ReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
-    // Restored work that was saved or cleared has nothing left to discard.
-    for (const auto &[kind, f] : m_forms) {
-        if (!f->isDirty())
-            dropDraftOffer(kind);
-    }
-    m_pauseTimer->start();
-    if (!m_longestTimer->isActive())
-        m_longestTimer->start();
+    m_drafts->formChanged();
 }
 
 void MainWindow::writeDrafts()
 {
-    m_pauseTimer->stop();
-    m_longestTimer->stop();
-    std::vector<QJsonObject> drafts;
-    for (const auto &[kind, form] : m_forms) {
-        if (form->isDirty())
-            drafts.push_back(form->draft());
-    }
-    m_drafts->write(drafts);
+    m_drafts->write();
+}
+
+DraftFile &MainWindow::drafts()
+{
+    return m_drafts->file();
 }
 
 void MainWindow::setReadOnly(const QString &reason)
@@ -605,8 +445,7 @@ void MainWindow::setReadOnly(const QString &reason)
 
 void MainWindow::showStatus(const QString &text)
 {
-    m_offeredKind = 0;
-    m_undoKind = 0;
+    m_drafts->statusShown();
     m_status->show(text);
 }
 
@@ -692,7 +531,7 @@ bool MainWindow::FormClose()
 {
     // Unsaved work is kept as a draft without asking.
     writeDrafts();
-    m_drafts->flush();
+    m_drafts->file().flush();
     if (auto *shown = qobject_cast<ReviewForm *>(activeForm()))
         shown->giveSettings();
     m_settings.SaveReviewType = static_cast<int>(pageStyle());
@@ -763,14 +602,7 @@ void MainWindow::showReviewForm(int kind)
     // The form going away hands its settings back before the next one takes
     // its own; everything typed into it stays for its return.
     ui->FormContainer1->ShowForm(next, false);
-    // The restored work is in front of the reviewer now; the next restored
-    // draft, if any, is offered in its place.
-    const bool wasOffered = m_offeredKind == kind;
-    dropDraftOffer(kind);
-    if (wasOffered)
-        showDraftOffer();
-    offerUndoDiscard(kind);
-    writeDrafts();
+    m_drafts->formShown(kind);
     schedulePreview();
     m_checkTimer->start();
 }

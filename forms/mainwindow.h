@@ -20,6 +20,7 @@ class MainWindow;
 
 class ReviewStore;
 class AboutBox;
+class DraftKeeper;
 class StatusLine;
 class SessionLoader;
 class PublishDialog;
@@ -82,7 +83,7 @@ public:
 
     // Writes the drafts of every form with unsaved work now (in the background).
     void writeDrafts();
-    DraftFile &drafts() { return *m_drafts; }
+    DraftFile &drafts();
     PreviewWindow &preview();
     // True while a change waits to reach the preview.
     bool previewPending() const;
@@ -95,8 +96,6 @@ public slots:
     void onQuake2Review();
     void onInspectionReviews();
     void onAbout();
-    void onDiscardDraft();
-    void onUndoDiscard();
     void onPreview();
     void onWriteSiteKit();
     void onPublishSite();
@@ -116,11 +115,6 @@ private:
     void FormShow();
     bool FormClose();
     void showReviewForm(int kind);
-    void restoreDrafts();
-    void showDraftOffer(const QString &before = {});
-    void dropDraftOffer(int kind);
-    void offerUndoDiscard(int kind);
-    void showUndoDiscard(int kind);
     void formChanged();
     void updatePreview();
     void schedulePreview();
@@ -139,27 +133,7 @@ private:
     bool m_loading = false;
     SessionLoader *m_loader; // reads the session files after the start
     std::map<int, ReviewForm *> m_forms;
-    std::unique_ptr<DraftFile> m_drafts;
-    QTimer *m_pauseTimer;   // after typing pauses
-    QTimer *m_longestTimer; // at the latest after the first unsaved change
-    // Restored drafts not yet opened, saved or discarded; the first is
-    // offered beside its own message.
-    struct DraftOffer
-    {
-        int kind;
-        QString text;
-    };
-    std::vector<DraftOffer> m_draftOffers;
-    int m_offeredKind = 0; // the kind whose draft Discard throws away
-    // Discarded drafts by kind, to be brought back until the program closes.
-    struct DiscardedDraft
-    {
-        QJsonObject draft;
-        QString title; // as the line named it
-    };
-    std::map<int, DiscardedDraft> m_discardedDrafts;
-    int m_undoKind = 0; // the kind whose discard Undo takes back
-    bool m_draftTroubleShown = false;
+    DraftKeeper *m_drafts;
     PreviewWindow *m_preview = nullptr; // made when first needed
     WindowPlace m_previewPlace;         // as the settings file had it
     QTimer *m_previewTimer;             // gathers the changes of a burst of typing

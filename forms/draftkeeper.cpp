@@ -1,0 +1,226 @@
+#include "forms/draftkeeper.h"
+
+#include "forms/dialogs.h"
+#include "forms/drafts.h"
+#include "forms/reviewform.h"
+#include "forms/statusline.h"
+#include "store/reviewkind.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int PauseMs = 2000;
+constexpr int LongestMs = 30000;
+
+// "Unsaved Quake review "Castle" restored": what became of a draft.
+QString draftLine(int kind, const QString &title, const char *what)
+{
+    return QStringLiteral("Unsaved %1 \"%2\" %3")
+        .arg(QLatin1String(kindInfo(kind).title), title, QLatin1String(what));
+}
+
+} // namespace
+
+DraftKeeper::DraftKeeper(QString folder, Host host, StatusLine &status, QPushButton *discard,
+                         QPushButton *undoDiscard, QWidget *parent)
+    : QObject(parent), m_file(std::make_unique<DraftFile>(std::move(folder), QDir::currentPath())),
+      m_host(std::move(host)), m_status(status), m_discard(discard), m_undoDiscard(undoDiscard)
+{
+    connect(m_discard, &QPushButton::clicked, this, &DraftKeeper::onDiscard);
+    connect(m_undoDiscard, &QPushButton::clicked, this, &DraftKeeper::onUndoDiscard);
+    m_pauseTimer = new QTimer(this);
+    m_pauseTimer->setSingleShot(true);
+    m_pauseTimer->setInterval(PauseMs);
+    m_longestTimer = new QTimer(this);
+    m_longestTimer->setSingleShot(true);
+    m_longestTimer->setInterval(LongestMs);
+    connect(m_pauseTimer, &QTimer::timeout, this, &DraftKeeper::write);
+    connect(m_longestTimer, &QTimer::timeout, this, &DraftKeeper::write);
+    connect(m_file.get(), &DraftFile::writeFailed, this, [this](const QString &reason) {
+        // Once a run: typing goes on, and the line says where work is not kept.
+        if (std::exchange(m_troubleShown, true))
+            return;
+        m_host.showStatus(QStringLiteral("Unsaved work cannot be kept as a draft: %1").arg(reason));
+    });
+}
+
+DraftKeeper::~DraftKeeper() = default;
+
+void DraftKeeper::write()
+{
+    m_pauseTimer->stop();
+    m_longestTimer->stop();
+    std::vector<QJsonObject> drafts;
+    for (const auto &[kind, form] : m_host.forms()) {
+        if (form->isDirty())
+            drafts.push_back(form->draft());
+    }
+    m_file->write(drafts);
+}
+
+void DraftKeeper::formChanged()
+{
+    // Restored work that was saved or cleared has nothing left to discard.
+    for (const auto &[kind, f] : m_host.forms()) {
+        if (!f->isDirty())
+            dropOffer(kind);
+    }
+    m_pauseTimer->start();
+    if (!m_longestTimer->isActive())
+        m_longestTimer->start();
+}
+
+void DraftKeeper::formShown(int kind)
+{
+    // The restored work is in front of the reviewer now; the next restored
+    // draft, if any, is offered in its place.
+    const bool wasOffered = m_offeredKind == kind;
+    dropOffer(kind);
+    if (wasOffered)
+        showOffer();
+    offerUndo(kind);
+    write();
+}
+
+void DraftKeeper::statusShown()
+{
+    m_offeredKind = 0;
+    m_undoKind = 0;
+}
+
+// The work that a copy of the program which no longer runs (closed, killed,
+// or gone with the machine) did not save comes back into its forms.
+void DraftKeeper::restore()
+{
+    QStringList setAside;
+    const auto orphans = m_file->orphans(setAside);
+    QStringList lines;
+    for (const QString &aside : setAside)
+        lines.append(QStringLiteral("A drafts file that could not be read was set aside as %1")
+                         .arg(QDir::toNativeSeparators(aside)));
+    std::vector<const DraftFile::Orphan *> restored;
+    for (const auto &orphan : orphans) {
+        // One form a kind: a second draft of a kind waits in its file for a
+        // later start, once this one's work is saved.
+        const bool fits = std::all_of(orphan.drafts.begin(), orphan.drafts.end(), [&](auto &d) {
+            const int kind = d.value(QStringLiteral("kind")).toInt();
+            return !isReviewKind(kind) || !m_host.forms().count(kind);
+        });
+        if (!fits)
+            continue;
+        restored.push_back(&orphan);
+        for (const QJsonObject &draft : orphan.drafts) {
+            const int kind = draft.value(QStringLiteral("kind")).toInt();
+            if (!isReviewKind(kind))
+                continue;
+            ReviewForm *restored = m_host.form(kind);
+            const bool same = restored->restoreDraft(draft);
+            QString text = draftLine(kind, restored->workTitle(), "restored");
+            if (!same)
+                text += QStringLiteral("; the review it corrected has changed, so it will be "
+                                       "saved as a new review");
+            m_offers.push_back({kind, text});
+        }
+    }
+    if (!restored.empty()) {
+        // The work is in this copy's own drafts before the old files go.
+        write();
+        m_file->flush();
+        for (const auto *orphan : restored)
+            m_file->adopt(*orphan);
+    }
+    const QString before = lines.join(QStringLiteral(". "));
+    if (!m_offers.empty())
+        showOffer(before);
+    else if (!before.isEmpty())
+        m_host.showStatus(before);
+}
+
+void DraftKeeper::showOffer(const QString &before)
+{
+    if (m_offers.empty())
+        return;
+    const Offer &offer = m_offers.front();
+    m_host.showStatus(before.isEmpty() ? offer.text : before + QStringLiteral(". ") + offer.text);
+    m_offeredKind = offer.kind;
+    m_discard->setToolTip(QStringLiteral("Throw away the restored %1")
+                              .arg(QLatin1String(kindInfo(offer.kind).title)));
+    m_status.offer(m_discard);
+}
+
+// The draft of `kind` was opened, saved or discarded: its offer goes.
+void DraftKeeper::dropOffer(int kind)
+{
+    std::erase_if(m_offers, [kind](const Offer &o) { return o.kind == kind; });
+    if (m_offeredKind == kind) {
+        m_offeredKind = 0;
+        m_status.withdraw(m_discard);
+    }
+}
+
+void DraftKeeper::onDiscard()
+{
+    const int kind = std::exchange(m_offeredKind, 0);
+    const auto found = m_host.forms().find(kind);
+    if (found == m_host.forms().end())
+        return;
+    // The form stays: everything that watches it (the checks, the spelling,
+    // the container) keeps a form that is there. Only its work goes, and
+    // comes back on Undo.
+    ReviewForm *discarded = found->second;
+    m_discarded[kind] = {discarded->draft(), discarded->workTitle()};
+    discarded->discardWork();
+    dropOffer(kind);
+    write();
+    const QString text = draftLine(kind, m_discarded[kind].title, "discarded");
+    // Undo sits left of Discard, as the two messages read.
+    if (!m_offers.empty())
+        showOffer(text);
+    else
+        m_host.showStatus(text);
+    showUndo(kind);
+}
+
+void DraftKeeper::showUndo(int kind)
+{
+    m_undoKind = kind;
+    m_status.offer(m_undoDiscard);
+}
+
+// Shown again whenever the form of a discarded draft is opened with nothing
+// typed since, so the discard can be taken back until the program closes.
+void DraftKeeper::offerUndo(int kind)
+{
+    const auto found = m_discarded.find(kind);
+    if (found == m_discarded.end() || m_host.form(kind)->isDirty())
+        return;
+    m_host.showStatus(draftLine(kind, found->second.title, "discarded"));
+    showUndo(kind);
+}
+
+void DraftKeeper::onUndoDiscard()
+{
+    const int kind = std::exchange(m_undoKind, 0);
+    const auto found = m_discarded.find(kind);
+    m_status.withdraw(m_undoDiscard);
+    if (found == m_discarded.end())
+        return;
+    ReviewForm *back = m_host.form(kind);
+    if (back->isDirty() &&
+        !askQuestion(m_discard->window(),
+                     QStringLiteral("Bring back the discarded %1 in place of what the form holds "
+                                    "now?")
+                         .arg(QLatin1String(kindInfo(kind).title)),
+                     QStringLiteral("Bring Back"), QStringLiteral("Keep")))
+        return;
+    const QJsonObject draft = found->second.draft;
+    m_discarded.erase(found);
+    back->restoreDraft(draft);
+    m_host.showForm(kind);
+    m_host.showStatus(draftLine(kind, back->workTitle(), "brought back"));
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class DraftFile;
+class QPushButton;
+class QTimer;
+class ReviewForm;
+class StatusLine;
+
+// Keeps the forms' unsaved work as drafts: written two seconds after typing
+// pauses and at the latest thirty seconds after the first change; brought
+// back at the start, each offered in the status line with Discard, and a
+// discard with Undo until the program closes.
+class DraftKeeper : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the main window lends the keeper.
+    struct Host
+    {
+        std::function<ReviewForm *(int kind)> form; // made on first use
+        std::function<const std::map<int, ReviewForm *> &()> forms;
+        std::function<void(const QString &text)> showStatus;
+        std::function<void(int kind)> showForm;
+    };
+
+    DraftKeeper(QString folder, Host host, StatusLine &status, QPushButton *discard,
+                QPushButton *undoDiscard, QWidget *parent);
+    ~DraftKeeper() override;
+
+    DraftFile &file() { return *m_file; }
+    // Brings back the work that a copy of the program which no longer runs
+    // did not save.
+    void restore();
+    // Writes the drafts of every form with unsaved work now (in the background).
+    void write();
+    // A form changed: the drafts are due, and a restored draft that was
+    // saved or cleared has nothing left to discard.
+    void formChanged();
+    // The form of `kind` is in front of the reviewer now.
+    void formShown(int kind);
+    // A new status line took the place of the offers.
+    void statusShown();
+
+private:
+    void onDiscard();
+    void onUndoDiscard();
+    void showOffer(const QString &before = {});
+    void dropOffer(int kind);
+    void showUndo(int kind);
+    void offerUndo(int kind);
+
+    std::unique_ptr<DraftFile> m_file;
+    Host m_host;
+    StatusLine &m_status;
+    QPushButton *m_discard;
+    QPushButton *m_undoDiscard;
+    QTimer *m_pauseTimer;   // after typing pauses
+    QTimer *m_longestTimer; // at the latest after the first unsaved change
+    // Restored drafts not yet opened, saved or discarded; the first is
+    // offered beside its own message.
+    struct Offer
+    {
+        int kind;
+        QString text;
+    };
+    std::vector<Offer> m_offers;
+    int m_offeredKind = 0; // the kind whose draft Discard throws away
+    // Discarded drafts by kind, to be brought back until the program closes.
+    struct Discarded
+    {
+        QJsonObject draft;
+        QString title; // as the line named it
+    };
+    std::map<int, Discarded> m_discarded;
+    int m_undoKind = 0; // the kind whose discard Undo takes back
+    bool m_troubleShown = false;
+};
