@@ -1,6 +1,4 @@
 #include "forms/mainwindow.h"
-#include "forms/publishdialog.h"
-#include "settings/publishtargets.h"
 
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
@@ -15,10 +13,10 @@
 #include "forms/quakeform.h"
 #include "forms/sessionloader.h"
 #include "forms/sessionreviews.h"
+#include "forms/siteoffers.h"
 #include "forms/statusline.h"
 #include "forms/windowplace.h"
 #include "io/codepage.h"
-#include "kit/sitekit.h"
 #include "save/storereview.h"
 #include "store/review.h"
 #include "store/sessionfiles.h"
@@ -83,13 +81,14 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     connect(ui->BitBtn1, &QPushButton::clicked, this, &MainWindow::onInspectionReviews);
     connect(ui->bnAbout, &QPushButton::clicked, this, &MainWindow::onAbout);
     connect(ui->bnClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->bnKit, &QPushButton::clicked, this, &MainWindow::onWriteSiteKit);
-    connect(ui->bnPublish, &QPushButton::clicked, this, &MainWindow::onPublishSite);
-    connect(ui->bnPublishOffer, &QPushButton::clicked, this, &MainWindow::onPublishOffer);
     m_status = std::make_unique<StatusLine>(
         ui->StatusPanel, ui->lblStatus,
         std::initializer_list<QPushButton *>{ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer,
                                              ui->bnKit});
+    m_siteOffers = new SiteOffers(
+        m_settingsPath, *m_status, [this](const QString &text) { showStatus(text); }, ui->bnKit,
+        ui->bnPublishOffer, this);
+    connect(ui->bnPublish, &QPushButton::clicked, m_siteOffers, &SiteOffers::openPublishDialog);
     m_drafts = new DraftKeeper(std::move(draftsFolder),
                                {[this](int kind) { return form(kind); },
                                 [this]() -> const std::map<int, ReviewForm *> & { return m_forms; },
@@ -151,27 +150,6 @@ AboutBox &MainWindow::aboutBox()
     if (!m_aboutBox)
         m_aboutBox = new AboutBox(this);
     return *m_aboutBox;
-}
-
-PublishDialog &MainWindow::publishDialog()
-{
-    if (!m_publishDialog)
-        m_publishDialog = new PublishDialog(m_settingsPath, QDir::currentPath(), this);
-    return *m_publishDialog;
-}
-
-void MainWindow::onPublishSite()
-{
-    publishDialog().show();
-    publishDialog().raise();
-    publishDialog().activateWindow();
-}
-
-void MainWindow::onPublishOffer()
-{
-    m_status->withdraw(ui->bnPublishOffer);
-    onPublishSite();
-    publishDialog().publishNow();
 }
 
 MainWindow::~MainWindow()
@@ -458,60 +436,12 @@ void MainWindow::pageSaved(int kind, const std::string &pagePath)
                    QStringLiteral(" \u2013 %1 %2")
                        .arg(found)
                        .arg(found == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
-    offerSiteKit(kind, pagePath);
-    // Once a target is named, the saved page is one click from the web.
-    if (!LoadPublishTargets(m_settingsPath).empty()) {
-        m_status->offer(ui->bnPublishOffer);
-    }
+    m_siteOffers->pageSaved(kind, pagePath);
 }
 
-void MainWindow::offerSiteKit(int kind, const std::string &pagePath)
+PublishDialog &MainWindow::publishDialog()
 {
-    const QString folder = QFileInfo(fromAnsi(pagePath)).absolutePath();
-    if (m_kitOffered.count(folder))
-        return;
-    std::vector<std::string> missing;
-    try {
-        missing = missingSiteKitAssets(toAnsi(folder), readWholeFile(pagePath));
-    } catch (const IoError &) {
-        return; // the page was just written; if it cannot be read, there is nothing to offer
-    }
-    if (missing.empty())
-        return;
-    m_kitOffered.insert(folder);
-    m_kitFolder = folder;
-    m_kitKind = kind;
-    // Short, so the line keeps it in sight beside a long path.
-    const QString text = statusText() + QStringLiteral("; site kit missing (%1 %2 the page names)")
-                                            .arg(missing.size())
-                                            .arg(missing.size() == 1 ? QStringLiteral("file")
-                                                                     : QStringLiteral("files"));
-    showStatus(text);
-    m_status->offer(ui->bnKit);
-}
-
-void MainWindow::onWriteSiteKit()
-{
-    m_status->withdraw(ui->bnKit);
-    SiteKitResult result;
-    const bool done =
-        runAction(this, [&] { result = writeSiteKit(toAnsi(m_kitFolder), {m_kitKind}, false); });
-    if (!done)
-        return;
-    QString text =
-        QStringLiteral("Site kit written for %1: %2 %3")
-            .arg(m_kitFolder)
-            .arg(result.written.size())
-            .arg(result.written.size() == 1 ? QStringLiteral("file") : QStringLiteral("files"));
-    if (!result.kept.empty())
-        text += QStringLiteral(", %1 of yours kept").arg(result.kept.size());
-    if (!result.links.empty())
-        text += QStringLiteral(", %1 kept: a link").arg(result.links.size());
-    if (!result.failed.empty()) {
-        text += QStringLiteral(", %1 failed").arg(result.failed.size());
-        showError(this, fromAnsi(result.failed.front().what()));
-    }
-    showStatus(text);
+    return m_siteOffers->publishDialog();
 }
 
 QString MainWindow::statusText() const

@@ -20,6 +20,7 @@ class MainWindow;
 
 class ReviewStore;
 class AboutBox;
+class SiteOffers;
 class DraftKeeper;
 class StatusLine;
 class SessionLoader;
@@ -97,12 +98,8 @@ public slots:
     void onInspectionReviews();
     void onAbout();
     void onPreview();
-    void onWriteSiteKit();
-    void onPublishSite();
     void onFixProblem(int index);
     void onFixAllProblems();
-    void onPublishOffer();
-    void offerSiteKit(int kind, const std::string &pagePath);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -128,7 +125,7 @@ private:
     SessionReviewsDialog *m_oldRvw = nullptr;
     ProgressWindow *m_progress = nullptr;
     AboutBox *m_aboutBox = nullptr;
-    PublishDialog *m_publishDialog = nullptr;
+    SiteOffers *m_siteOffers;
     bool m_shown = false;
     bool m_loading = false;
     SessionLoader *m_loader; // reads the session files after the start
@@ -140,11 +137,7 @@ private:
     FormChecks *m_checks;
     QTimer *m_checkTimer;       // after typing pauses
     qint64 m_previewCostMs = 0; // what the last preview update took
-    // The site kit offered for a page folder that lacks it; each folder once.
-    std::set<QString> m_kitOffered;
-    QString m_kitFolder;
     std::unique_ptr<StatusLine> m_status;
-    int m_kitKind = 0;
     QString m_readOnlyReason;
     QSize m_designSize;
 
