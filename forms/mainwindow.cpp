@@ -38,12 +38,6 @@
 
 namespace {
 
-// A page shown quickly follows every keystroke; one that takes long to lay
-// out (the inspection page's tables) waits after each update as long as the
-// update took, so typing has at least half the time, and never longer than
-// a pause in the typing.
-constexpr int SlowPreviewMs = 40;
-constexpr int PreviewPauseMs = 400;
 constexpr const char *PreviewSection = "Preview";
 constexpr const char *MainSection = "Main"; // Open=1: maximised
 // The checks wait for a pause in the typing, a little longer than the preview.
@@ -96,9 +90,6 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
                                 [this](int kind) { showReviewForm(kind); }},
                                *m_status, ui->bnDiscard, ui->bnUndoDiscard, this);
 
-    m_previewTimer = new QTimer(this);
-    m_previewTimer->setSingleShot(true);
-    connect(m_previewTimer, &QTimer::timeout, this, &MainWindow::updatePreview);
     connect(ui->bnPreview, &QPushButton::clicked, this, &MainWindow::onPreview);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::ApplicationShortcut);
@@ -286,112 +277,6 @@ ReviewForm *MainWindow::form(int kind)
     connect(made, &ReviewForm::changed, this, &MainWindow::formChanged);
     m_checks->watch(*made);
     return made;
-}
-
-PreviewWindow &MainWindow::preview()
-{
-    // Made when first needed: a start with the preview closed does not wait
-    // for it.
-    if (!m_preview) {
-        m_preview = new PreviewWindow(this);
-        const WindowPlace &place = m_previewPlace;
-        // Beside the form being typed into, not over it, on this window's
-        // screen; a remembered place that no longer fits (another screen,
-        // a larger scale) is brought back into the free area.
-        const QRect remembered =
-            place.width > 0 ? QRect(place.x, place.y, place.width, place.height) : QRect();
-        m_preview->setGeometry(placeBeside(frameGeometry(), m_preview->size(),
-                                           screen()->availableGeometry(), remembered));
-        connect(m_preview, &PreviewWindow::closed, ui->bnPreview,
-                [this] { ui->bnPreview->setChecked(false); });
-        connect(m_preview, &PreviewWindow::problemActivated, this, [this](int index) {
-            auto *shown = qobject_cast<ReviewForm *>(activeForm());
-            if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
-                return;
-            activateWindow();
-            raise();
-            FormChecks::reveal(*shown, m_checks->problems()[size_t(index)]);
-        });
-        connect(m_preview, &PreviewWindow::fixRequested, this, &MainWindow::onFixProblem);
-        connect(m_preview, &PreviewWindow::fixAllRequested, this, &MainWindow::onFixAllProblems);
-    }
-    return *m_preview;
-}
-
-void MainWindow::onPreview()
-{
-    const bool open = ui->bnPreview->isChecked();
-    preview().setVisible(open);
-    if (open)
-        updatePreview();
-}
-
-bool MainWindow::previewPending() const
-{
-    return m_previewTimer->isActive();
-}
-
-void MainWindow::schedulePreview()
-{
-    if (m_preview && m_preview->isVisible())
-        m_previewTimer->start(m_previewCostMs > SlowPreviewMs
-                                  ? std::min<int>(int(m_previewCostMs), PreviewPauseMs)
-                                  : 0);
-}
-
-void MainWindow::updatePreview()
-{
-    auto *shown = qobject_cast<ReviewForm *>(activeForm());
-    if (!shown || !m_preview || !m_preview->isVisible())
-        return;
-    QElapsedTimer took;
-    took.start();
-    const ReviewFormValues values = shown->values();
-    const std::string page = previewPageBytes(shown->kind(), pageStyle(), values, yourReview());
-    m_preview->showPage(page, shown->pageFolder(), shown->reviewText(),
-                        shown->kind() == KindInspection
-                            ? previewPageBytes(shown->kind(), pageStyle(), values, yourReview(),
-                                               PageFrame::Unframed)
-                            : std::string());
-    m_previewCostMs = took.elapsed();
-}
-
-void MainWindow::runChecks()
-{
-    m_checkTimer->stop();
-    const auto *shown = qobject_cast<ReviewForm *>(activeForm());
-    if (!shown)
-        return;
-    preview().showProblems(m_checks->run(*shown, pageStyle(), yourReview()));
-}
-
-void MainWindow::onFixProblem(int index)
-{
-    auto *shown = qobject_cast<ReviewForm *>(activeForm());
-    if (!shown || index < 0 || size_t(index) >= m_checks->problems().size())
-        return;
-    const Problem problem = m_checks->problems()[size_t(index)];
-    QString done;
-    runAction(this, [&] { done = m_checks->applyFix(*shown, problem); });
-    runChecks();
-    if (!done.isEmpty())
-        showStatus(done);
-}
-
-void MainWindow::onFixAllProblems()
-{
-    auto *shown = qobject_cast<ReviewForm *>(activeForm());
-    if (!shown)
-        return;
-    int applied = 0;
-    runAction(this, [&] { applied = m_checks->fixAll(*shown, pageStyle(), yourReview()); });
-    runChecks();
-    const size_t left = m_checks->problems().size();
-    showStatus(QStringLiteral("%1 %2 applied, %3 %4 left")
-                   .arg(applied)
-                   .arg(applied == 1 ? QStringLiteral("fix") : QStringLiteral("fixes"))
-                   .arg(left)
-                   .arg(left == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
 }
 
 void MainWindow::formChanged()

@@ -113,7 +113,7 @@ private:
     bool FormClose();
     void showReviewForm(int kind);
     void formChanged();
-    void updatePreview();
+    void showPreviewPage(PreviewWindow &window);
     void schedulePreview();
     void setSessionLoading(bool loading);
     void takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded, const QString &trouble);
@@ -133,10 +133,8 @@ private:
     DraftKeeper *m_drafts;
     PreviewWindow *m_preview = nullptr; // made when first needed
     WindowPlace m_previewPlace;         // as the settings file had it
-    QTimer *m_previewTimer;             // gathers the changes of a burst of typing
     FormChecks *m_checks;
-    QTimer *m_checkTimer;       // after typing pauses
-    qint64 m_previewCostMs = 0; // what the last preview update took
+    QTimer *m_checkTimer; // after typing pauses
     std::unique_ptr<StatusLine> m_status;
     QString m_readOnlyReason;
     QSize m_designSize;

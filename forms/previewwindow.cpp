@@ -1,7 +1,9 @@
 #include "forms/previewwindow.h"
 
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QStyle>
+#include <QTimer>
 
 #include "forms/dialogs.h"
 #include "io/codepage.h"
@@ -22,6 +24,12 @@
 #include <csignal>
 
 namespace {
+
+// A page shown quickly follows every keystroke; one that takes long to lay
+// out (the inspection page's tables) waits after each update as long as the
+// update took, and never longer than a pause in the typing.
+constexpr int SlowUpdateMs = 40;
+constexpr int UpdatePauseMs = 400;
 
 constexpr int WordsPerMinute = 200;
 
@@ -66,6 +74,9 @@ PreviewWindow::PreviewWindow(QWidget *parent)
       m_temporary(previewFolderTemplate())
 {
     ui->setupUi(this);
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setSingleShot(true);
+    connect(m_updateTimer, &QTimer::timeout, this, &PreviewWindow::updateNow);
     connect(ui->bnBrowser, &QPushButton::clicked, this, &PreviewWindow::onOpenInBrowser);
     connect(ui->lstProblems, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         if (item->data(Qt::UserRole).isValid())
@@ -135,6 +146,34 @@ void PreviewWindow::showProblems(const std::vector<Problem> &problems)
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+void PreviewWindow::setSource(std::function<void(PreviewWindow &)> update)
+{
+    m_update = std::move(update);
+}
+
+void PreviewWindow::scheduleUpdate()
+{
+    if (isVisible())
+        m_updateTimer->start(
+            m_updateCostMs > SlowUpdateMs ? std::min<int>(int(m_updateCostMs), UpdatePauseMs) : 0);
+}
+
+void PreviewWindow::updateNow()
+{
+    m_updateTimer->stop();
+    if (!isVisible() || !m_update)
+        return;
+    QElapsedTimer took;
+    took.start();
+    m_update(*this);
+    m_updateCostMs = took.elapsed();
+}
+
+bool PreviewWindow::updatePending() const
+{
+    return m_updateTimer->isActive();
+}
 
 int PreviewWindow::wordCount(const QString &text)
 {

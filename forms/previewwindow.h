@@ -2,11 +2,15 @@
 
 #include "checks/problem.h"
 
+#include <functional>
+
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <memory>
 #include <string>
+
+class QTimer;
 
 namespace Ui {
 class PreviewWindow;
@@ -36,6 +40,18 @@ public:
     void showProblems(const std::vector<Problem> &problems);
     int problemCount() const { return m_problemCount; }
 
+    // What brings the page up to date: called with this window when an
+    // update is due and the window is shown.
+    void setSource(std::function<void(PreviewWindow &)> update);
+    // The form changed: the page follows, at once when updates are quick; an
+    // update that took long puts the next off by as long (at most a pause in
+    // typing), so the typing keeps at least half the time.
+    void scheduleUpdate();
+    // Brings the page up to date now, when the window is shown.
+    void updateNow();
+    // True while a change waits to reach the page.
+    bool updatePending() const;
+
     // Words of `text` once markup and entities are left out.
     static int wordCount(const QString &text);
 
@@ -62,6 +78,9 @@ private:
     QString m_folder;
     QTemporaryDir m_temporary;
     int m_problemCount = 0;
+    std::function<void(PreviewWindow &)> m_update;
+    QTimer *m_updateTimer;     // gathers the changes of a burst of typing
+    qint64 m_updateCostMs = 0; // what the last update took
     std::vector<bool> m_fixable;
 };
 

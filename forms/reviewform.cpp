@@ -3,6 +3,7 @@
 #include "forms/controlstretcher.h"
 #include "forms/dialogs.h"
 #include "forms/readertext.h"
+#include "forms/reviewformbindings.h"
 #include "forms/reviewformhost.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
@@ -27,61 +28,9 @@
 #include <QTabWidget>
 #include <QTime>
 
+using namespace ReviewFormBindings;
+
 namespace {
-
-// Each control of the forms, by the name the core's table of fields and the
-// problems know it by.
-struct BoxField
-{
-    const char *name;
-    QLineEdit *ReviewControls::*control;
-    std::string ReviewFormValues::*field;
-};
-
-#define CRITORA_FIELD(name)                                                                        \
-    {                                                                                              \
-#name, &ReviewControls::name, &ReviewFormValues::name                                      \
-    }
-
-constexpr BoxField Boxes[] = {
-    CRITORA_FIELD(txtFilename), CRITORA_FIELD(txtDirTo),       CRITORA_FIELD(txtExtTo),
-    CRITORA_FIELD(txtMapName),  CRITORA_FIELD(txtAuthor),      CRITORA_FIELD(txtFileSize),
-    CRITORA_FIELD(txtPlayers),  CRITORA_FIELD(txtCaption1),    CRITORA_FIELD(txtCaption2),
-    CRITORA_FIELD(txtCaption3), CRITORA_FIELD(txtCaption4),    CRITORA_FIELD(txtSmall1),
-    CRITORA_FIELD(txtLarge1),   CRITORA_FIELD(txtSmall2),      CRITORA_FIELD(txtLarge2),
-    CRITORA_FIELD(txtSmall3),   CRITORA_FIELD(txtLarge3),      CRITORA_FIELD(txtSmall4),
-    CRITORA_FIELD(txtLarge4),   CRITORA_FIELD(txtAuthorEmail), CRITORA_FIELD(txtAuthorWeb),
-    CRITORA_FIELD(txtDownload), CRITORA_FIELD(txtReviewer),
-};
-
-struct MemoField
-{
-    const char *name;
-    QPlainTextEdit *ReviewControls::*control;
-    std::vector<std::string> ReviewFormValues::*field;
-};
-
-// The introduction memo is filled first, as a reload always did.
-constexpr MemoField Memos[] = {
-    CRITORA_FIELD(QuorvaneMemo), CRITORA_FIELD(ReviewMemo),     CRITORA_FIELD(AuthorMemo),
-    CRITORA_FIELD(ArchMemo),     CRITORA_FIELD(TexMemo),        CRITORA_FIELD(WalkMemo),
-    CRITORA_FIELD(GameplayMemo), CRITORA_FIELD(ConclusionMemo),
-};
-
-struct ComboField
-{
-    const char *name;
-    QComboBox *ReviewControls::*control;
-    ComboValue ReviewFormValues::*field;
-};
-
-constexpr ComboField Combos[] = {
-    CRITORA_FIELD(ComboBox1),
-    CRITORA_FIELD(ComboBox2),
-    CRITORA_FIELD(cbReview),
-};
-
-#undef CRITORA_FIELD
 
 // The button panel's height at the foot of every form.
 constexpr int PanelHeight = 68;
@@ -359,117 +308,6 @@ QString ReviewForm::workTitle() const
         return map;
     const QString file = m_controls.txtFilename->text().trimmed();
     return file.isEmpty() ? QStringLiteral("untitled") : file;
-}
-
-namespace {
-
-const QString KindKey = QStringLiteral("kind");
-const QString BoxesKey = QStringLiteral("boxes");
-const QString MemosKey = QStringLiteral("memos");
-const QString ListsKey = QStringLiteral("lists");
-const QString PageKey = QStringLiteral("page");
-const QString CorrectingKey = QStringLiteral("correcting");
-
-// What identifies a stored review: the slot and what the user sees of it.
-QJsonObject identity(const TReview &review, int slot)
-{
-    return {{QStringLiteral("slot"), slot},
-            {QStringLiteral("FileName"), fromAnsi(review.FileName)},
-            {QStringLiteral("MapName"), fromAnsi(review.MapName)},
-            {QStringLiteral("SavedTime"), fromAnsi(review.SavedTime)}};
-}
-
-} // namespace
-
-QJsonObject ReviewForm::draft() const
-{
-    QJsonObject boxes, memos, lists;
-    for (const auto &b : Boxes) {
-        if (const QLineEdit *edit = m_controls.*b.control)
-            boxes[edit->objectName()] = edit->text();
-    }
-    for (const auto &m : Memos) {
-        if (const QPlainTextEdit *edit = m_controls.*m.control)
-            memos[edit->objectName()] = edit->toPlainText();
-    }
-    for (const auto &c : Combos) {
-        if (const QComboBox *combo = m_controls.*c.control)
-            lists[combo->objectName()] = combo->currentIndex();
-    }
-    QJsonObject d{{KindKey, m_kind}, {BoxesKey, boxes}, {MemosKey, memos}, {ListsKey, lists}};
-    if (const auto *pages = qobject_cast<const QTabWidget *>(m_controls.pages))
-        d[PageKey] = pages->currentIndex();
-    // The slot the next save fills when it is not a new one: the review
-    // being corrected, or the one this form saved before.
-    const auto &st = m_main.store().state(m_kind);
-    const int slot = st.EditIndex >= 0 ? st.EditIndex : st.OwnSlot;
-    if (slot >= 0 && slot <= LastSlot)
-        d[CorrectingKey] = identity(m_main.store().reviews(m_kind)[size_t(slot)], slot);
-    return d;
-}
-
-void ReviewForm::applyDraft(const QJsonObject &d)
-{
-    const QJsonObject boxes = d[BoxesKey].toObject();
-    for (const auto &b : Boxes) {
-        QLineEdit *edit = m_controls.*b.control;
-        if (edit && boxes.contains(edit->objectName())) {
-            edit->setText(boxes[edit->objectName()].toString());
-            edit->setCursorPosition(0);
-        }
-    }
-    const QJsonObject memos = d[MemosKey].toObject();
-    for (const auto &m : Memos) {
-        QPlainTextEdit *edit = m_controls.*m.control;
-        if (edit && memos.contains(edit->objectName()))
-            edit->setPlainText(memos[edit->objectName()].toString());
-    }
-    const QJsonObject lists = d[ListsKey].toObject();
-    for (const auto &c : Combos) {
-        QComboBox *combo = m_controls.*c.control;
-        if (combo && lists.contains(combo->objectName())) {
-            const int index = lists[combo->objectName()].toInt(-1);
-            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        }
-    }
-    if (auto *pages = qobject_cast<QTabWidget *>(m_controls.pages))
-        pages->setCurrentIndex(d[PageKey].toInt(0));
-}
-
-void ReviewForm::discardWork()
-{
-    start();
-    fill([this] {
-        applyDraft(m_fresh);
-        takeSettings();
-    });
-    m_takeSettingsOnShow = false;
-    FormShown(m_main.store(), m_kind);
-    m_controls.bnClear->setEnabled(false);
-    setDirty(false);
-}
-
-bool ReviewForm::restoreDraft(const QJsonObject &d)
-{
-    start();
-    // The draft holds the folder, extension and reviewer as they were typed.
-    m_takeSettingsOnShow = false;
-    fill([&] { applyDraft(d); });
-    bool sameReview = true;
-    if (d.contains(CorrectingKey)) {
-        const QJsonObject was = d[CorrectingKey].toObject();
-        const int slot = was[QStringLiteral("slot")].toInt(-1);
-        auto &st = m_main.store().state(m_kind);
-        sameReview = slot >= 0 && slot <= LastSlot &&
-                     identity(m_main.store().reviews(m_kind)[size_t(slot)], slot) == was;
-        // Only the review it was made from may be corrected again; otherwise
-        // the work is saved as a new review.
-        st.EditIndex = sameReview ? slot : -1;
-        st.OwnSlot = -1;
-        enableNewReview();
-    }
-    setDirty(true);
-    return sameReview;
 }
 
 void ReviewForm::resizeEvent(QResizeEvent *event)
