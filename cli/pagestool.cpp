@@ -210,7 +210,7 @@ Options parse(const std::vector<std::string> &args)
             o.force = true;
         } else if (arg == "--settings" && render) {
             o.settings = value();
-        } else if (arg.rfind("-", 0) == 0) {
+        } else if (arg.rfind('-', 0) == 0) {
             throw UsageError{"unknown option '" + arg + "'"};
         } else if (o.command.empty()) {
             if (arg != "render" && arg != "index" && arg != "check" && arg != "kit" &&

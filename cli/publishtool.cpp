@@ -107,11 +107,12 @@ PublishArgs parse(const std::vector<std::string> &args)
 
 std::string bytesText(std::uint64_t n)
 {
-    if (n < 10 * 1024)
+    constexpr std::uint64_t KB = 1024, MB = KB * KB;
+    if (n < 10 * KB)
         return std::to_string(n) + " bytes";
-    if (n < 10 * 1024 * 1024)
-        return std::to_string(n / 1024) + " KB";
-    return std::to_string(n / (1024 * 1024)) + " MB";
+    if (n < 10 * MB)
+        return std::to_string(n / KB) + " KB";
+    return std::to_string(n / MB) + " MB";
 }
 
 std::string files(std::size_t n)

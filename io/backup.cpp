@@ -11,7 +11,7 @@
 namespace {
 
 constexpr size_t BlockSize = 500;
-constexpr size_t FlushSize = 64 * 1024;
+constexpr size_t FlushSize = size_t(64) * 1024;
 
 class ReadOnlyFile
 {

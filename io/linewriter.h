@@ -63,7 +63,7 @@ public:
     FileStamp stamp() const { return m_file ? m_file->stamp() : FileStamp(); }
 
 private:
-    static constexpr size_t BlockSize = 64 * 1024;
+    static constexpr size_t BlockSize = size_t(64) * 1024;
     void flush();
     void append(std::string_view piece)
     {

@@ -254,7 +254,7 @@ public:
                                  " lines: a review keeps at most 151 lines per memo",
                              counterLine}};
         }
-        m_memo.resize(static_cast<size_t>(counter + 1));
+        m_memo.resize(static_cast<size_t>(counter) + 1);
         for (auto &line : m_memo)
             line = nextLine();
         // A memo's lines are held within 4 GiB of each other; a longer memo
@@ -412,7 +412,7 @@ private:
 std::string keepDamagedCopy(const std::string &file, FileBytes &bytes)
 {
     for (int n = 1; n < 1000; ++n) {
-        const std::string copy = file + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
+        std::string copy = file + ".damaged" + (n == 1 ? "" : "-" + std::to_string(n));
         if (pathExists(copy))
             continue;
         if (injectedFault("link") || ::link(osPath(file).c_str(), osPath(copy).c_str()) != 0)
@@ -501,7 +501,7 @@ SessionReadResult readRecords(const SessionText &text, int kind, RecordAt record
 
 SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, int kind)
 {
-    const SessionReadResult result = readRecords(
+    SessionReadResult result = readRecords(
         text, kind, [&](int n) -> TReview & { return reviews[static_cast<size_t>(n)]; },
         [](int) {});
     // The record cut off by a fault keeps what was read of it, but it is no
@@ -659,7 +659,7 @@ std::string PrepareSessionSave(ReviewStore &store, int kind)
         st.EditIndex = -1;
         st.OwnSlot = -1;
     }
-    const std::string notice = readAgainIfChanged(store, kind);
+    std::string notice = readAgainIfChanged(store, kind);
     if (st.CopyPending) {
         try {
             FileBytes bytes(file);
