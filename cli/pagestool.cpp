@@ -12,11 +12,14 @@
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -150,75 +153,130 @@ std::vector<int> kindsNamed(const std::string &name, bool allowAll, bool allowIn
     throw UsageError{"unknown kind '" + name + "'"};
 }
 
+// The options of every command, each taking a value or not.
+struct OptionSpec
+{
+    const char *name;
+    bool takesValue;
+};
+constexpr OptionSpec OptionSpecs[] = {
+    {"dir", true},      {"out", true},          {"kind", true},
+    {"style", true},    {"your-review", false}, {"no-your-review", false},
+    {"reviewer", true}, {"reviewer-ins", true}, {"force", false},
+    {"settings", true}, {"help", false},        {"version", false},
+};
+
+const OptionSpec *optionSpec(std::string_view name)
+{
+    for (const OptionSpec &spec : OptionSpecs) {
+        if (name == spec.name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+// What QCommandLineParser would only say in its own words, in ours: an
+// unknown option, a value missing or one given to an option that takes none.
+void refuseMalformedOptions(const std::vector<std::string> &args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--")
+            return;
+        if (arg == "-h" || arg.size() < 2 || arg[0] != '-')
+            continue;
+        const size_t eq = arg.find('=');
+        const std::string option = arg.substr(0, eq);
+        const OptionSpec *spec = option.starts_with("--") ? optionSpec(option.substr(2)) : nullptr;
+        if (!spec)
+            throw UsageError{"unknown option '" + option + "'"};
+        if (!spec->takesValue && eq != std::string::npos)
+            throw UsageError{"option '" + option + "' takes no value"};
+        if (spec->takesValue && eq == std::string::npos && ++i >= args.size())
+            throw UsageError{"option '" + option + "' needs a value"};
+    }
+}
+
 Options parse(const std::vector<std::string> &args)
 {
+    refuseMalformedOptions(args);
+    QCommandLineParser parser;
+    for (const OptionSpec &spec : OptionSpecs) {
+        QStringList names{QString::fromLatin1(spec.name)};
+        if (std::string_view(spec.name) == "help")
+            names.prepend(QStringLiteral("h"));
+        parser.addOption(
+            QCommandLineOption(names, {}, spec.takesValue ? QStringLiteral("value") : QString()));
+    }
+    QStringList arguments{QStringLiteral("critora-pages")};
+    for (const std::string &arg : args)
+        arguments << QString::fromLocal8Bit(arg.c_str());
+    if (!parser.parse(arguments))
+        throw UsageError{parser.errorText().toStdString()};
+
     Options o;
     o.kinds = {ReviewStore::Kinds.begin(), ReviewStore::Kinds.end()};
+    const QStringList positional = parser.positionalArguments();
+    if (!positional.isEmpty()) {
+        const std::string command = positional.front().toLocal8Bit().toStdString();
+        if (command != "render" && command != "index" && command != "check" && command != "kit" &&
+            command != "thumbs")
+            throw UsageError{"unknown command '" + command + "'"};
+        o.command = command;
+    }
+    if (positional.size() > 1)
+        throw UsageError{"unexpected argument '" + positional[1].toLocal8Bit().toStdString() + "'"};
+
+    const bool render = o.command == "render";
+    const bool index = o.command == "index";
+    const bool kit = o.command == "kit";
+    const bool thumbs = o.command == "thumbs";
     bool kindGiven = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::string arg = args[i];
-        std::optional<std::string> inlineValue;
-        if (arg.rfind("--", 0) == 0 && arg.find('=') != std::string::npos) {
-            inlineValue = arg.substr(arg.find('=') + 1);
-            arg = arg.substr(0, arg.find('='));
-        }
-        auto value = [&]() -> std::string {
-            if (inlineValue)
-                return *inlineValue;
-            if (i + 1 >= args.size())
-                throw UsageError{"option '" + arg + "' needs a value"};
-            return args[++i];
+    // In the order given, so the last of two that disagree holds.
+    std::map<QString, qsizetype> seen;
+    for (const QString &name : parser.optionNames()) {
+        const QString value = parser.values(name).value(seen[name]++);
+        const std::string text = value.toLocal8Bit().toStdString();
+        const std::string option = "--" + name.toStdString();
+        const auto allowed = [&](bool yes) {
+            if (!yes)
+                throw UsageError{"unknown option '" + option + "'"};
         };
-        auto flag = [&] {
-            if (inlineValue)
-                throw UsageError{"option '" + arg + "' takes no value"};
-        };
-        const bool render = o.command == "render";
-        const bool index = o.command == "index";
-        const bool kit = o.command == "kit";
-        const bool thumbs = o.command == "thumbs";
-        if (arg == "--help" || arg == "-h") {
-            flag();
+        if (name == QLatin1String("h") || name == QLatin1String("help")) {
             o.help = true;
-        } else if (arg == "--version" && o.command.empty()) {
-            flag();
+        } else if (name == QLatin1String("version")) {
+            allowed(o.command.empty());
             o.version = true;
-        } else if (arg == "--dir") {
-            o.dir = value();
-        } else if (arg == "--out" && (render || index || kit)) {
-            o.out = value();
-        } else if (arg == "--kind" && (render || index || kit || thumbs)) {
-            o.kinds = kindsNamed(value(), !index, !index);
+        } else if (name == QLatin1String("dir")) {
+            o.dir = text;
+        } else if (name == QLatin1String("out")) {
+            allowed(render || index || kit);
+            o.out = text;
+        } else if (name == QLatin1String("kind")) {
+            allowed(render || index || kit || thumbs);
+            o.kinds = kindsNamed(text, !index, !index);
             kindGiven = true;
-        } else if (arg == "--style" && render) {
-            const std::string style = value();
-            if (style != "html" && style != "css")
-                throw UsageError{"unknown style '" + style + "'"};
-            o.style = style == "html" ? PageStyle::Html : PageStyle::Css;
-        } else if (arg == "--your-review" && render) {
-            flag();
-            o.yourReview = true;
-        } else if (arg == "--no-your-review" && render) {
-            flag();
-            o.yourReview = false;
-        } else if (arg == "--reviewer" && render) {
-            o.reviewer = fromArgument(value());
-        } else if (arg == "--reviewer-ins" && render) {
-            o.reviewerIns = fromArgument(value());
-        } else if (arg == "--force" && (kit || thumbs)) {
-            flag();
+        } else if (name == QLatin1String("style")) {
+            allowed(render);
+            if (text != "html" && text != "css")
+                throw UsageError{"unknown style '" + text + "'"};
+            o.style = text == "html" ? PageStyle::Html : PageStyle::Css;
+        } else if (name == QLatin1String("your-review") ||
+                   name == QLatin1String("no-your-review")) {
+            allowed(render);
+            o.yourReview = name == QLatin1String("your-review");
+        } else if (name == QLatin1String("reviewer")) {
+            allowed(render);
+            o.reviewer = fromArgument(text);
+        } else if (name == QLatin1String("reviewer-ins")) {
+            allowed(render);
+            o.reviewerIns = fromArgument(text);
+        } else if (name == QLatin1String("force")) {
+            allowed(kit || thumbs);
             o.force = true;
-        } else if (arg == "--settings" && render) {
-            o.settings = value();
-        } else if (arg.rfind('-', 0) == 0) {
-            throw UsageError{"unknown option '" + arg + "'"};
-        } else if (o.command.empty()) {
-            if (arg != "render" && arg != "index" && arg != "check" && arg != "kit" &&
-                arg != "thumbs")
-                throw UsageError{"unknown command '" + arg + "'"};
-            o.command = arg;
-        } else {
-            throw UsageError{"unexpected argument '" + arg + "'"};
+        } else if (name == QLatin1String("settings")) {
+            allowed(render);
+            o.settings = text;
         }
     }
     if (o.command == "index" && !kindGiven && !o.help)
