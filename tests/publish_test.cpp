@@ -209,7 +209,6 @@ TEST(PublishPlan, leavesOutTheProgramsOwnFilesAndTheUsersPatterns)
 
 TEST(PublishPieces, readListingsTargetsAndManifests)
 {
-    using Entry = CurlRemote::ListedEntry;
     const auto parsed = [](const char *line) { return CurlRemote::parseListLine(line); };
     // OpenSSH's sftp-server and vsftpd write the same long form.
     auto e = parsed("-rw-r--r--    1 root     root         1234 Dec 16 14:00 a file.htm");
