@@ -117,9 +117,10 @@ TEST(PagesTool, renderWritesWhatTheProgramWrites)
         EXPECT_EQ(again.out, "wrote " + changed + "\n1 page written, 3 up to date\n");
         for (const auto &[path, bytes] : expected) {
             EXPECT_EQ(readBytes(path), bytes) << path;
-            if (path != changed)
+            if (path != changed) {
                 EXPECT_EQ(QFileInfo(QString::fromStdString(path)).lastModified(), stamps[path])
                     << path;
+            }
         }
     }
 }
