@@ -9,6 +9,7 @@
 #include "forms/jpeglogo.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
+#include "forms/publishdialog.h"
 #include "forms/quake2form.h"
 #include "forms/quakeform.h"
 #include "forms/sessionloader.h"
@@ -336,6 +337,15 @@ QString MainWindow::statusText() const
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // A publish under way stops after the file being sent, so the server is
+    // left consistent; the window closes once it has.
+    if (m_siteOffers->isPublishing()) {
+        m_siteOffers->publishDialog().stop();
+        showStatus(QStringLiteral("Stopping the publish after the file being sent; close again "
+                                  "once it has stopped"));
+        event->ignore();
+        return;
+    }
     if (FormClose())
         event->accept();
     else

@@ -30,6 +30,8 @@ public:
     // Publishes to the first target at once (the status line's offer).
     void publishNow();
     bool isRunning() const { return m_running; }
+    // Stops the publish under way after the file being sent.
+    void stop() { onCancel(); }
 
 signals:
     void finished(bool published);

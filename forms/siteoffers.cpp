@@ -45,6 +45,11 @@ void SiteOffers::openPublishDialog()
     publishDialog().activateWindow();
 }
 
+bool SiteOffers::isPublishing() const
+{
+    return m_publishDialog && m_publishDialog->isRunning();
+}
+
 void SiteOffers::onPublishOffer()
 {
     m_status.withdraw(m_publish);

@@ -29,6 +29,7 @@ public:
     // Made when first opened; publishes the site in the current folder.
     PublishDialog &publishDialog();
     void openPublishDialog();
+    bool isPublishing() const;
 
 private:
     void offerSiteKit(int kind, const std::string &pagePath);
