@@ -1032,6 +1032,9 @@ void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()
     qInfo("Fix All on seven memos of 151 lines: %lld ms", took.elapsed());
     QVERIFY2(main().statusText().endsWith(QStringLiteral(" left")),
              qPrintable(main().statusText()));
+    // What is left is the test dictionary's spelling, which has no sure fix.
+    for (const Problem &p : main().checks().problems())
+        QVERIFY2(p.kind == Problem::Kind::Spelling, qPrintable(problemLine(p)));
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(!list->item(i)->data(Qt::UserRole + 1).isValid(),
                  qPrintable(list->item(i)->text()));
