@@ -4,6 +4,7 @@
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
+#include "forms/formchecks.h"
 #include "forms/mainwindow.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
