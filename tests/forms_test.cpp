@@ -1033,9 +1033,11 @@ void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()
     qInfo("Fix All on seven memos of 151 lines: %lld ms", took.elapsed());
     QVERIFY2(main().statusText().endsWith(QStringLiteral(" left")),
              qPrintable(main().statusText()));
-    // What is left is the test dictionary's spelling, which has no sure fix.
+    // No markup or picture problem is left; the test dictionary's spelling
+    // and what the form lacks (a game, a score) have no sure fix.
     for (const Problem &p : main().checks().problems())
-        QVERIFY2(p.kind == Problem::Kind::Spelling, qPrintable(problemLine(p)));
+        QVERIFY2(p.kind == Problem::Kind::Spelling || p.kind == Problem::Kind::Notice,
+                 qPrintable(problemLine(p)));
     for (int i = 0; i < list->count(); ++i)
         QVERIFY2(!list->item(i)->data(Qt::UserRole + 1).isValid(),
                  qPrintable(list->item(i)->text()));
