@@ -37,11 +37,7 @@ InspectionForm::~InspectionForm() = default;
 
 void InspectionForm::clearForNewReview()
 {
-    clearBoxes({ui->txtFilename,    ui->txtMapName,   ui->txtDownload, ui->txtAuthor,
-                ui->txtAuthorEmail, ui->txtAuthorWeb, ui->txtFileSize, ui->txtCaption1,
-                ui->txtCaption2,    ui->txtCaption3,  ui->txtCaption4, ui->txtPlayers,
-                ui->txtSmall1,      ui->txtSmall2,    ui->txtSmall3,   ui->txtSmall4,
-                ui->txtLarge1,      ui->txtLarge2,    ui->txtLarge3,   ui->txtLarge4});
+    clearReviewBoxes({});
     for (QPlainTextEdit *memo : {ui->AuthorMemo, ui->ArchMemo, ui->TexMemo, ui->WalkMemo,
                                  ui->GameplayMemo, ui->ConclusionMemo})
         memo->clear();

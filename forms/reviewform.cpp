@@ -74,20 +74,26 @@ ReviewForm::~ReviewForm()
     giveSettings();
 }
 
-void ReviewForm::clearBoxes(std::initializer_list<QLineEdit *> boxes)
+void ReviewForm::clearReviewBoxes(const QString &pictureFolder)
 {
-    for (QLineEdit *box : boxes)
-        box->clear();
+    // The page's folder and extension and the reviewer belong to the
+    // settings, not to one review.
+    for (const BoxField &b : Boxes) {
+        QLineEdit *box = m_controls.*b.control;
+        const std::string_view name = b.name;
+        if (!box || name == "txtDirTo" || name == "txtExtTo" || name == "txtReviewer")
+            continue;
+        if (name.starts_with("txtSmall") || name.starts_with("txtLarge"))
+            box->setText(pictureFolder);
+        else
+            box->clear();
+    }
 }
 
 void ReviewForm::clearQuakeReview(const QString &pictureFolder)
 {
-    const ReviewControls &c = m_controls;
-    clearBoxes({c.txtFilename, c.txtMapName, c.txtDownload, c.txtAuthor, c.txtAuthorEmail,
-                c.txtAuthorWeb, c.txtPlayers, c.txtFileSize, c.txtCaption1, c.txtCaption2});
-    c.ReviewMemo->clear();
-    for (QLineEdit *picture : {c.txtSmall1, c.txtLarge1, c.txtSmall2, c.txtLarge2})
-        picture->setText(pictureFolder);
+    clearReviewBoxes(pictureFolder);
+    m_controls.ReviewMemo->clear();
 }
 
 ReviewFormValues ReviewForm::values() const

@@ -156,7 +156,9 @@ protected:
     ReviewFormHost &m_main;
     ReviewControls m_controls;
 
-    static void clearBoxes(std::initializer_list<QLineEdit *> boxes);
+    // Empties every box that holds the review (the pictures' boxes get
+    // `pictureFolder`), leaving those the settings fill.
+    void clearReviewBoxes(const QString &pictureFolder);
     // "New Review" of the Quake forms: empty boxes and review text, the four
     // picture boxes set to `pictureFolder`.
     void clearQuakeReview(const QString &pictureFolder);
