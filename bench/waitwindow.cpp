@@ -3,13 +3,18 @@
 // the program goes on running, its output dropped. The start-up benchmark's stopwatch: watching
 // the server's own notices, it sees the window the moment it is mapped,
 // where polling with a command each few milliseconds would blur the figure.
-// Usage: wait-window TITLE PROGRAM [ARGS...]
+// With --click X Y UNTIL, it then clicks at X, Y of that window every few
+// milliseconds (a button that is off until the program is ready does
+// nothing) until the window's title reads UNTIL, and prints that moment
+// instead: the time to a form in use.
+// Usage: wait-window [--click X Y UNTIL] TITLE PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
@@ -42,12 +47,41 @@ std::string titleOf(Display *display, Window window)
     return title;
 }
 
+void click(Display *display, Window window, int x, int y)
+{
+    for (const int type : {ButtonPress, ButtonRelease}) {
+        XEvent e{};
+        e.xbutton.type = type;
+        e.xbutton.display = display;
+        e.xbutton.window = window;
+        e.xbutton.root = DefaultRootWindow(display);
+        e.xbutton.x = x;
+        e.xbutton.y = y;
+        e.xbutton.button = Button1;
+        e.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
+        e.xbutton.same_screen = True;
+        e.xbutton.time = CurrentTime;
+        XSendEvent(display, window, True, type == ButtonPress ? ButtonPressMask : ButtonReleaseMask,
+                   &e);
+    }
+    XFlush(display);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    int clickX = -1, clickY = -1;
+    const char *until = nullptr;
+    if (argc > 5 && std::strcmp(argv[1], "--click") == 0) {
+        clickX = std::atoi(argv[2]);
+        clickY = std::atoi(argv[3]);
+        until = argv[4];
+        argv += 4;
+        argc -= 4;
+    }
     if (argc < 3) {
-        std::fprintf(stderr, "usage: wait-window TITLE PROGRAM [ARGS...]\n");
+        std::fprintf(stderr, "usage: wait-window [--click X Y UNTIL] TITLE PROGRAM [ARGS...]\n");
         return 2;
     }
     Display *display = XOpenDisplay(nullptr);
@@ -70,18 +104,34 @@ int main(int argc, char *argv[])
         std::perror("wait-window: exec");
         _exit(127);
     }
+    Window shown = None;
+    const auto report = [&] {
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        std::printf("%.1f %d\n", ms, static_cast<int>(child));
+    };
     for (;;) {
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && titleOf(display, event.xmap.window) == argv[1]) {
-                const double ms = std::chrono::duration<double, std::milli>(
-                                      std::chrono::steady_clock::now() - start)
-                                      .count();
-                std::printf("%.1f %d\n", ms, static_cast<int>(child));
+            if (shown == None && event.type == MapNotify &&
+                titleOf(display, event.xmap.window) == argv[1]) {
+                if (!until) {
+                    report();
+                    return 0;
+                }
+                shown = event.xmap.window;
+                XSelectInput(display, shown, PropertyChangeMask);
+            }
+            if (shown != None && event.type == PropertyNotify && event.xproperty.window == shown &&
+                titleOf(display, shown) == until) {
+                report();
                 return 0;
             }
         }
+        if (shown != None)
+            click(display, shown, clickX, clickY);
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
             std::fprintf(stderr, "wait-window: %s ended before its window showed\n", argv[2]);
@@ -92,7 +142,7 @@ int main(int argc, char *argv[])
         fd_set fds;
         FD_ZERO(&fds);
         FD_SET(ConnectionNumber(display), &fds);
-        timeval wait{0, 20000};
+        timeval wait{0, shown != None ? 5000 : 20000};
         select(ConnectionNumber(display) + 1, &fds, nullptr, nullptr, &wait);
     }
 }

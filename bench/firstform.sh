@@ -1,0 +1,37 @@
+#!/bin/sh
+# The first usable form: from critora's start with the full session (3 x 151
+# largest reviews) to the Quake form shown with the session in, against a
+# bare Qt window's first showing, taking turns, RUNS rounds; medians. A
+# small X client (wait-window --click) starts the program, clicks "Quake
+# Review" every 5 ms from the moment the window is mapped (the button does
+# nothing until the session is in) and notes the moment the title names the
+# Quake form, which the window sets as it shows it.
+# Usage: bench/firstform.sh [build folder] [RUNS]
+set -eu
+[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+bin=$(cd "${1:-build}/bin" && pwd)
+for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+runs=${2:-11}
+full=$(mktemp -d); empty=$(mktemp -d)
+trap 'rm -rf "$full" "$empty"' EXIT
+(cd "$full" && "$bin/make-session")
+
+once() {
+    shown=$(timeout 60 "$bin/wait-window" "$@" 2>/dev/null) || { echo "firstform.sh: no window from $*" >&2; exit 1; }
+    pid=${shown#* }
+    kill "$pid"; wait "$pid" 2>/dev/null || true
+    sleep 0.3
+    echo "${shown% *}"
+}
+median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
+
+bare="" form=""
+for i in $(seq "$runs"); do
+    bare="$bare $(cd "$empty" && once "Bare window" "$bin/bare-window")"
+    form="$form $(cd "$full" && once --click 66 24 "Main Menu : Create a Quake review" "Main menu" "$bin/critora")"
+done
+b=$(echo "$bare" | tr ' ' '\n' | grep . | median)
+f=$(echo "$form" | tr ' ' '\n' | grep . | median)
+printf 'bare window shown: %s ms   Quake form in use, full session: %s ms   ratio %.2f\n' "$b" "$f" \
+    "$(awk "BEGIN {print $f / $b}")"
+echo "runs: $form"
