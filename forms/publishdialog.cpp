@@ -161,6 +161,8 @@ void PublishDialog::start(bool dryRun)
     ui->lblCurrent->clear();
     log(dryRun ? QStringLiteral("Checking %1…").arg(url)
                : QStringLiteral("Publishing to %1…").arg(url));
+    if (url.startsWith(QStringLiteral("ftp://")) && o.connect.allowPlainFtp)
+        log(QStringLiteral("Warning: plain FTP sends the password and the pages unencrypted."));
     setRunning(true);
 
     PublishEvents events;
