@@ -1,8 +1,8 @@
 #include "io/filebytes.h"
 
-#include "io/faultplan.h"
 #include "io/ioerror.h"
 #include "io/paths.h"
+#include "io/syscalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -19,16 +19,16 @@ bool fileHolds(const std::string &path, std::string_view bytes)
     const std::string os = osPath(path);
     struct stat st;
     if (::stat(os.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<size_t>(st.st_size) != bytes.size() || injectedFault("open"))
+        static_cast<size_t>(st.st_size) != bytes.size())
         return false;
-    const int fd = ::open(os.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = sys::open(os.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return false;
     char buffer[65536];
     size_t at = 0;
     bool same = true;
     while (same) {
-        const ssize_t n = injectedFault("read") ? -1 : ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = sys::read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -45,9 +45,7 @@ bool fileHolds(const std::string &path, std::string_view bytes)
 
 std::string readWholeFile(const std::string &path)
 {
-    if (injectedFault("open"))
-        throw IoError::fromErrno(errno, path, false);
-    const int fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = sys::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw IoError::fromErrno(errno, path, false);
     std::string bytes;
@@ -114,9 +112,7 @@ char *reserveBlock(size_t capacity)
 FileBytes::FileBytes(const std::string &path, size_t piece)
     : m_path(path), m_piece(std::max<size_t>(piece, 1))
 {
-    if (injectedFault("open"))
-        throw IoError::fromErrno(errno, path, false);
-    m_fd = ::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    m_fd = sys::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0)
         throw IoError::fromErrno(errno, path, false);
     struct stat st;
@@ -164,8 +160,7 @@ bool FileBytes::readMore()
     const size_t want = std::min(m_piece, m_total - m_size);
     size_t got = 0;
     while (got < want) {
-        const ssize_t n =
-            injectedFault("read") ? -1 : ::read(m_fd, m_data + m_size + got, want - got);
+        const ssize_t n = sys::read(m_fd, m_data + m_size + got, want - got);
         if (n < 0) {
             if (errno == EINTR)
                 continue;

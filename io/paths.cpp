@@ -1,7 +1,7 @@
 #include "io/paths.h"
 
 #include "io/codepage.h"
-#include "io/faultplan.h"
+#include "io/syscalls.h"
 
 #include <QFile>
 
@@ -85,8 +85,7 @@ void makeFolders(const std::string &path)
         const std::string folder = os.substr(0, end);
         struct stat st;
         if (!folder.empty() && ::stat(folder.c_str(), &st) != 0) {
-            if (injectedFault("make folder") ||
-                (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST))
+            if (sys::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST)
                 throw IoError::fromErrno(errno, toAnsi(QFile::decodeName(folder.c_str())), true);
         }
         if (end == std::string::npos)

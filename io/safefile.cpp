@@ -1,6 +1,6 @@
 #include "io/safefile.h"
 
-#include "io/faultplan.h"
+#include "io/syscalls.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,27 +16,6 @@
 #include <utility>
 
 namespace {
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    if (injectedFault("write"))
-        return false;
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        // Nothing written and no error: the device has no room left.
-        if (n == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
-    return true;
-}
 
 // The mode a plain create gives a new file; a replaced file keeps its own, so
 // a page the web server could read stays readable.
@@ -69,19 +48,6 @@ std::string replacedFile(const std::string &path)
     return file;
 }
 
-// A rename is on disk only once its folder is.
-bool flushFolder(const std::string &folder)
-{
-    if (injectedFault("flush folder"))
-        return false;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0 || errno == EINVAL;
-    ::close(fd);
-    return flushed;
-}
-
 } // namespace
 
 SafeFile::SafeFile(std::string path)
@@ -106,12 +72,10 @@ SafeFile::SafeFile(std::string path)
     // The temporary name has a fixed length, so any name the folder takes
     // can be written.
     m_temp = folder + "/" + TemporaryPrefix + "XXXXXX";
-    if (injectedFault("create"))
-        throw IoError::fromErrno(errno, m_path, true);
-    m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+    m_fd = sys::createTemporary(m_temp);
     if (m_fd < 0)
         throw IoError::fromErrno(errno, m_path, true);
-    if (injectedFault("chmod") || ::fchmod(m_fd, modeFor(m_target)) != 0)
+    if (sys::fchmod(m_fd, modeFor(m_target)) != 0)
         fail(errno);
 }
 
@@ -135,7 +99,7 @@ void SafeFile::write(std::string_view bytes)
 {
     if (m_fd < 0)
         throw IoError::fromErrno(EBADF, m_path, true);
-    if (!writeAll(m_fd, bytes))
+    if (!sys::writeAll(m_fd, bytes))
         fail(errno);
 }
 
@@ -145,7 +109,7 @@ void SafeFile::commit()
         throw IoError::fromErrno(EBADF, m_path, true);
     if (WriteBatch *batch = WriteBatch::current()) {
         const int fd = std::exchange(m_fd, -1);
-        if (::close(fd) != 0 || injectedFault("close")) {
+        if (sys::close(fd) != 0) {
             const int err = errno;
             ::unlink(m_temp.c_str());
             throw IoError::fromErrno(err, m_path, true);
@@ -153,19 +117,19 @@ void SafeFile::commit()
         batch->add(m_temp, m_target, m_path);
         return;
     }
-    if (injectedFault("flush") || ::fsync(m_fd) != 0)
+    if (sys::fsync(m_fd) != 0)
         fail(errno);
     m_stamp = fileStampOf(m_fd);
     const int fd = m_fd;
     m_fd = -1;
-    const bool closed = ::close(fd) == 0 && !injectedFault("close");
-    if (!closed || injectedFault("rename") || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    const bool closed = sys::close(fd) == 0;
+    if (!closed || sys::rename(m_temp.c_str(), m_target.c_str()) != 0) {
         const int err = errno;
         ::unlink(m_temp.c_str());
         throw IoError::fromErrno(err, m_path, true);
     }
     // The new file is in place; only its durability is left to report.
-    if (!flushFolder(folderOfPath(m_target)))
+    if (!sys::flushFolder(folderOfPath(m_target)))
         throw IoError::fromErrno(errno, m_path, true);
 }
 
@@ -173,16 +137,16 @@ bool SafeFile::commitNew()
 {
     if (m_fd < 0)
         throw IoError::fromErrno(EBADF, m_path, true);
-    if (injectedFault("flush") || ::fsync(m_fd) != 0)
+    if (sys::fsync(m_fd) != 0)
         fail(errno);
     const int fd = std::exchange(m_fd, -1);
-    const bool closed = ::close(fd) == 0 && !injectedFault("close");
+    const bool closed = sys::close(fd) == 0;
     // A hard link is made only where nothing is, which a rename cannot
     // promise. A file system without hard links gets a look, then a rename.
     int err = 0;
     bool placed = false;
-    if (closed && !injectedFault("link")) {
-        placed = ::link(m_temp.c_str(), m_target.c_str()) == 0;
+    if (closed) {
+        placed = sys::link(m_temp.c_str(), m_target.c_str()) == 0;
         err = errno;
         struct stat st;
         if (!placed && (err == EPERM || err == EOPNOTSUPP) && ::lstat(m_target.c_str(), &st) != 0) {
@@ -198,7 +162,7 @@ bool SafeFile::commitNew()
         return false;
     if (!placed)
         throw IoError::fromErrno(err, m_path, true);
-    if (!flushFolder(folderOfPath(m_target)))
+    if (!sys::flushFolder(folderOfPath(m_target)))
         throw IoError::fromErrno(errno, m_path, true);
     return true;
 }
@@ -240,7 +204,7 @@ std::vector<IoError> WriteBatch::commit()
     // One flush of each file system holding the files, in place of one a file.
     for (const std::string &folder : folders) {
         const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        const bool synced = fd >= 0 && !injectedFault("flush files") && ::syncfs(fd) == 0;
+        const bool synced = fd >= 0 && sys::syncfs(fd) == 0;
         const int err = errno;
         if (fd >= 0)
             ::close(fd);
@@ -254,13 +218,13 @@ std::vector<IoError> WriteBatch::commit()
         return failures;
     }
     for (const auto &f : files) {
-        if (injectedFault("rename") || ::rename(f.temp.c_str(), f.target.c_str()) != 0) {
+        if (sys::rename(f.temp.c_str(), f.target.c_str()) != 0) {
             failures.push_back(IoError::fromErrno(errno, f.path, true));
             ::unlink(f.temp.c_str());
         }
     }
     for (const std::string &folder : folders) {
-        if (!flushFolder(folder)) {
+        if (!sys::flushFolder(folder)) {
             const int err = errno;
             for (const auto &f : files) {
                 if (folderOfPath(f.target) == folder)
