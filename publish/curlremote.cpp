@@ -314,6 +314,11 @@ void CurlRemote::perform(const std::string &what, const std::string &path,
                 continue;
         }
         std::string reason = m_error[0] ? m_error : curl_easy_strerror(rc);
+        if (rc == CURLE_LOGIN_DENIED)
+            throw PublishError("The server " + m_target.host + " refused the login of " +
+                               m_target.user + " (" + reason +
+                               "): check the password, the key or the user name. Nothing was "
+                               "sent.");
         throw PublishError(what + " " + path + " on " + m_target.url() + ": " + reason);
     }
 }

@@ -36,7 +36,11 @@ std::string PublishTarget::url() const
     std::string u = std::string(scheme) + "://" + (user.empty() ? "" : user + "@") + host;
     if (port)
         u += ":" + std::to_string(port);
-    return u + "/" + path.substr(path.starts_with('/') && protocol == Protocol::Sftp ? 1 : 0);
+    if (!path.starts_with('/'))
+        return u + "/" + path;
+    // An FTP path from the root is written with %2F, as it was given.
+    return u + (protocol == Protocol::Sftp ? "" : "/%2F") +
+           path.substr(protocol == Protocol::Sftp ? 0 : 1);
 }
 
 int PublishTarget::portOrDefault() const

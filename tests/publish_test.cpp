@@ -230,6 +230,10 @@ TEST(PublishPieces, readListingsTargetsAndManifests)
     EXPECT_EQ(t.port, 2222);
     EXPECT_EQ(t.path, "/var/www site");
     EXPECT_EQ(parseTarget("ftps://me@example.org/site").path, "site");
+    EXPECT_EQ(parseTarget("ftps://me@example.org/%2Fsrv/site").url(),
+              "ftps://me@example.org/%2Fsrv/site");
+    EXPECT_EQ(parseTarget("sftp://me@example.org:2222/srv/site").url(),
+              "sftp://me@example.org:2222/srv/site");
     EXPECT_EQ(parseTarget("file:///srv/site/").path, "/srv/site");
     for (const char *bad : {"sftp://me:secret@example.org/x", "http://example.org/", "example.org",
                             "sftp://me@example.org:99999/x", "sftp:///x", "sftp://h/a%0Ab"})
@@ -564,4 +568,28 @@ TEST(PublishCommand, saysWhatItDidAFileALineAndExitsNonZeroUnlessAllWasPublished
     EXPECT_NE(printed.find("unencrypted"), std::string::npos) << printed;
     EXPECT_EQ(run({"--site", (s.path / "none").string(), "--to", to}, &printed), 1);
     EXPECT_NE(printed.find((s.path / "none").string()), std::string::npos) << printed;
+}
+
+// A script gives the password through the environment; a wrong one is a
+// failure that names the login, with nothing sent.
+TEST_P(PublishOverFtps, aScriptGivesThePasswordThroughTheEnvironment)
+{
+    const auto run = [&](const char *password, std::string *printed) {
+        ::setenv("CRITORA_PUBLISH_PASSWORD", password, 1);
+        std::ostringstream out, err;
+        const int status =
+            runPublishTool({"--site", site.string(), "--to", options.url, "--trust", trusted}, "",
+                           out, err, terminalQuestions({}, err));
+        ::unsetenv("CRITORA_PUBLISH_PASSWORD");
+        *printed = out.str() + err.str();
+        return status;
+    };
+    ::setenv("XDG_CONFIG_HOME", (work.path / "config").c_str(), 1);
+    std::string printed;
+    EXPECT_EQ(run("not-the-password", &printed), 1);
+    EXPECT_NE(printed.find("refused the login of critora-ftp-test"), std::string::npos) << printed;
+    EXPECT_TRUE(filesUnder(remote).empty());
+    EXPECT_EQ(run(FtpsServer::Password, &printed), 0) << printed;
+    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    ::unsetenv("XDG_CONFIG_HOME");
 }
