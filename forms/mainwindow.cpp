@@ -9,7 +9,7 @@
 #include "forms/jpeglogo.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
-#include "forms/publishdialog.h"
+#include "forms/publishpanel.h"
 #include "forms/quake2form.h"
 #include "forms/quakeform.h"
 #include "forms/sessionloader.h"
@@ -325,7 +325,7 @@ void MainWindow::pageSaved(int kind, const std::string &pagePath)
     m_siteOffers->pageSaved(kind, pagePath);
 }
 
-PublishDialog &MainWindow::publishDialog()
+PublishPanel &MainWindow::publishDialog()
 {
     return m_siteOffers->publishDialog();
 }

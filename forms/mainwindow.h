@@ -24,7 +24,7 @@ class SiteOffers;
 class DraftKeeper;
 class StatusLine;
 class SessionLoader;
-class PublishDialog;
+class PublishPanel;
 class SessionReviewsDialog;
 class ProgressWindow;
 class QuakeForm;
@@ -56,7 +56,7 @@ public:
     // icons, which would hold back the window's first showing.
     SessionReviewsDialog &oldRvw();
     AboutBox &aboutBox();
-    PublishDialog &publishDialog();
+    PublishPanel &publishDialog();
     ProgressWindow &progress();
     QWidget *activeForm() const;
 

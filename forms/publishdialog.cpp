@@ -383,3 +383,10 @@ void PublishDialog::reject()
     }
     QDialog::reject();
 }
+
+extern "C" Q_DECL_EXPORT PublishPanel *critoraCreatePublishPanel(const std::string &settingsPath,
+                                                                 const QString &siteFolder,
+                                                                 QWidget *parent)
+{
+    return new PublishDialog(settingsPath, siteFolder, parent);
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "forms/publishpanel.h"
+
 #include <QDialog>
 
 #include <atomic>
@@ -17,7 +19,7 @@ struct PublishReport;
 // by bytes, and Cancel, which stops after the file being sent. The publish
 // runs on a thread of its own; its questions (a new host key, a password)
 // come here and wait for the answer.
-class PublishDialog : public QDialog
+class PublishDialog : public QDialog, public PublishPanel
 {
     Q_OBJECT
 
@@ -27,11 +29,10 @@ public:
     PublishDialog(std::string settingsPath, const QString &siteFolder, QWidget *parent = nullptr);
     ~PublishDialog() override;
 
-    // Publishes to the first target at once (the status line's offer).
-    void publishNow();
-    bool isRunning() const { return m_running; }
-    // Stops the publish under way after the file being sent.
-    void stop() { onCancel(); }
+    QDialog *dialog() override { return this; }
+    void publishNow() override;
+    bool isRunning() const override { return m_running; }
+    void stop() override { onCancel(); }
 
 signals:
     void finished(bool published);

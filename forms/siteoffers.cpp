@@ -1,16 +1,21 @@
 #include "forms/siteoffers.h"
 
 #include "forms/dialogs.h"
-#include "forms/publishdialog.h"
+#include "forms/publishpanel.h"
 #include "forms/statusline.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
 #include "kit/sitekit.h"
 #include "settings/publishtargets.h"
 
+#include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
+#include <QLibrary>
+
 #include <QFileInfo>
 #include <QPushButton>
+#include <stdexcept>
 
 SiteOffers::SiteOffers(std::string settingsPath, StatusLine &status,
                        std::function<void(const QString &)> showStatus, QPushButton *writeKit,
@@ -31,18 +36,28 @@ void SiteOffers::pageSaved(int kind, const std::string &pagePath)
         m_status.offer(m_publish);
 }
 
-PublishDialog &SiteOffers::publishDialog()
+PublishPanel &SiteOffers::publishDialog()
 {
-    if (!m_publishDialog)
-        m_publishDialog = new PublishDialog(m_settingsPath, QDir::currentPath(), m_window);
+    if (!m_publishDialog) {
+        QLibrary module(QCoreApplication::applicationDirPath() + "/" + CRITORA_PUBLISH_MODULE);
+        const auto create =
+            reinterpret_cast<CreatePublishPanel>(module.resolve(CreatePublishPanelName));
+        if (!create)
+            throw std::runtime_error("Publishing cannot be started: " +
+                                     module.errorString().toStdString());
+        m_publishDialog = create(m_settingsPath, QDir::currentPath(), m_window);
+    }
     return *m_publishDialog;
 }
 
 void SiteOffers::openPublishDialog()
 {
-    publishDialog().show();
-    publishDialog().raise();
-    publishDialog().activateWindow();
+    runAction(m_window, [this] {
+        QDialog *dialog = publishDialog().dialog();
+        dialog->show();
+        dialog->raise();
+        dialog->activateWindow();
+    });
 }
 
 bool SiteOffers::isPublishing() const
@@ -54,7 +69,8 @@ void SiteOffers::onPublishOffer()
 {
     m_status.withdraw(m_publish);
     openPublishDialog();
-    publishDialog().publishNow();
+    if (m_publishDialog)
+        m_publishDialog->publishNow();
 }
 
 void SiteOffers::offerSiteKit(int kind, const std::string &pagePath)

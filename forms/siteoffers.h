@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-class PublishDialog;
+class PublishPanel;
 class QPushButton;
 class QWidget;
 class StatusLine;
@@ -26,8 +26,10 @@ public:
 
     // The page of `kind` was written to `pagePath`.
     void pageSaved(int kind, const std::string &pagePath);
-    // Made when first opened; publishes the site in the current folder.
-    PublishDialog &publishDialog();
+    // Made when first opened, from the publishing module; publishes the site
+    // in the current folder. Throws std::runtime_error naming the module
+    // when it cannot be loaded.
+    PublishPanel &publishDialog();
     void openPublishDialog();
     bool isPublishing() const;
 
@@ -42,7 +44,7 @@ private:
     QPushButton *m_writeKit;
     QPushButton *m_publish;
     QWidget *m_window;
-    PublishDialog *m_publishDialog = nullptr;
+    PublishPanel *m_publishDialog = nullptr;
     std::set<QString> m_kitOffered; // each folder once
     QString m_kitFolder;
     int m_kitKind = 0;

@@ -8,7 +8,7 @@
 #include "forms/mainwindow.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
-#include "forms/publishdialog.h"
+#include "forms/publishpanel.h"
 #include "forms/reviewform.h"
 #include "forms/reviewsfolder.h"
 #include "forms/sessionreviews.h"
@@ -1893,7 +1893,8 @@ void FormsTest::publishingSendsTheSiteAndIsOfferedAfterASave()
     QVERIFY(!offer->isVisible()); // no target named yet
 
     click("bnPublish");
-    PublishDialog &dialog = main().publishDialog();
+    PublishPanel &panel = main().publishDialog();
+    QDialog &dialog = *panel.dialog();
     QVERIFY(dialog.isVisible());
     const auto in = [&](const char *name) {
         return dialog.findChild<QWidget *>(QLatin1String(name));
@@ -1904,13 +1905,13 @@ void FormsTest::publishingSendsTheSiteAndIsOfferedAfterASave()
     const QString target = QStringLiteral("file://") + QDir::cleanPath(remote);
     static_cast<QComboBox *>(in("cbTarget"))->setEditText(target);
     static_cast<QPushButton *>(in("bnCheck"))->click();
-    QTRY_VERIFY(!dialog.isRunning());
+    QTRY_VERIFY(!panel.isRunning());
     const QString changes = static_cast<QLabel *>(in("lblChanges"))->text();
     QVERIFY2(changes.startsWith(QStringLiteral("To send: ")), qPrintable(changes));
     QVERIFY(!QFileInfo::exists(remote));
 
     static_cast<QPushButton *>(in("bnPublish"))->click();
-    QTRY_VERIFY(!dialog.isRunning());
+    QTRY_VERIFY(!panel.isRunning());
     const QString log = static_cast<QPlainTextEdit *>(in("memoLog"))->toPlainText();
     QVERIFY2(log.contains(QStringLiteral("sent pages/castle.htm\n")), qPrintable(log));
     QCOMPARE(static_cast<QProgressBar *>(in("pbBytes"))->value(), 100);
@@ -1924,7 +1925,7 @@ void FormsTest::publishingSendsTheSiteAndIsOfferedAfterASave()
     click("bnSave");
     QVERIFY(offer->isVisible());
     offer->click();
-    QTRY_VERIFY(!dialog.isRunning());
+    QTRY_VERIFY(!panel.isRunning());
     const QString again = static_cast<QPlainTextEdit *>(in("memoLog"))->toPlainText();
     QVERIFY2(again.contains(QStringLiteral("Sent 1 file")), qPrintable(again));
     QDir(remote).removeRecursively();

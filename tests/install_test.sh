@@ -13,6 +13,9 @@ for f in bin/critora bin/critora-pages share/applications/critora.desktop \
     [ -e "$prefix/$f" ] || { echo "missing after install: $f"; exit 1; }
 done
 grep -q '^Exec=critora --reviews-folder$' "$prefix/share/applications/critora.desktop"
+# Publishing is a module the program loads when its dialog opens.
+find "$prefix" -path '*/critora/critora-publish.so' | grep -q . ||
+    { echo "missing after install: the publishing module"; exit 1; }
 "$prefix/bin/critora-pages" --help >/dev/null
 # Help and version need no display.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/critora" --help | grep -q '^Usage: critora' ||
