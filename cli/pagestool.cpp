@@ -1,5 +1,4 @@
 #include "cli/pagestool.h"
-#include "cli/publishtool.h"
 #include "version.h"
 
 #include "io/codepage.h"
@@ -559,11 +558,15 @@ std::string terminalText(const std::string &text)
 
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
                  std::ostream &out, std::ostream &err, const KitCommand &kit,
-                 const ThumbsCommand &makeThumbs)
+                 const ThumbsCommand &makeThumbs, const PublishCommand &publish)
 {
-    if (!args.empty() && args[0] == "publish")
-        return runPublishTool({args.begin() + 1, args.end()}, settingsPath, out, err,
-                              terminalQuestions({}, err));
+    if (!args.empty() && args[0] == "publish") {
+        if (!publish) {
+            err << "critora-pages: this program does not publish\n";
+            return 1;
+        }
+        return publish({args.begin() + 1, args.end()}, out, err);
+    }
     Options o;
     try {
         o = parse(args);

@@ -37,6 +37,12 @@ struct PicturePair
 using ThumbsCommand = std::function<int(const std::vector<PicturePair> &pairs, bool force,
                                         std::ostream &out, std::ostream &err)>;
 
+// `publish` with the arguments after it; returns the exit status. Publishing
+// loads libcurl and OpenSSL, which the other commands do without, so only a
+// program that offers `publish` passes one.
+using PublishCommand =
+    std::function<int(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)>;
+
 // The program's settings file: the critora executable's own, which sits in
 // the same folder as the tool. Needs the tool's QCoreApplication.
 std::string toolSettingsPath();
@@ -49,4 +55,4 @@ std::string terminalText(const std::string &text);
 // exit status: 0 done, 1 a page or a session file failed, 2 a usage error.
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
                  std::ostream &out, std::ostream &err, const KitCommand &kit = {},
-                 const ThumbsCommand &thumbs = {});
+                 const ThumbsCommand &thumbs = {}, const PublishCommand &publish = {});

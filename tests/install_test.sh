@@ -17,6 +17,9 @@ grep -q '^Exec=critora --reviews-folder$' "$prefix/share/applications/critora.de
 find "$prefix" -path '*/critora/critora-publish.so' | grep -q . ||
     { echo "missing after install: the publishing module"; exit 1; }
 "$prefix/bin/critora-pages" --help >/dev/null
+# Publishing, too, is a program of its own that the tool must find.
+"$prefix/bin/critora-pages" publish --help | grep -q '^Usage: critora-pages publish' ||
+    { echo "the installed tool does not publish"; exit 1; }
 # Help and version need no display.
 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/critora" --help | grep -q '^Usage: critora' ||
     { echo "critora --help did not answer without a display"; exit 1; }

@@ -320,7 +320,6 @@ TEST(PagesTool, usageErrorsAndHelp)
         {{"index", "--kind", "inspection"}, "critora-pages: unknown kind 'inspection'\n"},
         {{"check", "--style", "css"}, "critora-pages: unknown option '--style'\n"},
         {{"upload"}, "critora-pages: unknown command 'upload'\n"},
-        {{"publish"}, "critora-pages: publish needs --site DIR and --to URL, or --target NAME\n"},
         {{"check", "extra"}, "critora-pages: unexpected argument 'extra'\n"},
     };
     for (const auto &c : cases) {
