@@ -207,6 +207,7 @@ void PublishDialog::start(bool dryRun)
     m_thread = QThread::create([this, o, events] {
         QString summary;
         bool published = false;
+        bool loginRefused = false;
         try {
             const PublishReport r = publishSite(o, events);
             const PublishPlan &p = r.plan;
@@ -224,11 +225,16 @@ void PublishDialog::start(bool dryRun)
                               QStringLiteral(" The rest is sent at the next publish.");
                 published = r.complete();
             }
+        } catch (const LoginRefused &e) {
+            summary = QString::fromLocal8Bit(e.what());
+            loginRefused = true;
         } catch (const std::exception &e) {
             summary = QString::fromLocal8Bit(e.what());
         }
         QMetaObject::invokeMethod(
-            this, [this, summary, published] { done(summary, published); }, Qt::QueuedConnection);
+            this,
+            [this, summary, published, loginRefused] { done(summary, published, loginRefused); },
+            Qt::QueuedConnection);
     });
     m_thread->start();
 }
@@ -267,7 +273,7 @@ void PublishDialog::log(const QString &line)
     ui->memoLog->appendPlainText(line);
 }
 
-void PublishDialog::done(const QString &summary, bool published)
+void PublishDialog::done(const QString &summary, bool published, bool loginRefused)
 {
     if (m_thread) {
         m_thread->wait();
@@ -282,8 +288,7 @@ void PublishDialog::done(const QString &summary, bool published)
         rememberTarget();
     } else if (!m_dryRun && !summary.startsWith(QStringLiteral("Stopped"))) {
         // A refused login must not keep a wrong password for the next try.
-        if (summary.contains(QStringLiteral("denied"), Qt::CaseInsensitive) ||
-            summary.contains(QStringLiteral("authentication"), Qt::CaseInsensitive))
+        if (loginRefused)
             for (const QString &prompt : std::as_const(m_asked))
                 forgetSecret(prompt);
         QMessageBox::warning(this, windowTitle(), summary);

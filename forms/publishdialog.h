@@ -45,7 +45,7 @@ private:
     void showPlan(const PublishPlan &plan);
     void showProgress(quint64 sent, quint64 total, const QString &file);
     void log(const QString &line);
-    void done(const QString &summary, bool published);
+    void done(const QString &summary, bool published, bool loginRefused);
     void rememberTarget();
     void setRunning(bool running);
     bool askTrust(const QString &host, const QString &what, const QString &fingerprint);

@@ -315,7 +315,7 @@ void CurlRemote::perform(const std::string &what, const std::string &path,
         }
         std::string reason = m_error[0] ? m_error : curl_easy_strerror(rc);
         if (rc == CURLE_LOGIN_DENIED)
-            throw PublishError("The server " + m_target.host + " refused the login of " +
+            throw LoginRefused("The server " + m_target.host + " refused the login of " +
                                m_target.user + " (" + reason +
                                "): check the password, the key or the user name. Nothing was "
                                "sent.");

@@ -27,6 +27,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The server refused the login: the password, key or user is wrong.
+class LoginRefused : public PublishError
+{
+public:
+    using PublishError::PublishError;
+};
+
 // Reads "sftp://user@host[:port]/path", "ftps://user@host[:port]/path",
 // "ftp://..." or "file:///path". A password in the address is refused (it
 // would be kept in plain text wherever the address is). Throws PublishError.

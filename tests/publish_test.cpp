@@ -588,6 +588,14 @@ TEST_P(PublishOverFtps, aScriptGivesThePasswordThroughTheEnvironment)
     std::string printed;
     EXPECT_EQ(run("not-the-password", &printed), 1);
     EXPECT_NE(printed.find("refused the login of critora-ftp-test"), std::string::npos) << printed;
+    options.connect.trust.trustedCertificates =
+        (work.path / "config/critora/trusted_certificates").string();
+    EXPECT_THROW(publish([](PublishEvents &events) {
+                     events.questions.secret = [](const std::string &) {
+                         return std::optional<std::string>("wrong");
+                     };
+                 }),
+                 LoginRefused);
     EXPECT_TRUE(filesUnder(remote).empty());
     EXPECT_EQ(run(FtpsServer::Password, &printed), 0) << printed;
     EXPECT_EQ(filesUnder(remote), siteFiles(site));
