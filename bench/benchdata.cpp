@@ -52,6 +52,10 @@ void fillStore(ReviewStore &store, const std::string &folder)
     for (const int kind : ReviewStore::Kinds) {
         for (int slot = 0; slot < SlotCount; ++slot)
             store.reviews(kind)[static_cast<size_t>(slot)] = largeReview(kind, folder, slot);
-        store.state(kind) = {SlotCount - 1, -1, true, -1};
+        ReviewStore::KindState &state = store.state(kind);
+        state.CurrentIndex = SlotCount - 1;
+        state.EditIndex = -1;
+        state.CurrentIndexSet = true;
+        state.OwnSlot = -1;
     }
 }
