@@ -153,23 +153,23 @@ std::vector<int> kindsNamed(const std::string &name, bool allowAll, bool allowIn
 }
 
 // The options of every command, each taking a value or not.
-struct OptionSpec
+struct ToolOption
 {
     const char *name;
     bool takesValue;
 };
-constexpr OptionSpec OptionSpecs[] = {
+constexpr ToolOption ToolOptions[] = {
     {"dir", true},      {"out", true},          {"kind", true},
     {"style", true},    {"your-review", false}, {"no-your-review", false},
     {"reviewer", true}, {"reviewer-ins", true}, {"force", false},
     {"settings", true}, {"help", false},        {"version", false},
 };
 
-const OptionSpec *optionSpec(std::string_view name)
+const ToolOption *findToolOption(std::string_view name)
 {
-    for (const OptionSpec &spec : OptionSpecs) {
-        if (name == spec.name)
-            return &spec;
+    for (const ToolOption &known : ToolOptions) {
+        if (name == known.name)
+            return &known;
     }
     return nullptr;
 }
@@ -186,12 +186,13 @@ void refuseMalformedOptions(const std::vector<std::string> &args)
             continue;
         const size_t eq = arg.find('=');
         const std::string option = arg.substr(0, eq);
-        const OptionSpec *spec = option.starts_with("--") ? optionSpec(option.substr(2)) : nullptr;
-        if (!spec)
+        const ToolOption *known =
+            option.starts_with("--") ? findToolOption(option.substr(2)) : nullptr;
+        if (!known)
             throw UsageError{"unknown option '" + option + "'"};
-        if (!spec->takesValue && eq != std::string::npos)
+        if (!known->takesValue && eq != std::string::npos)
             throw UsageError{"option '" + option + "' takes no value"};
-        if (spec->takesValue && eq == std::string::npos && ++i >= args.size())
+        if (known->takesValue && eq == std::string::npos && ++i >= args.size())
             throw UsageError{"option '" + option + "' needs a value"};
     }
 }
@@ -200,12 +201,12 @@ Options parse(const std::vector<std::string> &args)
 {
     refuseMalformedOptions(args);
     QCommandLineParser parser;
-    for (const OptionSpec &spec : OptionSpecs) {
-        QStringList names{QString::fromLatin1(spec.name)};
-        if (std::string_view(spec.name) == "help")
+    for (const ToolOption &known : ToolOptions) {
+        QStringList names{QString::fromLatin1(known.name)};
+        if (std::string_view(known.name) == "help")
             names.prepend(QStringLiteral("h"));
         parser.addOption(
-            QCommandLineOption(names, {}, spec.takesValue ? QStringLiteral("value") : QString()));
+            QCommandLineOption(names, {}, known.takesValue ? QStringLiteral("value") : QString()));
     }
     QStringList arguments{QStringLiteral("critora-pages")};
     for (const std::string &arg : args)

@@ -146,7 +146,7 @@ protected:
     void fill(const std::function<void()> &setControls);
     void setDirty(bool dirty);
 
-    // The form-specific part of "New Review": what the boxes start over with.
+    // What "New Review" leaves in this form's boxes and memos.
     virtual void clearForNewReview() = 0;
     // The main window's caption while this form is shown.
     virtual QString mainCaption() const = 0;
