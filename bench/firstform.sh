@@ -8,6 +8,7 @@
 # Quake form, which the window sets as it shows it.
 # Usage: bench/firstform.sh [build folder] [RUNS]
 set -eu
+. "$(dirname "$0")/timing.sh"
 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 bin=$(cd "${1:-build}/bin" && pwd)
 for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
@@ -23,7 +24,6 @@ once() {
     sleep 0.3
     echo "${shown% *}"
 }
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 bare="" form=""
 for i in $(seq "$runs"); do

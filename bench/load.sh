@@ -5,6 +5,7 @@
 # memory.
 # Usage: bench/load.sh BUILD_DIR [RUNS]
 set -e
+. "$(dirname "$0")/timing.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-9}
 work=$(mktemp -d)
@@ -17,7 +18,6 @@ for i in $(seq "$runs"); do
     set -- $("$build/bin/load-session" load); load="$load $1"; load_kb="$load_kb $2"
     set -- $("$build/bin/load-session" split); split="$split $1"; split_kb="$split_kb $2"
 done
-median() { echo "$@" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 l=$(median $load); s=$(median $split); lk=$(median $load_kb); sk=$(median $split_kb)
 echo "session files: $files_kb KiB"
 echo "load: $l ms   read and split: $s ms   ratio: $(awk "BEGIN {printf \"%.2f\", $l / $s}")"

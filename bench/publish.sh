@@ -8,6 +8,7 @@
 # finds nothing to send. Needs root (sshd logs the user in with a key).
 # Usage: bench/publish.sh BUILD_DIR [RUNS]
 set -e
+. "$(dirname "$0")/timing.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-5}
 work=$(mktemp -d)
@@ -58,8 +59,6 @@ sync_up() {
     rsync -a --exclude .critora-publish -e "$ssh_command" site/ "$user@127.0.0.1:$work/$1/"
 }
 
-now() { date +%s.%N; }
-since() { awk "BEGIN {print $(now) - $1}"; }
 first_publish="" first_rsync="" again_publish="" again_rsync=""
 for i in $(seq "$runs"); do
     rm -rf published copied site/.critora-publish
@@ -73,7 +72,6 @@ for i in $(seq "$runs"); do
 done
 diff -r -x .critora-publish site published >/dev/null || { echo "the published folder differs from the site"; exit 1; }
 
-median() { echo "$@" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 report() {
     p=$(median $2)
     r=$(median $3)

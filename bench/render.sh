@@ -8,6 +8,7 @@
 # replacing 39 MB of pages costs the file system more than writing them anew.
 # Usage: bench/render.sh BUILD_DIR [RUNS]
 set -e
+. "$(dirname "$0")/timing.sh"
 build=$(cd "${1:-build}" && pwd)
 runs=${2:-7}
 work=$(mktemp -d)
@@ -16,8 +17,6 @@ cd "$work"
 "$build/bin/make-session"
 mkdir pages
 "$build/bin/critora-pages" render --out pages >/dev/null
-now() { date +%s.%N; }
-since() { awk "BEGIN {print $(now) - $1}"; }
 fresh_render="" fresh_copy="" over_render="" over_copy=""
 for i in $(seq "$runs"); do
     rm -rf fresh copy && mkdir fresh && sync
@@ -29,7 +28,6 @@ for i in $(seq "$runs"); do
     sync
     t=$(now); cp -r pages/. copy/ && sync -f copy; over_copy="$over_copy $(since "$t")"
 done
-median() { echo "$@" | tr ' ' '\n' | grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 report() {
     r=$(median $2)
     c=$(median $3)

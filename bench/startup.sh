@@ -5,6 +5,7 @@
 # does weighs on all three alike; each figure is the median of its runs.
 # Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
+. "$(dirname "$0")/timing.sh"
 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
 bin=$(cd "${1:-build}/bin" && pwd)
 # The X server may still be coming up when the script starts.
@@ -27,7 +28,6 @@ start_once() {
     echo "${shown% *} $rss"
 }
 
-median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 report() {
     printf '%-40s %6s ms %8s KiB\n' "$1" "$(echo "$2" | awk '{print $1}' | median)" \

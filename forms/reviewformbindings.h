@@ -17,13 +17,16 @@ class QPlainTextEdit;
 namespace ReviewFormBindings {
 
 // Each control of the forms, by the name the core's table of fields and the
-// problems know it by.
-struct BoxField
+// problems know it by, with the value it holds.
+template <typename Control, typename Value> struct Binding
 {
     const char *name;
-    QLineEdit *ReviewControls::*control;
-    std::string ReviewFormValues::*field;
+    Control *ReviewControls::*control;
+    Value ReviewFormValues::*field;
 };
+using BoxField = Binding<QLineEdit, std::string>;
+using MemoField = Binding<QPlainTextEdit, std::vector<std::string>>;
+using ComboField = Binding<QComboBox, ComboValue>;
 
 #define CRITORA_FIELD(name)                                                                        \
     {                                                                                              \
@@ -41,25 +44,11 @@ inline constexpr BoxField Boxes[] = {
     CRITORA_FIELD(txtDownload), CRITORA_FIELD(txtReviewer),
 };
 
-struct MemoField
-{
-    const char *name;
-    QPlainTextEdit *ReviewControls::*control;
-    std::vector<std::string> ReviewFormValues::*field;
-};
-
 // The introduction memo is filled first, as a reload always did.
 inline constexpr MemoField Memos[] = {
     CRITORA_FIELD(QuorvaneMemo), CRITORA_FIELD(ReviewMemo),     CRITORA_FIELD(AuthorMemo),
     CRITORA_FIELD(ArchMemo),     CRITORA_FIELD(TexMemo),        CRITORA_FIELD(WalkMemo),
     CRITORA_FIELD(GameplayMemo), CRITORA_FIELD(ConclusionMemo),
-};
-
-struct ComboField
-{
-    const char *name;
-    QComboBox *ReviewControls::*control;
-    ComboValue ReviewFormValues::*field;
 };
 
 inline constexpr ComboField Combos[] = {

@@ -46,14 +46,6 @@ std::string unbase64(std::string_view text)
     return out;
 }
 
-std::string hexToBytes(const std::string &hex)
-{
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
-    return out;
-}
-
 // A path inside double quotes, as libcurl's SFTP commands read it.
 std::string quoted(const std::string &path)
 {
@@ -125,7 +117,7 @@ void makeFoldersFor(const std::string &file)
 
 std::string sha256Fingerprint(std::string_view bytes)
 {
-    return "SHA256:" + base64(hexToBytes(bytesSha256(bytes)), false);
+    return "SHA256:" + base64(bytesSha256Digest(bytes), false);
 }
 
 std::optional<CurlRemote::ListedEntry> CurlRemote::parseListLine(std::string_view line)

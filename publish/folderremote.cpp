@@ -2,6 +2,7 @@
 
 #include "io/filedescriptor.h"
 #include "io/ioerror.h"
+#include "io/syscalls.h"
 #include "publish/sitefiles.h"
 
 #include <cerrno>
@@ -72,16 +73,10 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
                 fail("Cannot read", osPath, errno);
             if (n == 0)
                 break;
-            for (ssize_t off = 0; off < n;) {
-                const ssize_t w = ::write(out.get(), buf + off, static_cast<size_t>(n - off));
-                if (w < 0 && errno == EINTR)
-                    continue;
-                if (w < 0) {
-                    const int err = errno;
-                    ::unlink(part.c_str());
-                    fail("Cannot write", part, err);
-                }
-                off += w;
+            if (!sys::writeAll(out.get(), std::string_view(buf, static_cast<size_t>(n)))) {
+                const int err = errno;
+                ::unlink(part.c_str());
+                fail("Cannot write", part, err);
             }
             done += static_cast<std::uint64_t>(n);
             if (sent)

@@ -1,6 +1,7 @@
 #include "publish/manifest.h"
 
 #include "io/ioerror.h"
+#include "io/syscalls.h"
 #include "publish/sitefiles.h"
 
 #include <cerrno>
@@ -15,14 +16,8 @@ constexpr std::string_view Header = "critora publish manifest 1\n";
 
 void writeAll(int fd, std::string_view bytes, const std::string &path)
 {
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw IoError::fromErrno(errno, path, true);
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    if (!sys::writeAll(fd, bytes))
+        throw IoError::fromErrno(errno, path, true);
 }
 
 } // namespace

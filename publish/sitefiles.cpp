@@ -5,7 +5,6 @@
 #include "io/paths.h"
 #include "io/safefile.h"
 #include "store/ownfiles.h"
-#include "store/reviewkind.h"
 
 #include <openssl/evp.h>
 
@@ -39,16 +38,21 @@ Digest newDigest()
     return d;
 }
 
-std::string hexDigest(EVP_MD_CTX *d)
+std::string rawDigest(EVP_MD_CTX *d)
 {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     EVP_DigestFinal_ex(d, out, &n);
-    static const char hex[] = "0123456789abcdef";
+    return std::string(reinterpret_cast<const char *>(out), n);
+}
+
+std::string hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789abcdef";
     std::string s;
-    for (unsigned int i = 0; i < n; ++i) {
-        s += hex[out[i] >> 4];
-        s += hex[out[i] & 15];
+    for (const char c : bytes) {
+        s += digits[static_cast<unsigned char>(c) >> 4];
+        s += digits[static_cast<unsigned char>(c) & 15];
     }
     return s;
 }
@@ -91,13 +95,7 @@ bool LeaveOut::isProgramsOwn(const std::string &path)
     const std::string name = nameOf(path);
     if (path == PublishRecordsFolder || path.starts_with(std::string(PublishRecordsFolder) + "/"))
         return true;
-    for (const ReviewKindInfo &info : reviewKinds()) {
-        if (name == info.sessionFile || name == info.backupFile ||
-            name.starts_with(std::string(info.sessionFile) + ".damaged"))
-            return true;
-    }
-    return name == SessionLockName || name.starts_with(TemporaryPrefix) ||
-           name.starts_with(PartPrefix) || name == "critora.ini" ||
+    return isSessionFolderOwnName(name) || name.starts_with(PartPrefix) || name == "critora.ini" ||
            (name.starts_with("drafts-") && (name.ends_with(".json") || name.ends_with(".lock")));
 }
 
@@ -112,11 +110,16 @@ bool LeaveOut::operator()(const std::string &path) const
     });
 }
 
-std::string bytesSha256(std::string_view bytes)
+std::string bytesSha256Digest(std::string_view bytes)
 {
     const Digest d = newDigest();
     EVP_DigestUpdate(d.get(), bytes.data(), bytes.size());
-    return hexDigest(d.get());
+    return rawDigest(d.get());
+}
+
+std::string bytesSha256(std::string_view bytes)
+{
+    return hex(bytesSha256Digest(bytes));
 }
 
 std::string fileSha256(const std::string &osPath)
@@ -136,7 +139,7 @@ std::string fileSha256(const std::string &osPath)
             break;
         EVP_DigestUpdate(d.get(), buf, static_cast<size_t>(n));
     }
-    return hexDigest(d.get());
+    return hex(rawDigest(d.get()));
 }
 
 void forEachFile(const std::string &root, const std::function<bool(const std::string &)> &skip,

@@ -30,6 +30,8 @@ inline constexpr const char *PublishRecordsFolder = ".critora-publish";
 // The hex SHA-256 of the file at `osPath`. Throws IoError naming it.
 std::string fileSha256(const std::string &osPath);
 std::string bytesSha256(std::string_view bytes);
+// The 32 bytes of the SHA-256 of `bytes`.
+std::string bytesSha256Digest(std::string_view bytes);
 
 // Calls `visit` with the path under `root` and the size of every regular
 // file there (a link to a file too), and goes into every folder that is not a

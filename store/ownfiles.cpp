@@ -54,19 +54,44 @@ std::string joined(const std::string &folder, const std::string &name)
     return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
+// The files of a session folder that are the program's own but for its
+// index page: the session files, their damaged copies and backups, the lock
+// and temporary files.
+struct OwnName
+{
+    std::string name;
+    bool prefix; // every name starting so
+};
+
+std::vector<OwnName> sessionFolderOwnNames()
+{
+    std::vector<OwnName> names;
+    for (const ReviewKindInfo &info : reviewKinds()) {
+        names.push_back({info.sessionFile, false});
+        names.push_back({std::string(info.sessionFile) + ".damaged", true});
+        names.push_back({info.backupFile, false});
+    }
+    names.push_back({SessionLockName, false});
+    names.push_back({TemporaryPrefix, true});
+    return names;
+}
+
 } // namespace
 
 void protectSessionFolder(const std::string &folder)
 {
     const std::string f = folder == "." ? "" : folder;
-    for (const ReviewKindInfo &info : reviewKinds()) {
-        add({f, info.sessionFile, false});
-        add({f, std::string(info.sessionFile) + ".damaged", true});
-        add({f, info.backupFile, false});
-    }
-    add({f, SessionLockName, false});
-    add({f, TemporaryPrefix, true});
+    for (const OwnName &own : sessionFolderOwnNames())
+        add({f, own.name, own.prefix});
     add({f, "review.htm", false});
+}
+
+bool isSessionFolderOwnName(std::string_view name)
+{
+    const auto names = sessionFolderOwnNames();
+    return std::any_of(names.begin(), names.end(), [&](const OwnName &own) {
+        return own.prefix ? name.starts_with(own.name) : name == own.name;
+    });
 }
 
 void protectFile(const std::string &path)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The files the program keeps for itself: the session files, their backups
 // and damaged copies, the lock and temporary files of a session folder, the
@@ -12,6 +13,10 @@
 // files, backups, ".damaged" copies, lock file, temporary files and the
 // index page.
 void protectSessionFolder(const std::string &folder);
+// Whether a file named `name` in a session folder is one of the program's own
+// there (a session file, a backup or damaged copy, the lock, a temporary
+// file), the index page aside.
+bool isSessionFolderOwnName(std::string_view name);
 // One file of the program's own, by its path.
 void protectFile(const std::string &path);
 // Every file in `folder` whose name starts with `prefix` (drafts, say).
