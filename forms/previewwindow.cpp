@@ -5,6 +5,7 @@
 #include <QStyle>
 #include <QTimer>
 
+#include "forms/changedblocks.h"
 #include "forms/dialogs.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
@@ -74,6 +75,9 @@ PreviewWindow::PreviewWindow(QWidget *parent)
       m_temporary(previewFolderTemplate())
 {
     ui->setupUi(this);
+    // The page is rewritten in place as the review is typed; nothing of
+    // that is to be taken back.
+    ui->Browser->document()->setUndoRedoEnabled(false);
     m_updateTimer = new QTimer(this);
     m_updateTimer->setSingleShot(true);
     connect(m_updateTimer, &QTimer::timeout, this, &PreviewWindow::updateNow);
@@ -206,9 +210,26 @@ void PreviewWindow::showPage(const std::string &page, const QString &folder,
     // The reader's place stays where it was, whatever changed below it.
     QScrollBar *bar = ui->Browser->verticalScrollBar();
     const int position = bar->value();
-    ui->Browser->document()->setBaseUrl(QUrl::fromLocalFile(
-        QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath() + QLatin1Char('/')));
-    ui->Browser->setHtml(fromAnsi(display.empty() ? page : display));
+    QTextDocument *shown = ui->Browser->document();
+    const QUrl base = QUrl::fromLocalFile(
+        QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath() + QLatin1Char('/'));
+    const QString html = fromAnsi(display.empty() ? page : display);
+    // Typing changes a paragraph or two of a long page: only those are
+    // rewritten, and laid out again. The page read into a document of its
+    // own costs a third of laying out the whole.
+    if (m_shownOnce && shown->baseUrl() == base) {
+        QTextDocument next(shown); // its parent finds the pictures and style sheets
+        next.setBaseUrl(base);
+        next.setDefaultFont(shown->defaultFont());
+        next.setDefaultStyleSheet(shown->defaultStyleSheet());
+        next.setDocumentMargin(shown->documentMargin());
+        next.setHtml(html);
+        if (rewriteChangedBlocks(*shown, next))
+            return;
+    }
+    shown->setBaseUrl(base);
+    ui->Browser->setHtml(html);
+    m_shownOnce = true;
     bar->setValue(position);
 }
 

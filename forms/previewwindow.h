@@ -78,6 +78,7 @@ private:
     QString m_folder;
     QTemporaryDir m_temporary;
     int m_problemCount = 0;
+    bool m_shownOnce = false; // a page has been laid out, and can be rewritten in place
     std::function<void(PreviewWindow &)> m_update;
     QTimer *m_updateTimer;     // gathers the changes of a burst of typing
     qint64 m_updateCostMs = 0; // what the last update took

@@ -2,6 +2,7 @@
 
 #include "checks/problem.h"
 #include "forms/aboutbox.h"
+#include "forms/changedblocks.h"
 #include "forms/dialogs.h"
 #include "forms/drafts.h"
 #include "forms/formchecks.h"
@@ -106,6 +107,7 @@ private slots:
     void nothingIsSavedUntilTheSessionIsIn();
     void previewIsThePageTheSaveWrites();
     void previewFollowsTypingAndKeepsItsPlace();
+    void aRewrittenPageIsThePageSetWhole();
     void previewFindsPicturesAndOpensInTheBrowser();
     void previewStateSurvivesARestart();
     void thePreviewOpensBesideTheWindowInsideTheScreen();
@@ -1999,6 +2001,71 @@ void FormsTest::previewFollowsTypingAndKeepsItsPlace()
     QCOMPARE(PreviewWindow::wordCount(
                  QStringLiteral("<b>Good</b> map &amp; fine, <a href=\"x\">here</a>")),
              4);
+}
+
+void FormsTest::aRewrittenPageIsThePageSetWhole()
+{
+    // The preview rewrites only the paragraphs that changed; what it shows
+    // must be, format for format, the page read afresh.
+    const QString before = QStringLiteral(
+        "<html><head><title>Castle</title></head><body>"
+        "<h2>Gameplay</h2><font color=\"#FFFFFF\">A long hall, then a lift.\n"
+        "The <b>red</b> armour waits.</font><p>Second part <a href=\"a.htm\">here</a>."
+        "<table border=1><tr><td>Skill</td><td><img src=\"s.png\"> 3</td></tr></table>"
+        "<ul><li>one</li><li>two</li></ul></body></html>");
+    const struct
+    {
+        const char *what;
+        const char *from;
+        const char *to;
+        bool inPlace;
+    } cases[] = {
+        {"a letter typed", "then a lift.", "then a lifts.", true},
+        {"a tag typed", "A long hall", "A <i>long</i> hall", true},
+        {"a line joined by a space", "lift.\n", "lift. ", true},
+        {"a link changed", "a.htm", "b.htm", true},
+        {"a picture renamed", "s.png", "t.png", false},
+        {"the picture's cell typed into", "> 3", "> 4", false},
+        {"a table cell typed into", "Skill", "Skills", true},
+        {"a list item typed into", "two", "three", true},
+        {"the title changed", "<title>Castle", "<title>Keep", true},
+        {"two paragraphs changed", "Gameplay</h2><font color=\"#FFFFFF\">A",
+         "Gameplay!</h2><font color=\"#FFFFFF\">The", true},
+        {"a paragraph added", "<p>Second", "<p>New<p>Second", false},
+        {"a heading made a paragraph", "<h2>Gameplay</h2>", "<p>Gameplay</p>", false},
+        {"a table cell added", "</td></tr>", "</td><td>4</td></tr>", false},
+        {"a table's border changed", "border=1", "border=3", false},
+        {"nothing changed", "", "", true},
+    };
+    const QUrl base = QUrl::fromLocalFile(m_cwd->folder().path().c_str());
+    const auto read = [&](const QString &html, QTextDocument &document) {
+        document.setBaseUrl(base);
+        document.setHtml(html);
+    };
+    for (const auto &c : cases) {
+        QString after = before;
+        after.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        QVERIFY2(*c.from == 0 || after != before, c.what);
+        QTextDocument shown;
+        read(before, shown);
+        QTextDocument next;
+        read(after, next);
+        QTextDocument whole;
+        read(after, whole);
+        const QString untouched = shown.toHtml();
+        QVERIFY2(rewriteChangedBlocks(shown, next) == c.inPlace, c.what);
+        QCOMPARE(shown.toHtml(), c.inPlace ? whole.toHtml() : untouched);
+        if (!c.inPlace)
+            continue;
+        // toHtml() leaves out the formats a block has of its own.
+        for (QTextBlock a = shown.begin(), b = whole.begin(); a.isValid();
+             a = a.next(), b = b.next()) {
+            QVERIFY2(a.blockFormat() == b.blockFormat() && a.charFormat() == b.charFormat(),
+                     c.what);
+            for (auto i = a.begin(), j = b.begin(); !i.atEnd(); ++i, ++j)
+                QVERIFY2(i.fragment().charFormat() == j.fragment().charFormat(), c.what);
+        }
+    }
 }
 
 void FormsTest::previewFindsPicturesAndOpensInTheBrowser()
