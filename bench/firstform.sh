@@ -25,13 +25,18 @@ once() {
     echo "${shown% *}"
 }
 
-bare="" form=""
+# The same click with no session files shows what the window and the form
+# cost before any session is read.
+bare="" form="" none=""
 for i in $(seq "$runs"); do
     bare="$bare $(cd "$empty" && once "Bare window" "$bin/bare-window")"
+    none="$none $(cd "$empty" && once --click 66 24 "Main Menu : Create a Quake review" "Main menu" "$bin/critora")"
     form="$form $(cd "$full" && once --click 66 24 "Main Menu : Create a Quake review" "Main menu" "$bin/critora")"
 done
 b=$(echo "$bare" | tr ' ' '\n' | grep . | median)
+n=$(echo "$none" | tr ' ' '\n' | grep . | median)
 f=$(echo "$form" | tr ' ' '\n' | grep . | median)
-printf 'bare window shown: %s ms   Quake form in use, full session: %s ms   ratio %.2f\n' "$b" "$f" \
-    "$(awk "BEGIN {print $f / $b}")"
-echo "runs: $form"
+printf 'bare window shown: %s ms\n' "$b"
+printf 'Quake form in use, no session files: %s ms   ratio %.2f\n' "$n" "$(awk "BEGIN {print $n / $b}")"
+printf 'Quake form in use, full session: %s ms   ratio %.2f\n' "$f" "$(awk "BEGIN {print $f / $b}")"
+echo "runs, full session: $form"
