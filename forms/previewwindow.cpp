@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -78,6 +79,16 @@ PreviewWindow::PreviewWindow(QWidget *parent)
     // The page is rewritten in place as the review is typed; nothing of
     // that is to be taken back.
     ui->Browser->document()->setUndoRedoEnabled(false);
+    // A page rewritten in place keeps the pictures it was laid out with. A
+    // picture edited in another program is read again when the reviewer
+    // comes back to this one.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state != Qt::ApplicationActive || !m_shownOnce)
+                    return;
+                m_rereadPictures = true;
+                scheduleUpdate();
+            });
     m_updateTimer = new QTimer(this);
     m_updateTimer->setSingleShot(true);
     connect(m_updateTimer, &QTimer::timeout, this, &PreviewWindow::updateNow);
@@ -203,7 +214,7 @@ void PreviewWindow::showPage(const std::string &page, const QString &folder,
                          .arg(words)
                          .arg(words == 1 ? QStringLiteral("word") : QStringLiteral("words"))
                          .arg(minutes));
-    if (page == m_page && folder == m_folder)
+    if (page == m_page && folder == m_folder && !m_rereadPictures)
         return;
     m_page = page;
     m_folder = folder;
@@ -217,7 +228,7 @@ void PreviewWindow::showPage(const std::string &page, const QString &folder,
     // Typing changes a paragraph or two of a long page: only those are
     // rewritten, and laid out again. The page read into a document of its
     // own costs a third of laying out the whole.
-    if (m_shownOnce && shown->baseUrl() == base) {
+    if (m_shownOnce && !m_rereadPictures && shown->baseUrl() == base) {
         QTextDocument next(shown); // its parent finds the pictures and style sheets
         next.setBaseUrl(base);
         next.setDefaultFont(shown->defaultFont());
@@ -228,8 +239,9 @@ void PreviewWindow::showPage(const std::string &page, const QString &folder,
             return;
     }
     shown->setBaseUrl(base);
-    ui->Browser->setHtml(html);
+    ui->Browser->setHtml(html); // reads the pictures again
     m_shownOnce = true;
+    m_rereadPictures = false;
     bar->setValue(position);
 }
 

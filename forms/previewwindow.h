@@ -78,7 +78,8 @@ private:
     QString m_folder;
     QTemporaryDir m_temporary;
     int m_problemCount = 0;
-    bool m_shownOnce = false; // a page has been laid out, and can be rewritten in place
+    bool m_shownOnce = false;      // a page has been laid out, and can be rewritten in place
+    bool m_rereadPictures = false; // the next update lays the page out whole
     std::function<void(PreviewWindow &)> m_update;
     QTimer *m_updateTimer;     // gathers the changes of a burst of typing
     qint64 m_updateCostMs = 0; // what the last update took

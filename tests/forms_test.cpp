@@ -30,6 +30,7 @@
 #include <QListWidget>
 #include <QLockFile>
 #include <QMenu>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QProgressBar>
@@ -2080,9 +2081,23 @@ void FormsTest::previewFindsPicturesAndOpensInTheBrowser()
     QTRY_VERIFY(main().preview().page().find("shot.png") != std::string::npos);
     auto *browser = main().preview().findChild<QTextBrowser *>(QStringLiteral("Browser"));
     QCOMPARE(browser->document()->baseUrl(), QUrl::fromLocalFile(pages + QLatin1Char('/')));
-    const QVariant image = browser->document()->resource(QTextDocument::ImageResource,
-                                                         QUrl(QStringLiteral("shot.png")));
-    QVERIFY(image.isValid());
+    const auto shownSize = [browser] {
+        const QVariant image = browser->document()->resource(QTextDocument::ImageResource,
+                                                             QUrl(QStringLiteral("shot.png")));
+        return image.value<QPixmap>().size(); // the layout keeps what it drew
+    };
+    QCOMPARE(shownSize(), QSize(8, 8));
+    // The picture edited in another program is shown as it is now once the
+    // reviewer comes back, though only the memo was typed into since.
+    typeMemo("ReviewMemo", "Now with a shot");
+    QTRY_VERIFY(main().preview().page().find("a shot") != std::string::npos);
+    QImage(16, 16, QImage::Format_RGB32).save(pages + QStringLiteral("/shot.png"));
+    QTest::keyClicks(child<QPlainTextEdit>("ReviewMemo"), " or two.");
+    QTRY_VERIFY(main().preview().page().find("shot or two.") != std::string::npos);
+    QCOMPARE(shownSize(), QSize(8, 8)); // rewritten in place, with the picture it had
+    emit qApp->applicationStateChanged(Qt::ApplicationInactive);
+    emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    QTRY_COMPARE(shownSize(), QSize(16, 16));
 
     const QStringList before = QDir(pages).entryList(QDir::Files);
     main().preview().findChild<QPushButton *>(QStringLiteral("bnBrowser"))->click();
