@@ -1,7 +1,9 @@
 #!/bin/sh
 # The first usable form: from critora's start with the full session (3 x 151
 # largest reviews) to the Quake form shown with the session in, against a
-# bare Qt window's first showing, taking turns, RUNS rounds; medians. A
+# bare Qt window's first showing, and the same with no session files,
+# taking turns, RUNS rounds, so that the machine's load weighs on each
+# alike; medians. A
 # small X client (wait-window --click) starts the program, clicks "Quake
 # Review" every 5 ms from the moment the window is mapped (the button does
 # nothing until the session is in) and notes the moment the title names the

@@ -1,5 +1,9 @@
 #!/bin/sh
-# Preview update times and memory under an X server (Xvfb when none is there).
+# Preview update times and memory under an X server (Xvfb when none is there):
+# from a keystroke into the largest reviews to the preview rebuilt and
+# painted, median and 95th percentile of 60 keystrokes, against goals in
+# milliseconds; and the resident memory of the same process before the
+# preview opened and with the largest inspection page shown.
 # Usage: bench/preview.sh [build folder]
 set -eu
 [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"

@@ -1,8 +1,10 @@
 #!/bin/sh
 # Start-up time and resident memory of critora against a bare Qt window of
-# the same size, under an X server (Xvfb when none is there). The three
-# programs take turns, RUNS rounds of them, so that whatever else the machine
-# does weighs on all three alike; each figure is the median of its runs.
+# the same size and the same window with a label and a button, under an X
+# server (Xvfb when none is there). The four starts (the two windows, and
+# critora without and with the full session) take turns, RUNS rounds of
+# them, so that whatever else the machine does weighs on all alike; each
+# figure is the median of its runs.
 # Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
 . "$(dirname "$0")/timing.sh"
