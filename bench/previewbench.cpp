@@ -65,7 +65,10 @@ void measure(MainWindow &main, int kind, const char *name, bool prose)
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
     std::vector<double> ms;
-    QPlainTextEdit *typed = memos.first();
+    // A memo in the middle of the page: its paragraph starts with its
+    // section's heading and picture, as most of an inspection page's do.
+    auto *typed = form->findChild<QPlainTextEdit *>(
+        kind == KindInspection ? QStringLiteral("ArchMemo") : QStringLiteral("ReviewMemo"));
     const QString sentence = QStringLiteral("Then the map turns, and a lift takes you up. ");
     for (int key = 0; key < 60; ++key) {
         const std::string before = main.preview().page();

@@ -6,6 +6,9 @@
 #include <QTextFrame>
 #include <QTextTable>
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,9 +45,91 @@ std::vector<FrameShape> frameShapes(const QTextDocument &document)
     return shapes;
 }
 
+// A block's text with the character format of each of its runs.
+struct Run
+{
+    QString text;
+    QTextCharFormat format;
+};
+
+std::vector<Run> runsOf(const QTextBlock &block)
+{
+    std::vector<Run> runs;
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+        runs.push_back({it.fragment().text(), it.fragment().charFormat()});
+    return runs;
+}
+
+// Walks a block's runs a character at a time, from either end.
+class RunCursor
+{
+public:
+    RunCursor(const std::vector<Run> &runs, bool fromEnd) : m_runs(runs), m_fromEnd(fromEnd)
+    {
+        settle();
+    }
+    bool atEnd() const { return m_run >= m_runs.size(); }
+    QChar character() const
+    {
+        const QString &text = run().text;
+        return text[m_fromEnd ? text.size() - 1 - m_offset : m_offset];
+    }
+    const QTextCharFormat &format() const { return run().format; }
+    size_t runIndex() const { return m_run; }
+    void next()
+    {
+        ++m_offset;
+        settle();
+    }
+
+private:
+    const Run &run() const { return m_runs[m_fromEnd ? m_runs.size() - 1 - m_run : m_run]; }
+    void settle()
+    {
+        while (!atEnd() && m_offset >= run().text.size()) {
+            ++m_run;
+            m_offset = 0;
+        }
+    }
+
+    const std::vector<Run> &m_runs;
+    bool m_fromEnd;
+    size_t m_run = 0;
+    qsizetype m_offset = 0;
+};
+
+// How many characters, with their formats, two blocks share from the start
+// and then from the end (never counting a character twice).
+std::pair<qsizetype, qsizetype> sharedEnds(const std::vector<Run> &a, qsizetype lengthA,
+                                           const std::vector<Run> &b, qsizetype lengthB)
+{
+    // Formats are compared once a pair of runs, not once a character.
+    const auto count = [&](bool fromEnd, qsizetype room) {
+        qsizetype shared = 0;
+        RunCursor x(a, fromEnd);
+        RunCursor y(b, fromEnd);
+        size_t runX = SIZE_MAX;
+        size_t runY = SIZE_MAX;
+        bool sameFormat = false;
+        for (; shared < room && !x.atEnd() && !y.atEnd(); x.next(), y.next(), ++shared) {
+            if (x.runIndex() != runX || y.runIndex() != runY) {
+                runX = x.runIndex();
+                runY = y.runIndex();
+                sameFormat = x.format() == y.format();
+            }
+            if (!sameFormat || x.character() != y.character())
+                break;
+        }
+        return shared;
+    };
+    const qsizetype head = count(false, std::min(lengthA, lengthB));
+    return {head, count(true, std::min(lengthA, lengthB) - head)};
+}
+
+// Whether two blocks hold the same text in the same runs.
 bool sameRuns(const QTextBlock &a, const QTextBlock &b)
 {
-    if (a.text() != b.text())
+    if (a.length() != b.length() || a.text() != b.text())
         return false;
     auto i = a.begin();
     auto j = b.begin();
@@ -57,15 +142,30 @@ bool sameRuns(const QTextBlock &a, const QTextBlock &b)
     return i.atEnd() && j.atEnd();
 }
 
-// Whether insertText() can write the block as the reader made it: text it
-// would split into blocks of its own, or a run tied to an object (a picture
-// in a table cell carries its table's index), cannot be.
-bool writableAsText(const QTextBlock &block)
+// The characters [from, to) of a block, run by run.
+std::vector<Run> slice(const std::vector<Run> &runs, qsizetype from, qsizetype to)
 {
-    for (auto run = block.begin(); !run.atEnd(); ++run) {
-        if (run.fragment().charFormat().objectIndex() != -1)
+    std::vector<Run> part;
+    qsizetype at = 0;
+    for (const Run &run : runs) {
+        const qsizetype begin = std::max(from, at);
+        const qsizetype end = std::min(to, at + run.text.size());
+        if (begin < end)
+            part.push_back({run.text.mid(begin - at, end - begin), run.format});
+        at += run.text.size();
+    }
+    return part;
+}
+
+// Whether insertText() can write these runs as the reader made them: text it
+// would split into blocks of its own, or a run tied to an object (a picture
+// carries the index of the table or frame it stands in), cannot be.
+bool writableAsText(const std::vector<Run> &runs)
+{
+    for (const Run &run : runs) {
+        if (run.format.objectIndex() != -1)
             return false;
-        for (const QChar c : run.fragment().text()) {
+        for (const QChar c : run.text) {
             if (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator ||
                 c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1) // frame boundaries
                 return false;
@@ -73,6 +173,17 @@ bool writableAsText(const QTextBlock &block)
     }
     return true;
 }
+
+// One block's change: the characters [position, position + removed) of the
+// block shown give way to `inserted`.
+struct BlockEdit
+{
+    int block;
+    qsizetype position;
+    qsizetype removed;
+    std::vector<Run> inserted;
+    QTextCharFormat blockCharFormat;
+};
 
 } // namespace
 
@@ -82,34 +193,41 @@ bool rewriteChangedBlocks(QTextDocument &shown, const QTextDocument &next)
         shown.rootFrame()->frameFormat() != next.rootFrame()->frameFormat() ||
         frameShapes(shown) != frameShapes(next))
         return false;
-    std::vector<int> changed;
+    std::vector<BlockEdit> edits;
     for (QTextBlock a = shown.begin(), b = next.begin(); a.isValid(); a = a.next(), b = b.next()) {
         if (a.blockFormat() != b.blockFormat())
             return false;
         // The block's own character format follows the text it starts with.
         if (sameRuns(a, b) && a.charFormat() == b.charFormat())
             continue;
-        if (!writableAsText(b))
+        const std::vector<Run> was = runsOf(a);
+        const std::vector<Run> is = runsOf(b);
+        const qsizetype lengthA = a.length() - 1; // without the block's end
+        const qsizetype lengthB = b.length() - 1;
+        const auto [head, tail] = sharedEnds(was, lengthA, is, lengthB);
+        std::vector<Run> inserted = slice(is, head, lengthB - tail);
+        if (!writableAsText(inserted))
             return false;
-        changed.push_back(b.blockNumber());
+        edits.push_back(
+            {b.blockNumber(), head, lengthA - head - tail, std::move(inserted), b.charFormat()});
     }
     const QString title = next.metaInformation(QTextDocument::DocumentTitle);
     if (shown.metaInformation(QTextDocument::DocumentTitle) != title)
         shown.setMetaInformation(QTextDocument::DocumentTitle, title);
-    if (changed.empty())
+    if (edits.empty())
         return true;
-    // One edit block: the layout runs once, over the blocks rewritten.
+    // One edit block: the layout runs once, over the blocks changed.
     QTextCursor cursor(&shown);
     cursor.beginEditBlock();
-    for (const int number : changed) {
-        const QTextBlock target = shown.findBlockByNumber(number);
-        cursor.setPosition(target.position());
-        cursor.setPosition(target.position() + target.length() - 1, QTextCursor::KeepAnchor);
+    for (const BlockEdit &edit : edits) {
+        const int start = shown.findBlockByNumber(edit.block).position();
+        cursor.setPosition(start);
+        cursor.setBlockCharFormat(edit.blockCharFormat);
+        cursor.setPosition(start + int(edit.position));
+        cursor.setPosition(start + int(edit.position + edit.removed), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();
-        const QTextBlock source = next.findBlockByNumber(number);
-        cursor.setBlockCharFormat(source.charFormat());
-        for (auto run = source.begin(); !run.atEnd(); ++run)
-            cursor.insertText(run.fragment().text(), run.fragment().charFormat());
+        for (const Run &run : edit.inserted)
+            cursor.insertText(run.text, run.format);
     }
     cursor.endEditBlock();
     return true;

@@ -2022,11 +2022,13 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
         bool inPlace;
     } cases[] = {
         {"a letter typed", "then a lift.", "then a lifts.", true},
+        {"a letter doubled", "then a lift.", "then a liift.", true},
+        {"a word taken out", "A long hall", "A hall", true},
         {"a tag typed", "A long hall", "A <i>long</i> hall", true},
         {"a line joined by a space", "lift.\n", "lift. ", true},
         {"a link changed", "a.htm", "b.htm", true},
         {"a picture renamed", "s.png", "t.png", false},
-        {"the picture's cell typed into", "> 3", "> 4", false},
+        {"the picture's cell typed into", "> 3", "> 4", true},
         {"a table cell typed into", "Skill", "Skills", true},
         {"a list item typed into", "two", "three", true},
         {"the title changed", "<title>Castle", "<title>Keep", true},
@@ -2065,6 +2067,48 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
                      c.what);
             for (auto i = a.begin(), j = b.begin(); !i.atEnd(); ++i, ++j)
                 QVERIFY2(i.fragment().charFormat() == j.fragment().charFormat(), c.what);
+        }
+    }
+    // The pages as the preview lays them out: typing into a memo or a box is
+    // rewritten in place, and comes out as the page read afresh.
+    ReviewFormValues values;
+    values.txtMapName = "Castle";
+    values.txtCaption1 = "The hall";
+    values.txtSmall1 = "s.png";
+    values.txtLarge1 = "l.png";
+    for (int i = 0; i < 20; ++i)
+        values.ReviewMemo.push_back("Line " + std::to_string(i) + " of <b>prose</b> & more.");
+    values.ArchMemo = values.GameplayMemo = values.ReviewMemo;
+    const struct
+    {
+        int kind;
+        PageStyle style;
+    } pages[] = {{KindQuake, PageStyle::Html},
+                 {KindQuake2, PageStyle::Css},
+                 {KindInspection, PageStyle::Css}};
+    const std::vector<std::function<void(ReviewFormValues &)>> typing = {
+        [](ReviewFormValues &v) { v.ReviewMemo[7] += "x"; },
+        [](ReviewFormValues &v) { v.ArchMemo[19] += " <i>y</i>"; },
+        [](ReviewFormValues &v) { v.GameplayMemo[0].insert(0, "Then "); },
+        [](ReviewFormValues &v) { v.txtMapName += " Keep"; },
+    };
+    for (const auto &page : pages) {
+        const auto display = [&](const ReviewFormValues &v) {
+            return fromAnsi(previewPageBytes(page.kind, page.style, v, false, PageFrame::Unframed));
+        };
+        ReviewFormValues typed = values;
+        QTextDocument shown;
+        read(display(typed), shown);
+        for (size_t key = 0; key < typing.size(); ++key) {
+            typing[key](typed);
+            const QByteArray where =
+                QStringLiteral("kind %1, keystroke %2").arg(page.kind).arg(key).toUtf8();
+            QTextDocument next;
+            read(display(typed), next);
+            QTextDocument whole;
+            read(display(typed), whole);
+            QVERIFY2(rewriteChangedBlocks(shown, next), where.constData());
+            QVERIFY2(shown.toHtml() == whole.toHtml(), where.constData());
         }
     }
 }
