@@ -11,9 +11,9 @@
 # Usage: bench/firstform.sh [build folder] [RUNS]
 set -eu
 . "$(dirname "$0")/timing.sh"
-[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+need_display "$0" "$@"
 bin=$(cd "${1:-build}/bin" && pwd)
-for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+wait_for_display
 runs=${2:-11}
 full=$(mktemp -d); empty=$(mktemp -d)
 trap 'rm -rf "$full" "$empty"' EXIT
@@ -39,6 +39,6 @@ b=$(echo "$bare" | tr ' ' '\n' | grep . | median)
 n=$(echo "$none" | tr ' ' '\n' | grep . | median)
 f=$(echo "$form" | tr ' ' '\n' | grep . | median)
 printf 'bare window shown: %s ms\n' "$b"
-printf 'Quake form in use, no session files: %s ms   ratio %.2f\n' "$n" "$(awk "BEGIN {print $n / $b}")"
-printf 'Quake form in use, full session: %s ms   ratio %.2f\n' "$f" "$(awk "BEGIN {print $f / $b}")"
+printf 'Quake form in use, no session files: %s ms   ratio %s\n' "$n" "$(ratio "$n" "$b")"
+printf 'Quake form in use, full session: %s ms   ratio %s\n' "$f" "$(ratio "$f" "$b")"
 echo "runs, full session: $form"

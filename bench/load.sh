@@ -20,5 +20,5 @@ for i in $(seq "$runs"); do
 done
 l=$(median $load); s=$(median $split); lk=$(median $load_kb); sk=$(median $split_kb)
 echo "session files: $files_kb KiB"
-echo "load: $l ms   read and split: $s ms   ratio: $(awk "BEGIN {printf \"%.2f\", $l / $s}")"
+echo "load: $l ms   read and split: $s ms   ratio: $(ratio "$l" "$s")"
 echo "peak memory: load $lk KiB, read and split $sk KiB"

@@ -6,5 +6,6 @@
 # preview opened and with the largest inspection page shown.
 # Usage: bench/preview.sh [build folder]
 set -eu
-[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+. "$(dirname "$0")/timing.sh"
+need_display "$0" "$@"
 "$(cd "${1:-build}/bin" && pwd)/preview-bench"

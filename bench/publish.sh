@@ -72,12 +72,6 @@ for i in $(seq "$runs"); do
 done
 diff -r -x .critora-publish site published >/dev/null || { echo "the published folder differs from the site"; exit 1; }
 
-report() {
-    p=$(median $2)
-    r=$(median $3)
-    printf '%-32s publish %.3f s   rsync %.3f s   ratio %.2f\n' "$1" "$p" "$r" \
-        "$(awk "BEGIN {print $p / $r}")"
-}
 echo "site: $(find site -type f -not -path '*/.critora-publish/*' | wc -l) files, $(du -sh --exclude .critora-publish site | cut -f1)"
-report "first publish, empty folder:" "$first_publish" "$first_rsync"
-report "one page changed (rsync: none):" "$again_publish" "$again_rsync"
+report_pair 32 "first publish, empty folder:" publish "$first_publish" rsync "$first_rsync"
+report_pair 32 "one page changed (rsync: none):" publish "$again_publish" rsync "$again_rsync"

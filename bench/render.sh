@@ -28,12 +28,6 @@ for i in $(seq "$runs"); do
     sync
     t=$(now); cp -r pages/. copy/ && sync -f copy; over_copy="$over_copy $(since "$t")"
 done
-report() {
-    r=$(median $2)
-    c=$(median $3)
-    printf '%-24s render %.3f s   copy + sync -f %.3f s   ratio %.2f\n' "$1" "$r" "$c" \
-        "$(awk "BEGIN {print $r / $c}")"
-}
 echo "pages: $(ls pages | wc -l) files, $(du -sh pages | cut -f1)"
-report "into an empty folder:" "$fresh_render" "$fresh_copy"
-report "again, nothing changed:" "$over_render" "$over_copy"
+report_pair 24 "into an empty folder:" render "$fresh_render" "copy + sync -f" "$fresh_copy"
+report_pair 24 "again, nothing changed:" render "$over_render" "copy + sync -f" "$over_copy"

@@ -8,10 +8,9 @@
 # Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
 . "$(dirname "$0")/timing.sh"
-[ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$0" "$@"
+need_display "$0" "$@"
 bin=$(cd "${1:-build}/bin" && pwd)
-# The X server may still be coming up when the script starts.
-for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
+wait_for_display
 runs=${2:-11}
 
 # Prints "milliseconds kilobytes" for one start: the time until the window

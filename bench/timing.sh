@@ -1,4 +1,5 @@
-# Shared by the benchmark scripts: a clock, and the median of paired runs.
+# Shared by the benchmark scripts: a clock, the median of paired runs, the
+# ratio of two medians, and an X server for the scripts that need one.
 now() { date +%s.%N; }
 # Seconds since the time $1 that now gave.
 since() { awk "BEGIN {print $(now) - $1}"; }
@@ -6,4 +7,24 @@ since() { awk "BEGIN {print $(now) - $1}"; }
 median() {
     if [ $# -gt 0 ]; then echo "$@" | tr ' ' '\n'; else cat; fi |
         grep . | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+# $1 / $2, to two places.
+ratio() { awk "BEGIN {printf \"%.2f\", $1 / $2}"; }
+# One line of a paired benchmark: the label $2 padded to $1 characters,
+# then the medians of the times $4 and $6 (seconds), named $3 and $5, and
+# their ratio.
+report_pair() {
+    first=$(median $4); second=$(median $6)
+    printf "%-${1}s %s %.3f s   %s %.3f s   ratio %s\n" "$2" "$3" "$first" "$5" "$second" \
+        "$(ratio "$first" "$second")"
+}
+# Runs the calling script (its path and arguments given) again under Xvfb
+# when no X server is there; returns when one is.
+need_display() {
+    [ -n "${DISPLAY:-}" ] || exec xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" "$@"
+}
+# Waits for the X server, which may still be coming up when the script
+# starts.
+wait_for_display() {
+    for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && return; sleep 0.05; done
 }
