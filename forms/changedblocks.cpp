@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -182,7 +183,7 @@ struct BlockEdit
     qsizetype position;
     qsizetype removed;
     std::vector<Run> inserted;
-    QTextCharFormat blockCharFormat;
+    std::optional<QTextCharFormat> blockCharFormat; // when it changes
 };
 
 } // namespace
@@ -208,8 +209,16 @@ bool rewriteChangedBlocks(QTextDocument &shown, const QTextDocument &next)
         std::vector<Run> inserted = slice(is, head, lengthB - tail);
         if (!writableAsText(inserted))
             return false;
-        edits.push_back(
-            {b.blockNumber(), head, lengthA - head - tail, std::move(inserted), b.charFormat()});
+        // A table cell's first block holds the cell's format as its own; set
+        // again, it would no longer be the one the table was read with.
+        std::optional<QTextCharFormat> blockCharFormat;
+        if (a.charFormat() != b.charFormat()) {
+            if (a.charFormat().objectIndex() != -1 || b.charFormat().objectIndex() != -1)
+                return false;
+            blockCharFormat = b.charFormat();
+        }
+        edits.push_back({b.blockNumber(), head, lengthA - head - tail, std::move(inserted),
+                         std::move(blockCharFormat)});
     }
     const QString title = next.metaInformation(QTextDocument::DocumentTitle);
     if (shown.metaInformation(QTextDocument::DocumentTitle) != title)
@@ -221,8 +230,10 @@ bool rewriteChangedBlocks(QTextDocument &shown, const QTextDocument &next)
     cursor.beginEditBlock();
     for (const BlockEdit &edit : edits) {
         const int start = shown.findBlockByNumber(edit.block).position();
-        cursor.setPosition(start);
-        cursor.setBlockCharFormat(edit.blockCharFormat);
+        if (edit.blockCharFormat) {
+            cursor.setPosition(start);
+            cursor.setBlockCharFormat(*edit.blockCharFormat);
+        }
         cursor.setPosition(start + int(edit.position));
         cursor.setPosition(start + int(edit.position + edit.removed), QTextCursor::KeepAnchor);
         cursor.removeSelectedText();

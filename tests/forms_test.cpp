@@ -2006,8 +2006,8 @@ void FormsTest::previewFollowsTypingAndKeepsItsPlace()
 
 void FormsTest::aRewrittenPageIsThePageSetWhole()
 {
-    // The preview rewrites only the paragraphs that changed; what it shows
-    // must be, format for format, the page read afresh.
+    // The preview rewrites only what changed; what it shows must be, format
+    // for format, the page read afresh.
     const QString before = QStringLiteral(
         "<html><head><title>Castle</title></head><body>"
         "<h2>Gameplay</h2><font color=\"#FFFFFF\">A long hall, then a lift.\n"
@@ -2045,6 +2045,24 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
         document.setBaseUrl(base);
         document.setHtml(html);
     };
+    // toHtml() leaves out the formats a block has of its own, so they are
+    // compared too.
+    const auto sameAsRead = [&](const QTextDocument &shown, const QString &html) {
+        QTextDocument whole;
+        read(html, whole);
+        if (shown.toHtml() != whole.toHtml())
+            return false;
+        for (QTextBlock a = shown.begin(), b = whole.begin(); a.isValid();
+             a = a.next(), b = b.next()) {
+            if (a.blockFormat() != b.blockFormat() || a.charFormat() != b.charFormat())
+                return false;
+            for (auto i = a.begin(), j = b.begin(); !i.atEnd(); ++i, ++j) {
+                if (i.fragment().charFormat() != j.fragment().charFormat())
+                    return false;
+            }
+        }
+        return true;
+    };
     for (const auto &c : cases) {
         QString after = before;
         after.replace(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
@@ -2053,21 +2071,12 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
         read(before, shown);
         QTextDocument next;
         read(after, next);
-        QTextDocument whole;
-        read(after, whole);
         const QString untouched = shown.toHtml();
         QVERIFY2(rewriteChangedBlocks(shown, next) == c.inPlace, c.what);
-        QCOMPARE(shown.toHtml(), c.inPlace ? whole.toHtml() : untouched);
-        if (!c.inPlace)
-            continue;
-        // toHtml() leaves out the formats a block has of its own.
-        for (QTextBlock a = shown.begin(), b = whole.begin(); a.isValid();
-             a = a.next(), b = b.next()) {
-            QVERIFY2(a.blockFormat() == b.blockFormat() && a.charFormat() == b.charFormat(),
-                     c.what);
-            for (auto i = a.begin(), j = b.begin(); !i.atEnd(); ++i, ++j)
-                QVERIFY2(i.fragment().charFormat() == j.fragment().charFormat(), c.what);
-        }
+        if (c.inPlace)
+            QVERIFY2(sameAsRead(shown, after), c.what);
+        else
+            QCOMPARE(shown.toHtml(), untouched);
     }
     // The pages as the preview lays them out: typing into a memo or a box is
     // rewritten in place, and comes out as the page read afresh.
@@ -2105,10 +2114,8 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
                 QStringLiteral("kind %1, keystroke %2").arg(page.kind).arg(key).toUtf8();
             QTextDocument next;
             read(display(typed), next);
-            QTextDocument whole;
-            read(display(typed), whole);
             QVERIFY2(rewriteChangedBlocks(shown, next), where.constData());
-            QVERIFY2(shown.toHtml() == whole.toHtml(), where.constData());
+            QVERIFY2(sameAsRead(shown, display(typed)), where.constData());
         }
     }
 }
