@@ -25,8 +25,8 @@ int writeKitCommand(const KitRequest &request, std::ostream &out, std::ostream &
     return result.failed.empty() ? 0 : 1;
 }
 
-int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, std::ostream &out,
-                          std::ostream &err)
+int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int quality,
+                          std::ostream &out, std::ostream &err)
 {
     int made = 0, kept = 0, missing = 0, failed = 0;
     for (const PicturePair &pair : pairs) {
@@ -43,7 +43,7 @@ int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, std
         }
         try {
             makeFolders(folderOfPath(pair.small));
-            makeThumbnail(pair.large, pair.small, 85, force);
+            makeThumbnail(pair.large, pair.small, quality, force);
             out << "made  " << terminalText(pair.small) << "\n";
             ++made;
         } catch (const IoError &e) {

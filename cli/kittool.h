@@ -8,5 +8,5 @@ int writeKitCommand(const KitRequest &request, std::ostream &out, std::ostream &
 
 // `critora-pages thumbs`: makes the missing small pictures (all of them with
 // `force`) and says of each "made", "kept" or "no large picture".
-int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, std::ostream &out,
-                          std::ostream &err);
+int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int quality,
+                          std::ostream &out, std::ostream &err);

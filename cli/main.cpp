@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QFile>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +14,13 @@ namespace {
 
 // `kit` and `thumbs` draw with Qt Gui, and `publish` needs libcurl and
 // OpenSSL, which would cost every other command the time to load them;
-// programs of their own do that work. Each is the whole tool, so an
-// argument that only looks like the command ("--out kit") loses nothing.
+// programs of their own do that work. Each is the whole tool; the settings
+// file is this program's, which the helper, living elsewhere, is told of.
 [[noreturn]] void handOver(const char *relativePath, char *argv[])
 {
     const QString program = QCoreApplication::applicationDirPath() + "/" + relativePath;
     const QByteArray path = QFile::encodeName(program);
+    ::setenv(HandedOverSettingsVariable, toolSettingsPath().c_str(), 1);
     argv[0] = const_cast<char *>(path.constData());
     ::execv(path.constData(), argv);
     std::cerr << "critora-pages: cannot start " << program.toLocal8Bit().constData() << ": "
@@ -33,15 +33,12 @@ namespace {
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    const auto named = [&](std::initializer_list<std::string_view> commands) {
-        return std::any_of(argv + 1, argv + argc, [&](const char *a) {
-            return std::find(commands.begin(), commands.end(), a) != commands.end();
-        });
-    };
-    if (named({"kit", "thumbs"}))
-        handOver(CRITORA_KIT_PROGRAM, argv);
-    if (named({"publish"}))
-        handOver(CRITORA_PUBLISH_PROGRAM, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Only the command word decides, not an option's value that looks like one.
+    const std::string command = commandOf(args);
+    if (command == "kit" || command == "thumbs")
+        handOver(CRITORA_KIT_PROGRAM, argv);
+    if (command == "publish")
+        handOver(CRITORA_PUBLISH_PROGRAM, argv);
     return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr);
 }

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,7 +60,7 @@ constexpr const char *RenderHelp =
     "  --reviewer TEXT      reviewer markup of Quake and Quake 2 pages\n"
     "  --reviewer-ins TEXT  reviewer markup of inspection pages, in place of the\n"
     "                       one stored with each review\n"
-    "  --out DIR            write every page into DIR instead\n"
+    "  --out DIR            write every page into DIR instead (made if missing)\n"
     "  --dir DIR            read the session files from DIR\n"
     "  --settings FILE      read the defaults from this settings file\n"
     "  --help               show this help\n";
@@ -72,7 +73,7 @@ constexpr const char *IndexHelp =
     "\n"
     "Options:\n"
     "  --kind KIND   quake or quake2 (required)\n"
-    "  --out DIR     write DIR/review.htm instead\n"
+    "  --out DIR     write DIR/review.htm instead (made if missing)\n"
     "  --dir DIR     read the session files from DIR\n"
     "  --help        show this help\n";
 
@@ -112,6 +113,8 @@ constexpr const char *ThumbsHelp =
     "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
     "  --force       make every small picture again, replacing those there\n"
     "  --dir DIR     read the session files from DIR\n"
+    "  --settings FILE  read the thumbnail quality ([Checks] ThumbnailQuality, 85\n"
+    "                when not set) from this settings file\n"
     "  --help        show this help\n";
 
 struct UsageError
@@ -245,7 +248,6 @@ Options parse(const std::vector<std::string> &args)
         if (name == QLatin1String("h") || name == QLatin1String("help")) {
             o.help = true;
         } else if (name == QLatin1String("version")) {
-            allowed(o.command.empty());
             o.version = true;
         } else if (name == QLatin1String("dir")) {
             o.dir = text;
@@ -275,13 +277,13 @@ Options parse(const std::vector<std::string> &args)
             allowed(kit || thumbs);
             o.force = true;
         } else if (name == QLatin1String("settings")) {
-            allowed(render);
+            allowed(render || thumbs);
             o.settings = text;
         }
     }
-    if (o.command == "index" && !kindGiven && !o.help)
+    if (o.command == "index" && !kindGiven && !o.help && !o.version)
         throw UsageError{"index needs --kind quake or --kind quake2"};
-    if (o.command == "kit" && o.out.empty() && !o.help)
+    if (o.command == "kit" && o.out.empty() && !o.help && !o.version)
         throw UsageError{"kit needs --out DIR, the folder the pages are kept in"};
     o.dir = fromArgument(o.dir);
     o.out = fromArgument(o.out);
@@ -318,6 +320,8 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream 
             continue;
         try {
             const auto result = read(readSessionText(file, piece), kind);
+            if (const std::string notice = otherKindNotice(file, kind, result); !notice.empty())
+                err << "critora-pages: " << terminalText(notice) << "\n";
             if (result.damaged) {
                 err << "critora-pages: " << terminalText(file) << ", line " << result.problem.line
                     << ": " << result.problem.text << "\n";
@@ -336,12 +340,24 @@ bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream 
     return sound;
 }
 
-bool checkOutputFolder(const std::string &out, std::ostream &err)
+// The folder --out names, made when missing as `kit` makes its own, and
+// said so. False, having said why, when it cannot be.
+bool prepareOutputFolder(const std::string &folder, std::ostream &out, std::ostream &err)
 {
-    if (out.empty() || QFileInfo(fromAnsi(out)).isDir())
+    if (folder.empty() || QFileInfo(fromAnsi(folder)).isDir())
         return true;
-    err << "critora-pages: output folder does not exist: " << terminalText(out) << "\n";
-    return false;
+    if (pathExists(folder)) {
+        err << "critora-pages: output folder is not a folder: " << terminalText(folder) << "\n";
+        return false;
+    }
+    try {
+        makeFolders(folder);
+    } catch (const IoError &e) {
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+        return false;
+    }
+    out << "made folder " << terminalText(folder) << "\n";
+    return true;
 }
 
 // True when the page name `name`, put after a folder, would climb out of it.
@@ -362,15 +378,14 @@ std::string firstLine(const std::string &text)
 int render(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
 {
     protectSessionFolder(o.dir);
-    if (!checkOutputFolder(o.out, err))
+    if (!prepareOutputFolder(o.out, out, err))
         return 1;
-    Settings settings;
-    try {
-        settings = LoadSettings(o.settings.empty() ? settingsPath : o.settings);
-    } catch (const IoError &e) {
-        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-        return 1;
-    }
+    std::optional<IoError> refused;
+    const Settings settings =
+        LoadSettingsOrDefaults(o.settings.empty() ? settingsPath : o.settings, refused);
+    if (refused)
+        err << "critora-pages: " << refused->text() << ": " << terminalText(refused->path())
+            << "; the default settings are used\n";
     const PageStyle style = o.style.value_or(settings.pageStyle());
     const bool yourReview = o.yourReview.value_or(settings.yourReview());
     const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
@@ -454,7 +469,8 @@ bool isLocalRelative(const std::string &name)
            !name.starts_with("\\\\");
 }
 
-int thumbs(const Options &o, std::ostream &out, std::ostream &err, const ThumbsCommand &make)
+int thumbs(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err,
+           const ThumbsCommand &make)
 {
     std::set<PicturePair> pairs;
     TReview scratch;
@@ -473,12 +489,13 @@ int thumbs(const Options &o, std::ostream &out, std::ostream &err, const ThumbsC
     });
     if (!sound)
         return 1;
-    return make({pairs.begin(), pairs.end()}, o.force, out, err);
+    const int quality = LoadThumbnailQuality(o.settings.empty() ? settingsPath : o.settings);
+    return make({pairs.begin(), pairs.end()}, o.force, quality, out, err);
 }
 
 int index(const Options &o, std::ostream &out, std::ostream &err)
 {
-    if (!checkOutputFolder(o.out, err))
+    if (!prepareOutputFolder(o.out, out, err))
         return 1;
     // Without the session file the index would list nothing and replace a
     // good one.
@@ -541,6 +558,11 @@ int check(const Options &o, std::ostream &out)
         } else {
             out << result.records << (result.records == 1 ? " record" : " records") << "\n";
         }
+        // Read whole, but not as the program writes it: worth a look.
+        if (const std::string notice = otherKindNotice(file, kind, result); !notice.empty()) {
+            out << "  " << terminalText(notice) << "\n";
+            damaged = true;
+        }
     }
     return damaged ? 1 : 0;
 }
@@ -549,7 +571,24 @@ int check(const Options &o, std::ostream &out)
 
 std::string toolSettingsPath()
 {
+    if (const char *handedOver = std::getenv(HandedOverSettingsVariable); handedOver && *handedOver)
+        return handedOver;
     return settingsFilePath(toAnsi(QCoreApplication::applicationDirPath() + "/critora"));
+}
+
+std::string commandOf(const std::vector<std::string> &args)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (arg == "--")
+            return i + 1 < args.size() ? args[i + 1] : std::string();
+        if (arg.size() < 2 || arg[0] != '-')
+            return arg;
+        const ToolOption *known = arg.starts_with("--") ? findToolOption(arg.substr(2)) : nullptr;
+        if (known && known->takesValue && arg.find('=') == std::string::npos)
+            ++i;
+    }
+    return {};
 }
 
 std::string terminalText(const std::string &text)
@@ -605,7 +644,7 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
             err << "critora-pages: this program makes no pictures\n";
             return 1;
         }
-        return thumbs(o, out, err, makeThumbs);
+        return thumbs(o, settingsPath, out, err, makeThumbs);
     }
     return check(o, out);
 }

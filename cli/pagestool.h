@@ -34,8 +34,9 @@ struct PicturePair
 // Makes the small pictures of `pairs` that are missing (all with `force`)
 // and reports each; returns the exit status. Drawing needs Qt Gui, so only
 // the program that offers `thumbs` passes one.
+// `quality` is the JPEG quality of the settings' "[Checks] ThumbnailQuality".
 using ThumbsCommand = std::function<int(const std::vector<PicturePair> &pairs, bool force,
-                                        std::ostream &out, std::ostream &err)>;
+                                        int quality, std::ostream &out, std::ostream &err)>;
 
 // `publish` with the arguments after it; returns the exit status. Publishing
 // loads libcurl and OpenSSL, which the other commands do without, so only a
@@ -44,8 +45,15 @@ using PublishCommand =
     std::function<int(const std::vector<std::string> &args, std::ostream &out, std::ostream &err)>;
 
 // The program's settings file: the critora executable's own, which sits in
-// the same folder as the tool. Needs the tool's QCoreApplication.
+// the same folder as the tool; in a helper program the tool handed over to,
+// the file the tool named in HandedOverSettingsVariable. Needs the tool's
+// QCoreApplication.
 std::string toolSettingsPath();
+inline constexpr const char *HandedOverSettingsVariable = "CRITORA_PAGES_SETTINGS";
+
+// The command word of the tool's arguments: the first that is neither an
+// option nor an option's value; empty when there is none.
+std::string commandOf(const std::vector<std::string> &args);
 
 // An 8-bit text (a path, say) as the terminal shows it.
 std::string terminalText(const std::string &text);

@@ -3,6 +3,7 @@
 #include "io/ioerror.h"
 #include "publish/publisher.h"
 #include "settings/publishtargets.h"
+#include "settings/settings.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -184,12 +185,20 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
             return 0;
         }
         if (!a.target.empty()) {
-            const auto targets = LoadPublishTargets(a.settings.empty() ? settingsPath : a.settings);
+            const std::string file = a.settings.empty() ? settingsPath : a.settings;
+            const auto targets = LoadPublishTargets(file);
             const auto it = std::find_if(targets.begin(), targets.end(),
                                          [&](const NamedTarget &t) { return t.name == a.target; });
-            if (it == targets.end())
-                throw UsageError{"no target '" + a.target +
-                                 "' in the settings' section \"Publish\""};
+            if (it == targets.end()) {
+                // A file that was not read holds no target we could see.
+                std::optional<IoError> refused;
+                LoadSettingsOrDefaults(file, refused);
+                throw UsageError{
+                    "no target '" + a.target + "' in the settings' section " + "\"Publish\"" +
+                    (refused
+                         ? " (" + refused->text() + ": " + refused->path() + ", so it was not read)"
+                         : std::string())};
+            }
             if (a.to.empty())
                 a.to = it->url;
             if (a.site.empty())

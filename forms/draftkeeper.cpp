@@ -51,6 +51,12 @@ DraftKeeper::DraftKeeper(QString folder, Host host, StatusLine &status, QPushBut
 
 DraftKeeper::~DraftKeeper() = default;
 
+void DraftKeeper::setIntervals(int pauseMs, int longestMs)
+{
+    m_pauseTimer->setInterval(pauseMs);
+    m_longestTimer->setInterval(longestMs);
+}
+
 void DraftKeeper::write()
 {
     m_pauseTimer->stop();

@@ -38,6 +38,10 @@ public:
     ~DraftKeeper() override;
 
     DraftFile &file() { return *m_file; }
+    // How long typing must pause before the drafts are written, and how long
+    // after the first unsaved change they are written at the latest, however
+    // the typing goes on (2 and 30 seconds unless a test sets them).
+    void setIntervals(int pauseMs, int longestMs);
     // Brings back the work that a copy of the program which no longer runs
     // did not save.
     void restore();

@@ -82,9 +82,7 @@ FormChecks::FormChecks(const std::string &settingsPath, QObject *parent)
     m_pictureFolder = LoadSectionText(settingsPath, ChecksSection, "PictureFolder").value_or("");
     while (!m_pictureFolder.empty() && m_pictureFolder.back() == '/')
         m_pictureFolder.pop_back();
-    const auto quality = LoadSectionText(settingsPath, ChecksSection, "ThumbnailQuality");
-    const int q = quality ? QString::fromStdString(*quality).toInt(&ok) : 0;
-    m_thumbnailQuality = ok && q >= 1 && q <= 100 ? q : 85;
+    m_thumbnailQuality = LoadThumbnailQuality(settingsPath);
 }
 
 FormChecks::~FormChecks() = default;

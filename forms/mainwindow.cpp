@@ -19,6 +19,7 @@
 #include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "save/storereview.h"
+#include "store/ownfiles.h"
 #include "store/review.h"
 #include "store/sessionfiles.h"
 #include "ui_mainwindow.h"
@@ -84,6 +85,8 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
         m_settingsPath, *m_status, [this](const QString &text) { showStatus(text); }, ui->bnKit,
         ui->bnPublishOffer, this);
     connect(ui->bnPublish, &QPushButton::clicked, m_siteOffers, &SiteOffers::openPublishDialog);
+    m_statePath = stateFilePath(toAnsi(draftsFolder));
+    protectFile(m_statePath);
     m_drafts = new DraftKeeper(std::move(draftsFolder),
                                {[this](int kind) { return form(kind); },
                                 [this]() -> const std::map<int, ReviewForm *> & { return m_forms; },
@@ -156,18 +159,21 @@ MainWindow::~MainWindow()
 
 void MainWindow::FormCreate()
 {
-    try {
-        m_settings = LoadSettings(m_settingsPath);
-    } catch (const IoError &error) {
-        // The program still runs, on the defaults; the file stays as it is.
-        showWarning(this, fromAnsi(error.what()));
+    std::optional<IoError> refused;
+    m_settings = LoadSettingsOrDefaults(m_settingsPath, refused);
+    if (refused) {
+        // The program runs on the defaults; the file stays as it is, and
+        // the close leaves it alone too, so this is said only once.
+        m_settingsRefused = true;
+        showWarning(this, fromAnsi(refused->what()) +
+                              QStringLiteral("\nThe program runs on the default settings."));
     }
     ui->RBHTML->setChecked(m_settings.pageStyle() == PageStyle::Html);
     ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
     ui->CBYour->setChecked(m_settings.yourReview());
-    m_previewPlace = LoadWindowPlace(m_settingsPath, PreviewSection);
+    m_previewPlace = windowPlace(PreviewSection).value_or(WindowPlace());
     // Where the window was, within the screen it opens on now.
-    if (const WindowPlace main = LoadWindowPlace(m_settingsPath, MainSection); main.width > 0) {
+    if (const WindowPlace main = windowPlace(MainSection).value_or(WindowPlace()); main.width > 0) {
         const QRect free = screen()->availableGeometry();
         setGeometry(fitInto(QRect(main.x, main.y, std::max(main.width, m_designSize.width()),
                                   std::max(main.height, m_designSize.height())),
@@ -361,18 +367,27 @@ bool MainWindow::FormClose()
         shown->giveSettings();
     m_settings.SaveReviewType = static_cast<int>(pageStyle());
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
+    WindowPlace place = m_previewPlace;
+    place.open = false;
+    if (m_preview) {
+        const QRect shown = m_preview->geometry();
+        place = {m_preview->isVisible(), shown.x(), shown.y(), shown.width(), shown.height()};
+    }
+    const QRect normal = normalGeometry();
     try {
-        WindowPlace place = m_previewPlace;
-        place.open = false;
-        if (m_preview) {
-            const QRect shown = m_preview->geometry();
-            place = {m_preview->isVisible(), shown.x(), shown.y(), shown.width(), shown.height()};
-        }
-        const QRect normal = normalGeometry();
-        SaveSettings(m_settingsPath, m_settings,
-                     {{PreviewSection, place},
-                      {MainSection,
-                       {isMaximized(), normal.x(), normal.y(), normal.width(), normal.height()}}});
+        SaveWindowPlaces(m_statePath, {{PreviewSection, place},
+                                       {MainSection,
+                                        {isMaximized(), normal.x(), normal.y(), normal.width(),
+                                         normal.height()}}});
+    } catch (const IoError &error) {
+        // A window's place is not worth a word at every close, nor a close
+        // kept from happening.
+        qWarning("%s", error.what());
+    }
+    if (m_settingsRefused)
+        return true;
+    try {
+        SaveSettings(m_settingsPath, m_settings);
         return true;
     } catch (const std::exception &error) {
         // The settings must not keep the program from closing.
@@ -380,6 +395,15 @@ bool MainWindow::FormClose()
                            QStringLiteral("Close without saving the settings"),
                            QStringLiteral("Stay open"));
     }
+}
+
+std::optional<WindowPlace> MainWindow::windowPlace(const char *section) const
+{
+    if (auto kept = LoadWindowPlace(m_statePath, section))
+        return kept;
+    // Where earlier versions kept it, read until the first close keeps it in
+    // the state file.
+    return LoadWindowPlace(m_settingsPath, section);
 }
 
 QWidget *MainWindow::activeForm() const

@@ -85,6 +85,7 @@ public:
     // Writes the drafts of every form with unsaved work now (in the background).
     void writeDrafts();
     DraftFile &drafts();
+    DraftKeeper &draftKeeper() { return *m_drafts; }
     PreviewWindow &preview();
     // True while a change waits to reach the preview.
     bool previewPending() const;
@@ -122,6 +123,8 @@ private:
     ReviewStore &m_store;
     std::string m_settingsPath;
     Settings m_settings;
+    bool m_settingsRefused = false; // the file was not read, so it is not written
+    std::string m_statePath;        // window places, apart from the settings
     SessionReviewsDialog *m_oldRvw = nullptr;
     ProgressWindow *m_progress = nullptr;
     AboutBox *m_aboutBox = nullptr;
@@ -132,7 +135,7 @@ private:
     std::map<int, ReviewForm *> m_forms;
     DraftKeeper *m_drafts;
     PreviewWindow *m_preview = nullptr; // made when first needed
-    WindowPlace m_previewPlace;         // as the settings file had it
+    WindowPlace m_previewPlace;         // as the state file had it
     FormChecks *m_checks;
     QTimer *m_checkTimer; // after typing pauses
     std::unique_ptr<StatusLine> m_status;
@@ -140,11 +143,13 @@ private:
     QSize m_designSize;
 
 public:
-    // True when the settings gave the window its place and size.
+    // True when the window took its kept place and size.
     bool placeRemembered() const { return m_placeRemembered; }
+    // The window place kept for `section`; nothing if none was.
+    std::optional<WindowPlace> windowPlace(const char *section) const;
 
 private:
     QPoint m_logoAt;
-    bool m_placeRemembered = false;                              // the settings placed the window
+    bool m_placeRemembered = false;                              // its kept place was taken
     std::vector<std::pair<QWidget *, QPoint>> m_footOfSidePanel; // where each stands at design size
 };

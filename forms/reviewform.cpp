@@ -15,6 +15,7 @@
 #include "store/sessionfiles.h"
 
 #include <cerrno>
+#include <limits>
 
 #include <QComboBox>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextDocument>
 #include <QTime>
 
 using namespace ReviewFormBindings;
@@ -37,9 +39,28 @@ constexpr int PanelHeight = 68;
 
 } // namespace
 
+QString memoText(const QPlainTextEdit *memo)
+{
+    // toPlainText() would turn a no-break space into a plain one.
+    QString text = memo->document()->toRawText();
+    for (QChar &c : text) {
+        switch (c.unicode()) {
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+        case 0xfdd0: // the start and end marks of a frame
+        case 0xfdd1:
+            c = u'\n';
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
 std::vector<std::string> memoLines(const QPlainTextEdit *memo)
 {
-    const QString text = memo->toPlainText();
+    const QString text = memoText(memo);
     if (text.isEmpty())
         return {};
     QStringList lines = text.split(u'\n');
@@ -160,6 +181,12 @@ void ReviewForm::enableNewReview()
 void ReviewForm::connectHandlers(const ReviewControls &controls)
 {
     m_controls = controls;
+    // Texts are of any length; a box must not cut a reloaded one at its
+    // default 32,767 characters.
+    for (const auto &b : Boxes) {
+        if (QLineEdit *edit = m_controls.*b.control)
+            edit->setMaxLength(std::numeric_limits<int>::max());
+    }
     // The form is at its Designer size now; its controls grow from there.
     const QSize design = size();
     new ControlStretcher(this, [design] { return design; },
@@ -257,9 +284,9 @@ void ReviewForm::watchForChanges()
         QPlainTextEdit *edit = m_controls.*m.control;
         if (!edit)
             continue;
-        m_memoTexts[edit] = edit->toPlainText();
+        m_memoTexts[edit] = memoText(edit);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, typed] {
-            QString now = edit->toPlainText();
+            QString now = memoText(edit);
             QString &seen = m_memoTexts[edit];
             if (now == seen)
                 return;
@@ -295,7 +322,7 @@ QString ReviewForm::reviewText() const
     QStringList texts;
     for (const auto &m : Memos) {
         if (const QPlainTextEdit *edit = m_controls.*m.control)
-            texts.append(edit->toPlainText());
+            texts.append(memoText(edit));
     }
     return texts.join(u'\n');
 }

@@ -182,6 +182,9 @@ private:
     bool m_filling = false;
 };
 
+// A memo's text as typed, lines joined by '\n', every other character kept
+// (a no-break space too).
+QString memoText(const QPlainTextEdit *memo);
 // A memo's lines are its paragraphs; a final line break adds no empty line.
 std::vector<std::string> memoLines(const QPlainTextEdit *memo);
 void setMemoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines);

@@ -47,7 +47,7 @@ QJsonObject ReviewForm::draft() const
     }
     for (const auto &m : Memos) {
         if (const QPlainTextEdit *edit = m_controls.*m.control)
-            memos[edit->objectName()] = edit->toPlainText();
+            memos[edit->objectName()] = memoText(edit);
     }
     for (const auto &c : Combos) {
         if (const QComboBox *combo = m_controls.*c.control)

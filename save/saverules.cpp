@@ -46,6 +46,30 @@ std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
                                     " Input box is greater than 31 characters\r\nPlease shorten "
                                     "caption"});
     }
+    // Byte 26 ends a session file wherever it stands, so what follows it in
+    // the file would be lost at the next start.
+    constexpr char EndOfFileMark = '\x1a';
+    const auto endsTheFile = [](const std::string &label) {
+        return "\"" + label +
+               "\" holds a Ctrl+Z character (byte 26), which the session file cannot keep: it "
+               "would end the file there.\nPlease remove it, then save again.";
+    };
+    for (const TextField &box : textFields()) {
+        if (fieldOfKind(box.kinds, kind) && (v.*box.form).find(EndOfFileMark) != std::string::npos)
+            refusals.push_back({box.control, 0, "The box " + endsTheFile(box.label)});
+    }
+    for (const MemoField &memo : memoFields()) {
+        if (!fieldOfKind(memo.kinds, kind))
+            continue;
+        const auto &lines = v.*memo.form;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].find(EndOfFileMark) != std::string::npos) {
+                refusals.push_back(
+                    {memo.control, static_cast<int>(i) + 1, "The memo " + endsTheFile(memo.label)});
+                break;
+            }
+        }
+    }
     for (const MemoField &memo : memoFields()) {
         const auto &lines = v.*memo.form;
         if (!fieldOfKind(memo.kinds, kind) || lines.size() <= size_t(MaxMemoLines))

@@ -217,7 +217,10 @@ void updateSettingsFile(const std::string &path,
                         const std::function<std::string(std::string_view)> &update)
 {
     try {
-        replaceFile(path, update(settingsBytes(path, false)));
+        const std::string before = settingsBytes(path, false);
+        const std::string after = update(before);
+        if (after != before)
+            replaceFile(path, after);
     } catch (const IoError &e) {
         throw IoError(0, "Unable to write to " + path, "", e.reason());
     }
@@ -256,6 +259,17 @@ Settings LoadSettings(const std::string &path)
     return settingsFromText(settingsBytes(path));
 }
 
+Settings LoadSettingsOrDefaults(const std::string &path, std::optional<IoError> &refused)
+{
+    refused.reset();
+    try {
+        return LoadSettings(path);
+    } catch (const IoError &e) {
+        refused = e;
+        return defaultSettings();
+    }
+}
+
 void SaveSettings(const std::string &path, const Settings &s)
 {
     updateSettingsFile(path, [&](std::string_view bytes) { return settingsText(bytes, s); });
@@ -275,11 +289,16 @@ std::string withWindowPlace(std::string_view bytes, const char *section, const W
 
 } // namespace
 
-void SaveSettings(const std::string &path, const Settings &s,
-                  const std::vector<std::pair<const char *, WindowPlace>> &places)
+void SaveWindowPlaces(const std::string &path,
+                      const std::vector<std::pair<const char *, WindowPlace>> &places)
 {
+    try {
+        makeFolders(folderOfPath(path));
+    } catch (const IoError &e) {
+        throw IoError(0, "Unable to write to " + path, "", e.reason());
+    }
     updateSettingsFile(path, [&](std::string_view bytes) {
-        std::string text = settingsText(bytes, s);
+        std::string text(bytes);
         for (const auto &[section, place] : places) {
             // A window never placed has nothing to remember.
             if (place == WindowPlace() && !iniOf(text)->GetSection(section))
@@ -290,9 +309,11 @@ void SaveSettings(const std::string &path, const Settings &s,
     });
 }
 
-WindowPlace LoadWindowPlace(const std::string &path, const char *section)
+std::optional<WindowPlace> LoadWindowPlace(const std::string &path, const char *section)
 {
     const auto ini = iniOf(bytesIfReadable(path));
+    if (!ini->GetSection(section))
+        return std::nullopt;
     auto integer = [&](const char *key, int fallback) {
         int value = fallback;
         const char *text = ini->GetValue(section, key, nullptr);
@@ -307,10 +328,12 @@ WindowPlace LoadWindowPlace(const std::string &path, const char *section)
     return place;
 }
 
-void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place)
+std::string stateFilePath(const std::string &dataFolder)
 {
-    updateSettingsFile(
-        path, [&](std::string_view bytes) { return withWindowPlace(bytes, section, place); });
+    if (dataFolder.empty())
+        return "window-state.ini";
+    return dataFolder.back() == '/' ? dataFolder + "window-state.ini"
+                                    : dataFolder + "/window-state.ini";
 }
 
 std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
@@ -345,4 +368,11 @@ void SaveSectionText(const std::string &path, const char *section, const char *k
     updateSettingsFile(path, [&](std::string_view bytes) {
         return updateIniSection(bytes, section, {{key, value}});
     });
+}
+
+int LoadThumbnailQuality(const std::string &path)
+{
+    int quality = 0;
+    const auto text = LoadSectionText(path, "Checks", "ThumbnailQuality");
+    return text && parseInteger(*text, quality) && quality >= 1 && quality <= 100 ? quality : 85;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/ioerror.h"
 #include "store/reviewkind.h"
 
 #include <optional>
@@ -55,6 +56,10 @@ std::string settingsFilePath(const std::string &executablePath);
 // it is not a regular file (a FIFO, a device, a folder) or is over 1 MB:
 // such a file is not read, and the writes refuse it too.
 Settings LoadSettings(const std::string &path);
+// LoadSettings for a program that runs on whatever the file holds: all
+// defaults when the file is refused, with `refused` set to the reason to be
+// said once.
+Settings LoadSettingsOrDefaults(const std::string &path, std::optional<IoError> &refused);
 // The settings a settings file's bytes hold, read as LoadSettings reads them.
 Settings settingsFromText(std::string bytes);
 
@@ -63,12 +68,15 @@ Settings settingsFromText(std::string bytes);
 std::string settingsText(std::string_view bytes, const Settings &settings);
 
 // Writes the ten keys of section "Setup"; every other byte of the file stays
-// as it was. The file is replaced whole, through a temporary file. Throws
-// IoError "Unable to write to <path>", leaving the file as it was.
+// as it was. The file is replaced whole, through a temporary file, and only
+// when its bytes change, so a file kept under version control changes only
+// with a setting. Throws IoError "Unable to write to <path>", leaving the
+// file as it was.
 void SaveSettings(const std::string &path, const Settings &settings);
 
-// Where a window of the program stood and whether it was open, kept in a
-// section of its own ("Preview" ...) beside "Setup".
+// Where a window of the program stood and whether it was open. The program
+// keeps these in a state file of its own (stateFilePath), never in the
+// settings file a user edits, each window in a section ("Preview" ...).
 struct WindowPlace
 {
     bool open = false;
@@ -76,15 +84,24 @@ struct WindowPlace
 
     bool operator==(const WindowPlace &) const = default;
 };
-WindowPlace LoadWindowPlace(const std::string &path, const char *section);
-// "Setup" and the places of the windows, each in its section, in one replace
-// of the file, so a failure leaves all as they were. A window never placed
-// (the default place) adds no section of its own.
-void SaveSettings(const std::string &path, const Settings &settings,
-                  const std::vector<std::pair<const char *, WindowPlace>> &places);
-// Writes the place into `section`, every other byte of the file as it was.
-// Throws IoError "Unable to write to <path>".
-void SaveWindowPlace(const std::string &path, const char *section, const WindowPlace &place);
+// The place kept in `section` of the file at `path`; nothing when the file
+// has no such section or cannot be read: a window's place is never worth a
+// failure.
+std::optional<WindowPlace> LoadWindowPlace(const std::string &path, const char *section);
+// The places of the windows, each in its section, in one replace of the file
+// (made with its folder when missing), so a failure leaves all as they were.
+// A window never placed (the default place) adds no section of its own. A
+// file that would not change is not written. Throws IoError "Unable to write
+// to <path>".
+void SaveWindowPlaces(const std::string &path,
+                      const std::vector<std::pair<const char *, WindowPlace>> &places);
+// The program's own state beside the drafts in `dataFolder`: the places of
+// its windows.
+std::string stateFilePath(const std::string &dataFolder);
+
+// The JPEG quality small pictures are made with: "[Checks] ThumbnailQuality"
+// when it is a whole number from 1 to 100, else 85.
+int LoadThumbnailQuality(const std::string &path);
 
 // A text value of a section of our own beside "Setup"; nothing when missing.
 std::optional<std::string> LoadSectionText(const std::string &path, const char *section,

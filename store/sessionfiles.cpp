@@ -114,20 +114,42 @@ void writeRecords(LineWriter &out, const TReviewCollection &reviews, int kind)
     }
 }
 
+// True for the record an empty line at the file's end reads: kind 0 and no
+// text at all. It stands for no review, and the next save leaves it out.
+bool isEmptyLine(const TReview &record)
+{
+    struct Blank
+    {
+        bool blank = true;
+        void text(const std::string &value) { blank = blank && value.empty(); }
+        void integer(int) {}
+        void memo(int, const MemoLines &lines)
+        {
+            for (size_t i = 0; blank && i < lines.size(); ++i)
+                blank = lines[i].empty();
+        }
+    } check;
+    visitRecord(record, KindNone, check);
+    // The inspection layout holds the fields the other two lack.
+    visitRecord(record, KindInspection, check);
+    return record.ReviewKind == KindNone && check.blank;
+}
+
 struct ReadFault
 {
     SessionReadProblem problem;
 };
 
-// The offset of the first CR, LF or byte 26 in `n` bytes at `p`; npos when
-// there is none. One pass, sixteen bytes a step: the three memchr calls it
-// replaces each walked the whole line.
-size_t firstLineEnd(const char *p, size_t n)
+// The offset of the first CR, byte 26 or (where `lfEnds`) LF in `n` bytes at
+// `p`; npos when there is none. One pass, sixteen bytes a step: the three
+// memchr calls it replaces each walked the whole line.
+size_t firstLineEnd(const char *p, size_t n, bool lfEnds)
 {
     size_t i = 0;
+    const char lfOrCr = lfEnds ? '\n' : '\r';
 #ifdef __SSE2__
     const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i lf = _mm_set1_epi8(lfOrCr);
     const __m128i eof = _mm_set1_epi8('\x1a');
     for (; i + 16 <= n; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
@@ -138,15 +160,17 @@ size_t firstLineEnd(const char *p, size_t n)
     }
 #endif
     for (; i < n; ++i) {
-        if (p[i] == '\r' || p[i] == '\n' || p[i] == '\x1a')
+        if (p[i] == '\r' || p[i] == lfOrCr || p[i] == '\x1a')
             return i;
     }
     return std::string_view::npos;
 }
 
 // Reads fields the way the session files have always been read: a line ends
-// at CR, LF or CR LF; byte 26 ends the file; at the end of the file a text
-// reads empty and an integer 0.
+// at CR or CR LF, and an LF alone is a character of its line; byte 26 ends
+// the file; at the end of the file a text reads empty and an integer 0. A
+// file whose first line ends in an LF alone was edited elsewhere: there
+// every LF ends a line too (settleLineEnds).
 class RecordReader
 {
 public:
@@ -169,6 +193,20 @@ public:
         return m_pos >= m_end;
     }
     int line() const { return m_line; }
+
+    // Decides from the file's first line end whether an LF alone ends a
+    // line: a file the program wrote holds texts with LF in them only as
+    // text, while one whose lines end in LF alone has no other line end.
+    void settleLineEnds()
+    {
+        for (size_t i = 0; has(i); ++i) {
+            const char c = m_data[i];
+            if (c == '\r')
+                m_lfEnds = false;
+            if (c == '\r' || c == '\n' || c == EndOfFile)
+                return;
+        }
+    }
 
     // True when byte 26 ended the text and something other than line ends
     // (or more of byte 26) follows it: the mark was not put there to end the
@@ -213,7 +251,7 @@ public:
     {
         while (!atEnd()) {
             const char c = m_data[m_pos];
-            if (c == ' ' || c == '\t')
+            if (c == ' ' || c == '\t' || (c == '\n' && !m_lfEnds))
                 ++m_pos;
             else if (c == '\r' || c == '\n')
                 endLine();
@@ -338,7 +376,7 @@ private:
             while (m_end < want && grow()) {
             }
             const size_t limit = std::min(want, m_end);
-            end = m_lineEnd.find(m_data, start, limit);
+            end = m_lineEnd.find(m_data, start, limit, m_lfEnds);
             // Short of the window only where the text ends.
             if (end != std::string_view::npos || limit < want)
                 break;
@@ -360,14 +398,14 @@ private:
     {
     public:
         // The first line end in [from, limit), or npos. `from` never goes back.
-        size_t find(std::string_view data, size_t from, size_t limit)
+        size_t find(std::string_view data, size_t from, size_t limit, bool lfEnds)
         {
             if (m_found != std::string_view::npos && m_found >= from)
                 return m_found < limit ? m_found : std::string_view::npos;
             const size_t begin = std::max(from, m_clearTo);
             if (begin >= limit)
                 return std::string_view::npos;
-            const size_t hit = firstLineEnd(data.data() + begin, limit - begin);
+            const size_t hit = firstLineEnd(data.data() + begin, limit - begin, lfEnds);
             if (hit != std::string_view::npos) {
                 m_found = begin + hit;
                 return m_found;
@@ -399,6 +437,7 @@ private:
     bool m_ended = false; // m_end is where byte 26 stands
     size_t m_pos = 0;
     int m_line = 1;
+    bool m_lfEnds = true; // see settleLineEnds
     std::shared_ptr<const void> m_owner;
     std::vector<std::string_view> m_memo; // the memo being read, reused
     LineEndFinder m_lineEnd;
@@ -476,6 +515,7 @@ SessionReadResult readRecords(const SessionText &text, int kind, RecordAt record
 {
     SessionReadResult result;
     RecordReader reader(text);
+    reader.settleLineEnds();
     try {
         while (!reader.atEnd()) {
             if (keepsNoLines)
@@ -484,7 +524,14 @@ SessionReadResult readRecords(const SessionText &text, int kind, RecordAt record
                 throw ReadFault{{0,
                                  "More than 151 reviews: the session keeps at most 151 of a kind",
                                  reader.line()}};
-            visitRecord(recordAt(result.records), kind, reader);
+            const int firstLine = reader.line();
+            TReview &record = recordAt(result.records);
+            visitRecord(record, kind, reader);
+            if (record.ReviewKind != kind && !isEmptyLine(record)) {
+                if (result.otherKind++ == 0)
+                    result.otherKindLine = firstLine;
+                record.ReviewKind = kind;
+            }
             read(result.records);
             ++result.records;
         }
@@ -498,6 +545,20 @@ SessionReadResult readRecords(const SessionText &text, int kind, RecordAt record
 }
 
 } // namespace
+
+std::string otherKindNotice(const std::string &file, int kind, const SessionReadResult &result)
+{
+    if (result.otherKind == 0)
+        return {};
+    const std::string title = kindInfo(kind).title;
+    const bool one = result.otherKind == 1;
+    const std::string what = one ? (title.front() == 'i' ? "an " : "a ") + title : title + "s";
+    return file + ", line " + std::to_string(result.otherKindLine) + ": " +
+           (one ? "a review was" : std::to_string(result.otherKind) + " reviews were") +
+           " marked as another kind than the file's. " + (one ? "It was" : "They were") +
+           " read as " + what + ", and the next save of this kind writes " + (one ? "it" : "them") +
+           " so.";
+}
 
 SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, int kind)
 {
@@ -557,9 +618,14 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
         const SessionReadResult result = readSessionRecords(text, reviews, kind);
         st.CurrentIndex = result.records;
         st.CurrentIndexSet = true;
-        if (!result.damaged)
+        if (!result.damaged && result.otherKind == 0)
             return std::nullopt;
-        SessionFileTrouble trouble{file, troubleMessage(file, result), {}};
+        std::string message = otherKindNotice(file, kind, result);
+        if (result.damaged)
+            message = troubleMessage(file, result) + (message.empty() ? "" : "\n" + message);
+        // The next save writes what was read, which differs from the file
+        // either way: its untouched bytes are kept.
+        SessionFileTrouble trouble{file, message, {}};
         try {
             trouble.copyPath = keepDamagedCopy(file, *text.file);
             trouble.message += "\nAn untouched copy of the file was kept as " + trouble.copyPath +

@@ -44,7 +44,16 @@ struct SessionReadResult
     int records = 0; // complete records read into slots 0, 1, ...
     bool damaged = false;
     SessionReadProblem problem;
+    // Records whose own kind line named another kind than the file's: each
+    // was read in the file's layout and is taken as a review of the file's
+    // kind, since the writer keeps only those and would drop it unseen.
+    // `otherKindLine` is the first such record's first line (from 1).
+    int otherKind = 0;
+    int otherKindLine = 0;
 };
+
+// What the user is told of `result.otherKind` for `file`; empty when none.
+std::string otherKindNotice(const std::string &file, int kind, const SessionReadResult &result);
 
 // The text a session is read from: bytes the caller keeps, whose memo lines
 // are copied, or a file read as far as the reading goes, whose memo lines

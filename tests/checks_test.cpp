@@ -136,6 +136,10 @@ TEST(PictureAudit, findsWhatTheSiteWouldNotShow)
     writeBytes(dir.file("notes.gif"), "just some text, no picture");
     writeBytes(dir.file("real-png.jpg"), imageBytes("PNG", 20, 20));
     writeBytes(dir.file("big.png"), imageBytes("PNG", 900, 700));
+    // Twice the 200 x 150 the page shows, and one pixel past it each way.
+    writeBytes(dir.file("twice.png"), imageBytes("PNG", 400, 300));
+    writeBytes(dir.file("wider.png"), imageBytes("PNG", 401, 300));
+    writeBytes(dir.file("taller.png"), imageBytes("PNG", 400, 301));
     const struct
     {
         std::string small, large;
@@ -151,6 +155,9 @@ TEST(PictureAudit, findsWhatTheSiteWouldNotShow)
         {"notes.gif", "", "is not a picture"},
         {"real-png.jpg", "", "is a PNG picture under a .jpg name"},
         {"big.png", "", "is 900 x 700 pixels"},
+        {"twice.png", "", ""},
+        {"wider.png", "", "is 401 x 300 pixels"},
+        {"taller.png", "", "is 400 x 301 pixels"},
         {"shots/ok.jpg", "", "is 640 x 480 pixels"},
         {"shots", "", "is a folder"},
     };
@@ -187,6 +194,14 @@ TEST(PictureAudit, sizeLimitFolderAndInspectionBoxes)
     EXPECT_EQ(problems[1].field, "txtLarge4");
     EXPECT_TRUE(problems[1].text.contains(QLatin1String("KB, above the 0 KB")))
         << described(problems);
+
+    // The limit itself is allowed; a byte more is not.
+    const long long bytes = static_cast<long long>(readBytes(dir.file("large.png")).size());
+    v.txtSmall4.clear();
+    for (const long long limit : {bytes, bytes - 1}) {
+        const std::string found = described(auditPictures(KindInspection, v, limit));
+        EXPECT_EQ(found.find("KB, above") != std::string::npos, limit < bytes) << limit << found;
+    }
 
     v.txtDirTo = dir.path() + "nowhere/";
     const auto lost = auditPictures(KindInspection, v, DefaultPictureLimit);

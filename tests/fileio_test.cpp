@@ -192,19 +192,35 @@ TEST(SafeReplace, followsLinksKeepsModesAndTakesLongNames)
 
 TEST(SafeReplace, staleTemporaryFilesAreRemovedFreshOnesKept)
 {
-    TempFolder dir;
-    const std::string stale = dir.file(".critora-tmp-AAAAAA");
-    const std::string fresh = dir.file(".critora-tmp-BBBBBB");
-    const std::string other = dir.file("page.htm.tmp-CCCCCC");
-    for (const auto &f : {stale, fresh, other})
-        writeBytes(f, "left by a kill");
-    const timespec twoMinutesAgo[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
-    ::utimensat(AT_FDCWD, stale.c_str(), twoMinutesAgo, 0);
-    ::utimensat(AT_FDCWD, other.c_str(), twoMinutesAgo, 0);
-    replaceFile(dir.file("page.htm"), "x");
-    EXPECT_FALSE(pathExists(stale));
-    EXPECT_TRUE(pathExists(fresh)) << "a second running copy may be writing it";
-    EXPECT_TRUE(pathExists(other)) << "not ours";
+    // Over a minute old is stale; a minute to the second is not. The ages
+    // are set and read in the same second, tried again in a new folder
+    // (each is swept once a run) when the clock ticks between.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        TempFolder dir;
+        const std::string stale = dir.file(".critora-tmp-AAAAAA");
+        const std::string minute = dir.file(".critora-tmp-BBBBBB");
+        const std::string fresh = dir.file(".critora-tmp-CCCCCC");
+        const std::string other = dir.file("page.htm.tmp-DDDDDD");
+        for (const auto &f : {stale, minute, fresh, other})
+            writeBytes(f, "left by a kill");
+        const time_t now = ::time(nullptr);
+        const auto age = [&](const std::string &f, time_t seconds) {
+            const timespec at[2] = {{now - seconds, 0}, {now - seconds, 0}};
+            ::utimensat(AT_FDCWD, f.c_str(), at, 0);
+        };
+        age(stale, 61);
+        age(minute, 60);
+        age(other, 120);
+        replaceFile(dir.file("page.htm"), "x");
+        if (::time(nullptr) != now)
+            continue;
+        EXPECT_FALSE(pathExists(stale));
+        EXPECT_TRUE(pathExists(minute)) << "a minute old to the second";
+        EXPECT_TRUE(pathExists(fresh)) << "a second running copy may be writing it";
+        EXPECT_TRUE(pathExists(other)) << "not ours";
+        return;
+    }
+    FAIL() << "the clock ticked during every attempt";
 }
 
 } // namespace

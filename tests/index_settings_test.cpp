@@ -31,9 +31,10 @@ TEST(ReviewIndex, quakeScoresAndColours)
 {
     InTempFolder cwd;
     ReviewStore store;
-    const char *scores[] = {"5.0", "3.5", "4.0"};
-    for (size_t i = 0; i < 3; ++i) {
-        TReview &r = store.QuakeReviews[i == 2 ? 3 : i]; // slot 2 left empty
+    // Every colour, and a text of the same value that is not the exact one.
+    const char *scores[] = {"5.0", "3.5", "4.0", "4.5", "4.50"};
+    for (size_t i = 0; i < 5; ++i) {
+        TReview &r = store.QuakeReviews[i < 2 ? i : i + 1]; // slot 2 left empty
         r = quakeReview("elsewhere/");
         r.FileName = "m" + std::to_string(i);
         r.MapName = "Map" + std::to_string(i);
@@ -42,7 +43,7 @@ TEST(ReviewIndex, quakeScoresAndColours)
     }
     WriteReviewIndex(store, KindQuake);
     std::string entries;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 5; ++i) {
         if (i > 0)
             entries += "<br>\n";
         entries += "<b><font face=\"Verdana\"><font size=-1><font color=\"#FF6600\">\n"
@@ -56,6 +57,10 @@ TEST(ReviewIndex, quakeScoresAndColours)
         "<b><font face=\"Verdana\"><font color=\"#FFFFFF\"><font size=-1>3.5/5</font></font>"
         "</font></b>\n<br>\n"
         "<b><font face=\"Verdana\"><font color=\"#FFFF00\"><font size=-1>4.0/5</font></font>"
+        "</font></b>\n<br>\n"
+        "<b><font face=\"Verdana\"><font color=\"#FF6600\"><font size=-1>4.5/5</font></font>"
+        "</font></b>\n<br>\n"
+        "<b><font face=\"Verdana\"><font color=\"#FFFFFF\"><font size=-1>4.50/5</font></font>"
         "</font></b>\n";
     EXPECT_EQ(readBytes("review.htm"),
               crlf(IndexHead + "<title>Quake Review Index</title>\n" + IndexStyle + entries +

@@ -30,6 +30,17 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$prefix/bin/critora" --ver
 QT_QPA_PLATFORM=offscreen "$prefix/bin/critora-pages" kit --out "$prefix/site/reviews" --kind quake \
     >/dev/null 2>&1 || { echo "the installed tool wrote no kit"; exit 1; }
 [ -s "$prefix/site/reviews/q1.gif" ] || { echo "missing after kit: site/reviews/q1.gif"; exit 1; }
+# The helper programs read the settings beside the tool, not beside
+# themselves: a publishing target named there is found.
+mkdir "$prefix/remote"
+printf '[Publish]\nsite.Url=file://%s/remote\nsite.Folder=%s/site\n' "$prefix" "$prefix" \
+    > "$prefix/bin/critora.ini"
+"$prefix/bin/critora-pages" publish --target site --dry-run >/dev/null ||
+    { echo "the installed publish did not read the tool's settings"; exit 1; }
+# Only the command word hands over: a folder named like a command is a folder.
+mkdir "$prefix/publish"
+( cd "$prefix" && bin/critora-pages check --dir publish ) | grep -q '^publish/Quake.DAT: no file$' ||
+    { echo "an option's value was taken for the command"; exit 1; }
 mkdir "$prefix/reviews"
 printf '[Reviews]\nFolder=%s\n' "$prefix/reviews" > "$prefix/bin/critora.ini"
 status=0

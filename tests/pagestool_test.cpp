@@ -145,9 +145,20 @@ TEST(PagesTool, renderTakesItsDefaultsFromTheSettingsAndHonoursOut)
     EXPECT_FALSE(fileExists("out/q2a.htm"));
     EXPECT_FALSE(fileExists(folder + "q1a.htm"));
 
-    const ToolRun missing = run({"render", "--out", "nowhere"});
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "critora-pages: output folder does not exist: nowhere\n");
+    // A missing output folder is made, as `kit` makes its own, and said so.
+    for (const std::vector<std::string> args :
+         {std::vector<std::string>{"render", "--kind", "quake", "--out", "new/pages"},
+          std::vector<std::string>{"index", "--kind", "quake", "--out", "new/index"}}) {
+        const ToolRun made = run(args, "critora.ini");
+        EXPECT_EQ(made.status, 0) << made.err;
+        EXPECT_EQ(made.out.rfind("made folder " + args.back() + "\n", 0), 0u) << made.out;
+    }
+    EXPECT_EQ(readBytes("new/pages/q1a.htm"), expected.at(folder + "q1a.htm"));
+    EXPECT_TRUE(fileExists("new/index/review.htm"));
+    writeBytes("taken", "a file");
+    const ToolRun taken = run({"render", "--out", "taken"});
+    EXPECT_EQ(taken.status, 1);
+    EXPECT_EQ(taken.err, "critora-pages: output folder is not a folder: taken\n");
 }
 
 TEST(PagesTool, reviewerInsReplacesTheStoredReviewer)
@@ -263,16 +274,28 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     EXPECT_TRUE(fileExists("site/Inspection.DAT")) << "inside the output folder it is a page";
 }
 
-TEST(PagesTool, settingsThatNeverEndAreRefusedByName)
+// A settings file that is refused (a FIFO that would never end, a folder,
+// one over 1 MB) is named once, and the pages are written on the defaults
+// and the options given.
+TEST(PagesTool, aRefusedSettingsFileIsNamedAndTheDefaultsAreUsed)
 {
     InTempFolder cwd;
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("");
     SaveSessionFiles(store, KindQuake);
-    const ToolRun r = run({"render", "--settings", "/dev/zero"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("/dev/zero"), std::string::npos) << r.err;
-    EXPECT_FALSE(fileExists("castle.htm"));
+    ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0);
+    QDir().mkdir("folder.ini");
+    writeBytes("large.ini", "[Setup]\r\n" + std::string(2 << 20, ';'));
+    for (const std::string settings : {"fifo.ini", "folder.ini", "large.ini"}) {
+        QFile::remove("castle.htm");
+        const ToolRun r = run({"render", "--settings", settings, "--style", "css"});
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(lineCount(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(settings + "; the default settings are used"), std::string::npos)
+            << r.err;
+        EXPECT_NE(readBytes("castle.htm").find(defaultSettings().SaveReviewer), std::string::npos)
+            << settings;
+    }
 }
 
 TEST(PagesTool, checkReportsSoundAndDamagedFilesAndChangesNothing)
@@ -338,8 +361,82 @@ TEST(PagesTool, usageErrorsAndHelp)
     for (const char *command : {"render", "index", "check", "kit"})
         EXPECT_NE(run({"--help"}).out.find(std::string("\n  ") + command + " "), std::string::npos)
             << command;
+    // Help and version after any command answer as before it.
+    for (const char *command : {"render", "index", "check", "kit", "thumbs"}) {
+        EXPECT_EQ(run({command, "--version"}).out, "critora-pages " CRITORA_VERSION "\n")
+            << command;
+        EXPECT_EQ(run({command, "--help"}).status, 0) << command;
+    }
     EXPECT_EQ(run({"--version"}).out, "critora-pages " CRITORA_VERSION "\n");
     EXPECT_EQ(run({}).status, 2);
+}
+
+// The command is the first word that is no option nor an option's value, so
+// a folder named like a command is not taken for one.
+TEST(PagesTool, theCommandIsTheFirstWordOnly)
+{
+    const struct
+    {
+        std::vector<std::string> args;
+        std::string command;
+    } cases[] = {
+        {{"kit", "--out", "x"}, "kit"},
+        {{"render", "--out", "kit"}, "render"},
+        {{"--dir", "publish", "check"}, "check"},
+        {{"--dir=thumbs", "render"}, "render"},
+        {{"--force", "thumbs"}, "thumbs"},
+        {{"--", "publish"}, "publish"},
+        {{"--dir", "x"}, ""},
+        {{}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(commandOf(c.args), c.command) << c.args.size();
+}
+
+// `thumbs` makes its pictures at the settings' quality, as the window does.
+TEST(PagesTool, thumbsTakeTheQualityOfTheSettings)
+{
+    InTempFolder cwd;
+    const struct
+    {
+        const char *value;
+        int quality;
+    } cases[] = {{nullptr, 85}, {"60", 60}, {"100", 100}, {"0", 85}, {"101", 85}, {"high", 85}};
+    for (const auto &c : cases) {
+        writeBytes("critora.ini", "[Setup]\r\n");
+        if (c.value)
+            SaveSectionText("critora.ini", "Checks", "ThumbnailQuality", c.value);
+        int seen = 0;
+        std::ostringstream out, err;
+        const int status = runPagesTool({"thumbs"}, "critora.ini", out, err, {},
+                                        [&](const std::vector<PicturePair> &, bool, int quality,
+                                            std::ostream &, std::ostream &) {
+                                            seen = quality;
+                                            return 0;
+                                        });
+        EXPECT_EQ(status, 0) << err.str();
+        EXPECT_EQ(seen, c.quality) << (c.value ? c.value : "none");
+    }
+}
+
+// `check` names a record marked as another kind than its file's, which
+// `render` writes as a review of the file's kind.
+TEST(PagesTool, aRecordOfAnotherKindIsNamedAndRendered)
+{
+    InTempFolder cwd;
+    saveAsTheProgramDoes(cwd.folder().path(), PageStyle::Html, false, "x");
+    std::string bytes = readBytes("Quake.DAT");
+    bytes.replace(bytes.find("\r\n1\r\nq1b\r\n") + 2, 1, "2");
+    writeBytes("Quake.DAT", bytes);
+    QFile::remove("q1b.htm");
+    ToolRun r = run({"check"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Quake.DAT: 2 records\n  Quake.DAT, line "), std::string::npos) << r.out;
+    r = run({"render", "--kind", "quake"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fileExists("q1b.htm"));
+    EXPECT_NE(r.err.find("read as a Quake review"), std::string::npos) << r.err;
+    EXPECT_EQ(readBytes("Quake.DAT"), bytes);
 }
 
 } // namespace

@@ -17,11 +17,15 @@
 
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 
 #include <csignal>
+#include <functional>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -42,6 +46,22 @@ mode_t typeAt(const std::string &path)
 }
 
 // Makes a FIFO, a socket, a folder or a loop of links at `path`.
+// What a test can make of each kind of non-file: a device only where the
+// super-user may make one (not in every container).
+std::vector<std::string> nonFiles(std::initializer_list<const char *> kinds)
+{
+    static const bool devices = [] {
+        const TempFolder probe;
+        return ::mknod(probe.file("probe").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    }();
+    std::vector<std::string> made;
+    for (const char *kind : kinds) {
+        if (std::string_view(kind) != "device" || devices)
+            made.emplace_back(kind);
+    }
+    return made;
+}
+
 void makeNonFile(const std::string &what, const std::string &path)
 {
     if (what == "fifo")
@@ -50,6 +70,10 @@ void makeNonFile(const std::string &what, const std::string &path)
         ASSERT_TRUE(QDir().mkdir(QString::fromStdString(path)));
     else if (what == "loop")
         ASSERT_EQ(::symlink(path.c_str(), path.c_str()), 0);
+    // A device of the test's own, never one of the machine's: the null
+    // device's numbers (1, 3) under a name in the test's folder.
+    else if (what == "device")
+        ASSERT_EQ(::mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
     else if (what == "socket") {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
@@ -123,7 +147,7 @@ TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
 TEST(SafeReplace, replacesOnlyRegularFilesAndRefusesControlCharacters)
 {
     TempFolder dir;
-    for (const std::string what : {"fifo", "socket", "folder", "loop"}) {
+    for (const std::string &what : nonFiles({"fifo", "socket", "folder", "loop", "device"})) {
         const std::string path = dir.file(what);
         makeNonFile(what, path);
         const mode_t before = typeAt(path);
@@ -137,8 +161,6 @@ TEST(SafeReplace, replacesOnlyRegularFilesAndRefusesControlCharacters)
         }
         EXPECT_EQ(typeAt(path), before) << what;
     }
-    EXPECT_THROW(replaceFile("/dev/null", "page"), IoError);
-    EXPECT_EQ(typeAt("/dev/null"), S_IFCHR);
 
     writeBytes(dir.file("Quake.DAT"), "session");
     for (const char control : {'\0', '\n', '\x1b'}) {
@@ -183,11 +205,14 @@ TEST(SessionFiles, aSessionFileThatIsNoFileIsReportedAtStartAndNeverReplaced)
 TEST(Settings, aSettingsFileThatIsNoFileOrNoSettingsFileIsRefusedByName)
 {
     TempFolder dir;
-    makeNonFile("fifo", dir.file("fifo.ini"));
-    makeNonFile("folder", dir.file("folder.ini"));
+    std::vector<std::string> paths;
+    for (const std::string &what : nonFiles({"fifo", "folder", "device"})) {
+        paths.push_back(dir.file(what + ".ini"));
+        makeNonFile(what, paths.back());
+    }
     writeBytes(dir.file("large.ini"), "[Setup]\n" + std::string(2 << 20, ';'));
-    for (const std::string &path : {std::string("/dev/zero"), dir.file("fifo.ini"),
-                                    dir.file("folder.ini"), dir.file("large.ini")}) {
+    paths.push_back(dir.file("large.ini"));
+    for (const std::string &path : paths) {
         try {
             LoadSettings(path);
             ADD_FAILURE() << path << " was read";
@@ -199,28 +224,38 @@ TEST(Settings, aSettingsFileThatIsNoFileOrNoSettingsFileIsRefusedByName)
     EXPECT_EQ(typeAt(dir.file("fifo.ini")), S_IFIFO);
     EXPECT_EQ(readBytes(dir.file("large.ini")).size(), (2u << 20) + 8);
     EXPECT_EQ(LoadSettings(dir.file("missing.ini")).SaveReviewer, defaultSettings().SaveReviewer);
+    // A program that runs on takes every default and the reason to say.
+    std::optional<IoError> refused;
+    EXPECT_EQ(LoadSettingsOrDefaults(dir.file("large.ini"), refused), defaultSettings());
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->path(), dir.file("large.ini"));
+    EXPECT_EQ(LoadSettingsOrDefaults(dir.file("missing.ini"), refused), defaultSettings());
+    EXPECT_FALSE(refused);
 }
 
-// Closing writes "Setup" and the preview's place; a fault anywhere leaves
-// both old or both new, and a preview never opened writes no section.
-TEST(Settings, setupAndAWindowPlaceAreWrittenInOneReplace)
+// The window places are written in one replace of the state file; a fault
+// anywhere leaves all old or all new, and a preview never opened writes no
+// section. Neither file is touched when nothing in it would change.
+TEST(Settings, windowPlacesAreWrittenInOneReplaceAndUnchangedFilesAreLeftAlone)
 {
     TempFolder dir;
-    const std::string path = dir.file("critora.ini");
-    Settings first = defaultSettings();
-    SaveSettings(path, first, {{"Preview", WindowPlace()}});
-    EXPECT_EQ(readBytes(path).find("[Preview]"), std::string::npos);
+    const std::string path = stateFilePath(dir.file("new folder"));
+    SaveWindowPlaces(path, {{"Preview", WindowPlace()}});
+    EXPECT_FALSE(pathExists(path));
+    EXPECT_FALSE(LoadWindowPlace(path, "Preview"));
 
-    SaveSettings(path, first, {{"Preview", {true, 10, 20, 300, 400}}, {"Main", {}}});
+    SaveWindowPlaces(path, {{"Preview", {true, 10, 20, 300, 400}}, {"Main", {}}});
+    EXPECT_EQ(LoadWindowPlace(path, "Preview"), WindowPlace({true, 10, 20, 300, 400}));
     const std::string old = readBytes(path);
-    Settings second = first;
-    second.SaveReviewer = "someone else";
     const WindowPlace moved{false, 50, 60, 700, 800};
+    const auto save = [&] {
+        SaveWindowPlaces(path, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
+    };
 
     FaultPlan counter;
     counter.failAt = 1 << 30;
     setFaultPlan(&counter);
-    SaveSettings(path, second, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
+    save();
     setFaultPlan(nullptr);
     const std::string whole = readBytes(path);
     ASSERT_NE(whole, old);
@@ -231,12 +266,26 @@ TEST(Settings, setupAndAWindowPlaceAreWrittenInOneReplace)
         plan.error = EIO;
         setFaultPlan(&plan);
         try {
-            SaveSettings(path, second, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
+            save();
         } catch (const IoError &) {
         }
         setFaultPlan(nullptr);
         const std::string after = readBytes(path);
         EXPECT_TRUE(after == old || after == whole) << "a fault at step " << step;
+    }
+
+    // Saved again as they are: the files are read, never replaced.
+    const std::string settings = dir.file("critora.ini");
+    SaveSettings(settings, defaultSettings());
+    for (const auto &again : std::vector<std::function<void()>>{
+             save, [&] { SaveSettings(settings, defaultSettings()); }}) {
+        FaultPlan reads;
+        reads.failAt = 1 << 30;
+        setFaultPlan(&reads);
+        again();
+        setFaultPlan(nullptr);
+        for (const std::string &step : reads.steps)
+            EXPECT_TRUE(step != "create" && step != "rename") << step;
     }
 }
 

@@ -8,10 +8,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <grp.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -373,6 +377,21 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
             EXPECT_EQ(result.problem.line, lineCount(good.substr(0, at)) + 1);
         }
     }
+    // Byte 26 inside a line ends the file there too: the line is cut at the
+    // mark, and text after it makes the file damaged.
+    {
+        const size_t inMap = good.find("Doom", good.find("\r\nb/\r\n"));
+        for (const bool textAfter : {false, true}) {
+            const std::string marked =
+                good.substr(0, inMap) + "\x1a" + (textAfter ? good.substr(inMap) : "\r\n");
+            TReviewCollection reviews;
+            const auto result = readBothWays(marked, reviews, KindQuake);
+            EXPECT_EQ(result.damaged, textAfter);
+            EXPECT_EQ(result.records, 2);
+            EXPECT_EQ(reviews[1].MapName, "Castle <b>of</b> ");
+            EXPECT_EQ(reviews[1].Author, "");
+        }
+    }
     // Lines longer than the stretch the reader first looks through for a
     // line end, read in pieces that end where that stretch ends.
     for (const size_t length : {size_t(255), size_t(256), size_t(257), size_t(300), size_t(1500)}) {
@@ -413,6 +432,86 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         setFaultPlan(nullptr);
         EXPECT_TRUE(result.damaged);
         EXPECT_LE(reads.operations, 3) << "an open and a read or two, not the whole file";
+    }
+}
+
+// An LF alone is a character of its line where the file's lines end in CR
+// LF (or CR), and a line end where they end in LF alone: decided per file.
+TEST(SessionFiles, aLoneLfIsTextWhereLinesEndInCr)
+{
+    TReviewCollection one;
+    one[0] = quakeReview("a/");
+    one[0].MapName = "a\nb";
+    one[0].Author = "\n";
+    setStoredLines(one[0], 0, 1, {"x\ny", "\n\n", "z"});
+    const std::string bytes = sessionFileBytes(one, KindQuake);
+    TReviewCollection reviews;
+    auto result = readBothWays(bytes, reviews, KindQuake);
+    EXPECT_FALSE(result.damaged) << result.problem.text;
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(reviews[0], one[0]);
+    EXPECT_EQ(sessionFileBytes(reviews, KindQuake), bytes);
+    // Where lines end in CR alone, an LF that does not follow one is text
+    // too (one that does belongs to the line end).
+    std::string crOnly = sessionFileBytes(one, KindQuake);
+    for (size_t at = crOnly.find("\r\n"); at != std::string::npos; at = crOnly.find("\r\n", at + 1))
+        crOnly.erase(at + 1, 1);
+    reviews = TReviewCollection();
+    result = readBothWays(crOnly, reviews, KindQuake);
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(reviews[0].MapName, "a\nb");
+    EXPECT_EQ(reviews[0].Lines[0].toStrings(), (std::vector<std::string>{"x\ny", "\n", "z"}))
+        << "of the memo's line of two LFs, the first ends the line before";
+    // The first line ends in an LF alone: every LF ends a line.
+    TReviewCollection two;
+    two[0] = quakeReview("a/");
+    two[1] = quakeReview("b/");
+    std::string lf = sessionFileBytes(two, KindQuake);
+    std::erase(lf, '\r');
+    lf.replace(lf.find("b/\n"), 3, "b/\r\n"); // a stray CR LF later on
+    reviews = TReviewCollection();
+    result = readBothWays(lf, reviews, KindQuake);
+    EXPECT_FALSE(result.damaged) << result.problem.text;
+    EXPECT_EQ(result.records, 2);
+    EXPECT_EQ(sessionFileBytes(reviews, KindQuake), sessionFileBytes(two, KindQuake));
+}
+
+// A record whose kind line names another kind is read in its file's layout
+// and kept as a review of the file's kind; only the record an empty last
+// line reads (kind 0, no text) is still left out.
+TEST(SessionFiles, aRecordMarkedAsAnotherKindIsKeptAndNamed)
+{
+    InTempFolder cwd;
+    TReviewCollection three;
+    for (int i = 0; i < 3; ++i)
+        three[static_cast<size_t>(i)] = distinctReview(KindQuake2, "r" + std::to_string(i));
+    const std::string good = sessionFileBytes(three, KindQuake2);
+    const size_t second = good.find("\r\n2\r\nr1") + 2;
+    const size_t third = good.find("\r\n2\r\nr2") + 2;
+    for (const char *kindLine : {"1", "0", "5", "-3"}) {
+        std::string bytes = good;
+        bytes.replace(third, 1, "0"); // and one more, of kind 0 with text
+        bytes.replace(second, 1, kindLine);
+        writeBytes("Quake2.DAT", bytes);
+        ReviewStore store;
+        try {
+            LoadSessionFiles(store);
+            FAIL() << "nothing said, kind " << kindLine;
+        } catch (const SessionLoadError &e) {
+            ASSERT_EQ(e.troubles().size(), 1u);
+            EXPECT_EQ(std::string(e.what()).rfind(
+                          "Quake2.DAT, line " +
+                              std::to_string(lineCount(good.substr(0, second)) + 1) +
+                              ": 2 reviews were marked as another kind",
+                          0),
+                      0u)
+                << e.what();
+            EXPECT_EQ(readBytes(e.troubles()[0].copyPath), bytes);
+            std::remove(e.troubles()[0].copyPath.c_str());
+        }
+        EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 3);
+        SaveSessionFiles(store, KindQuake2);
+        EXPECT_EQ(readBytes("Quake2.DAT"), good) << kindLine;
     }
 }
 
@@ -526,30 +625,66 @@ TEST(SessionFiles, aMemoPastFourGigabytesIsSharedNotCopied)
     ::munmap(map, Size);
 }
 
+// Runs `work` as a user the file modes bind, and returns what it returned:
+// where the tests run as the super-user, in a child process that becomes
+// "nobody" first; otherwise here.
+std::string asUnprivilegedUser(const std::function<std::string()> &work)
+{
+    if (::geteuid() != 0)
+        return work();
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        const bool dropped =
+            ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        const std::string result = dropped ? work() : "the child stayed the super-user";
+        const ssize_t written = ::write(pipeEnds[1], result.data(), result.size());
+        ::_exit(written == ssize_t(result.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string result;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        result.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    ::waitpid(child, nullptr, 0);
+    return result;
+}
+
 TEST(SafeReplace, leavesReadOnlyFilesAlone)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "file modes do not bind the super-user";
     InTempFolder cwd;
+    // Anyone may make files in the folder: only the files' own modes refuse.
+    ::chmod(cwd.folder().path().c_str(), 0777);
     const std::string ini = cwd.folder().file("critora.ini");
     for (const std::string &file : {std::string("Quake.DAT"), ini}) {
         writeBytes(file, "kept");
         ::chmod(file.c_str(), 0444);
     }
-    ReviewStore store;
-    store.QuakeReviews[0] = quakeReview("a/");
-    try {
-        SaveSessionFiles(store, KindQuake);
-        FAIL() << "no error";
-    } catch (const IoError &e) {
-        EXPECT_EQ(std::string(e.what()), "File access denied\nQuake.DAT");
-    }
-    try {
-        SaveSettings(ini, defaultSettings());
-        FAIL() << "no error";
-    } catch (const IoError &e) {
-        EXPECT_EQ(std::string(e.what()), "Unable to write to " + ini);
-    }
+    const std::string said = asUnprivilegedUser([&] {
+        std::string out;
+        auto store = std::make_unique<ReviewStore>();
+        store->QuakeReviews[0] = quakeReview("a/");
+        try {
+            SaveSessionFiles(*store, KindQuake);
+            out += "no error";
+        } catch (const IoError &e) {
+            out += e.what();
+        }
+        out += "|";
+        try {
+            SaveSettings(ini, defaultSettings());
+            out += "no error";
+        } catch (const IoError &e) {
+            out += e.what();
+        }
+        return out;
+    });
+    EXPECT_EQ(said, "File access denied\nQuake.DAT\nPermission denied.|Unable to write to " + ini +
+                        "\nPermission denied.");
     EXPECT_EQ(readBytes("Quake.DAT"), "kept");
     EXPECT_EQ(readBytes(ini), "kept");
 }

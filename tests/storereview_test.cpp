@@ -123,15 +123,36 @@ TEST_F(StoreReviewTest, memosAndListsOfEachKind)
     EXPECT_EQ(store.Quake2Reviews[0].SignText, "Blank");
 }
 
-TEST_F(StoreReviewTest, lineBreaksAndCtrlZInsideFieldsBecomeBlanks)
+// A line break inside a field would shift every later line of the session
+// file: it becomes a blank. A Ctrl+Z (byte 26) would end the file there when
+// it is read: the save is refused, naming the field, and nothing is stored.
+TEST_F(StoreReviewTest, lineBreaksBecomeBlanksAndCtrlZIsRefused)
 {
     InTempFolder cwd;
     ReviewFormValues v = quakeForm(dir.path(), "dm3");
+    // A box of each kind of text, and a memo (no box).
+    for (std::string ReviewFormValues::*box :
+         {&ReviewFormValues::txtAuthor, &ReviewFormValues::txtMapName,
+          &ReviewFormValues::txtCaption1, static_cast<std::string ReviewFormValues::*>(nullptr)}) {
+        ReviewFormValues marked = v;
+        if (box)
+            marked.*box = "pasted\x1a";
+        else
+            marked.ReviewMemo = {"a", "pasted\x1a"};
+        try {
+            save(KindQuake, marked);
+            ADD_FAILURE() << "saved";
+        } catch (const Refusal &e) {
+            EXPECT_NE(std::string(e.what()).find("holds a Ctrl+Z character"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_EQ(quake(0).ReviewKind, KindNone);
+    }
     v.txtAuthor = "Bob\r\nand\nAnn";
-    v.ReviewMemo = {"a\rb", "pasted\x1a", "after"};
+    v.ReviewMemo = {"a\rb", "pasted", "after"};
     save(KindQuake, v);
     EXPECT_EQ(quake(0).Author, "Bob  and Ann");
-    EXPECT_EQ(quake(0).Lines[0].toStrings(), (std::vector<std::string>{"a b", "pasted ", "after"}));
+    EXPECT_EQ(quake(0).Lines[0].toStrings(), (std::vector<std::string>{"a b", "pasted", "after"}));
     // The next start reads every review after it too.
     NewReview(store, KindQuake);
     save(KindQuake, quakeForm(dir.path(), "next"));
