@@ -1,11 +1,11 @@
 #include "forms/dialogs.h"
-#include "version.h"
 #include "forms/mainwindow.h"
 #include "forms/reviewsfolder.h"
 #include "io/codepage.h"
 #include "settings/settings.h"
 #include "store/review.h"
 #include "store/sessionlock.h"
+#include "version.h"
 
 #include <QApplication>
 #include <QDir>
@@ -64,8 +64,8 @@ int main(int argc, char *argv[])
                              .arg(folder),
                          QStringLiteral("Open Read-Only"), QStringLiteral("Quit")))
             return 0;
-        readOnly = QStringLiteral("Read-only: another copy of Critora is using %1; Save, Delete "
-                                  "and Review Index are off.")
+        readOnly = QStringLiteral("Read-only: another copy of Critora is using %1; Save, Delete, "
+                                  "Review Index and drafts are off.")
                        .arg(folder);
     }
 
@@ -73,10 +73,10 @@ int main(int argc, char *argv[])
     static ReviewStore store;
     MainWindow fmMain(store, settings,
                       QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    if (!readOnly.isEmpty())
-        fmMain.setReadOnly(readOnly);
     if (!fmMain.placeRemembered())
         fmMain.move(fmMain.screen()->availableGeometry().center() - fmMain.rect().center());
+    if (!readOnly.isEmpty())
+        fmMain.setReadOnly(readOnly);
     fmMain.show();
     return app.exec();
 }

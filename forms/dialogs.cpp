@@ -151,3 +151,8 @@ void pickPictureInto(QWidget *parent, QLineEdit *box, const QString &pageFolder)
     if (!path.isEmpty())
         box->setText(picturePathForPage(path, pageFolder));
 }
+
+QString menuText(QString text)
+{
+    return text.replace(u'&', QStringLiteral("&&"));
+}

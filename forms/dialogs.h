@@ -47,5 +47,9 @@ QString picturePathForPage(const QString &picked, const QString &pageFolder);
 // loop. Returns whether the action ran through.
 bool runAction(QWidget *parent, const std::function<void()> &action);
 
+// `text` (the reviewer's, say) as a menu or button shows it: each "&" stays
+// an "&" instead of marking the next letter as the shortcut.
+QString menuText(QString text);
+
 // Registers the windows' pictures; call once before the first window.
 void initFormsResources();

@@ -61,6 +61,8 @@ void DraftKeeper::write()
 {
     m_pauseTimer->stop();
     m_longestTimer->stop();
+    if (m_off)
+        return;
     std::vector<QJsonObject> drafts;
     for (const auto &[kind, form] : m_host.forms()) {
         if (form->isDirty())
@@ -81,15 +83,18 @@ void DraftKeeper::formChanged()
         m_longestTimer->start();
 }
 
+void DraftKeeper::formEdited(int kind)
+{
+    dropOffer(kind);
+}
+
 void DraftKeeper::formShown(int kind)
 {
-    // The restored work is in front of the reviewer now; the next restored
-    // draft, if any, is offered in its place.
-    const bool wasOffered = m_offeredKind == kind;
-    dropOffer(kind);
-    if (wasOffered)
-        showOffer();
-    offerUndo(kind);
+    if (std::any_of(m_offers.begin(), m_offers.end(),
+                    [kind](const Offer &o) { return o.kind == kind; }))
+        showOffer({}, kind);
+    else
+        offerUndo(kind);
     write();
 }
 
@@ -103,6 +108,10 @@ void DraftKeeper::statusShown()
 // or gone with the machine) did not save comes back into its forms.
 void DraftKeeper::restore()
 {
+    // A copy that keeps no drafts must not take over another's: their files
+    // go once adopted.
+    if (m_off)
+        return;
     QStringList setAside;
     const auto orphans = m_file->orphans(setAside);
     QStringList lines;
@@ -147,25 +156,37 @@ void DraftKeeper::restore()
         m_host.showStatus(before);
 }
 
-void DraftKeeper::showOffer(const QString &before)
+void DraftKeeper::showOffer(const QString &before, int kind)
 {
     if (m_offers.empty())
         return;
-    const Offer &offer = m_offers.front();
-    m_host.showStatus(before.isEmpty() ? offer.text : before + QStringLiteral(". ") + offer.text);
+    const auto found = std::find_if(m_offers.begin(), m_offers.end(),
+                                    [kind](const Offer &o) { return o.kind == kind; });
+    const Offer &offer = found != m_offers.end() ? *found : m_offers.front();
+    QString text = offer.text;
+    QStringList others;
+    for (const Offer &other : m_offers) {
+        if (other.kind != offer.kind)
+            others << QStringLiteral("the %1").arg(QLatin1String(kindInfo(other.kind).title));
+    }
+    if (!others.isEmpty())
+        text += QStringLiteral(" (restored too: %1)").arg(others.join(QStringLiteral(", ")));
+    m_host.showStatus(before.isEmpty() ? text : before + QStringLiteral(". ") + text);
     m_offeredKind = offer.kind;
     m_discard->setToolTip(QStringLiteral("Throw away the restored %1")
                               .arg(QLatin1String(kindInfo(offer.kind).title)));
     m_status.offer(m_discard);
 }
 
-// The draft of `kind` was opened, saved or discarded: its offer goes.
+// The draft of `kind` was typed into, saved or discarded: its offer goes.
 void DraftKeeper::dropOffer(int kind)
 {
     std::erase_if(m_offers, [kind](const Offer &o) { return o.kind == kind; });
     if (m_offeredKind == kind) {
+        // The line said the draft was there to discard; it is not any more.
         m_offeredKind = 0;
         m_status.withdraw(m_discard);
+        m_host.showStatus(QString());
     }
 }
 

@@ -42,6 +42,8 @@ public:
     // after the first unsaved change they are written at the latest, however
     // the typing goes on (2 and 30 seconds unless a test sets them).
     void setIntervals(int pauseMs, int longestMs);
+    // Off: nothing is written (a copy that only looks keeps no drafts).
+    void setOff(bool off) { m_off = off; }
     // Brings back the work that a copy of the program which no longer runs
     // did not save.
     void restore();
@@ -50,7 +52,11 @@ public:
     // A form changed: the drafts are due, and a restored draft that was
     // saved or cleared has nothing left to discard.
     void formChanged();
-    // The form of `kind` is in front of the reviewer now.
+    // The reviewer typed into the form of `kind`: a restored draft there is
+    // the reviewer's work now, with nothing left to discard.
+    void formEdited(int kind);
+    // The form of `kind` is in front of the reviewer now: its restored
+    // draft, if any, is offered.
     void formShown(int kind);
     // A new status line took the place of the offers.
     void statusShown();
@@ -58,20 +64,23 @@ public:
 private:
     void onDiscard();
     void onUndoDiscard();
-    void showOffer(const QString &before = {});
+    // Offers the restored draft of `kind` (0: the first one) with Discard,
+    // naming the other restored drafts still on offer.
+    void showOffer(const QString &before = {}, int kind = 0);
     void dropOffer(int kind);
     void showUndo(int kind);
     void offerUndo(int kind);
 
     std::unique_ptr<DraftFile> m_file;
+    bool m_off = false;
     Host m_host;
     StatusLine &m_status;
     QPushButton *m_discard;
     QPushButton *m_undoDiscard;
     QTimer *m_pauseTimer;   // after typing pauses
     QTimer *m_longestTimer; // at the latest after the first unsaved change
-    // Restored drafts not yet opened, saved or discarded; the first is
-    // offered beside its own message.
+    // Restored drafts not yet typed into, saved or discarded; each is
+    // offered when its form is shown, the first at the start.
     struct Offer
     {
         int kind;

@@ -1,5 +1,7 @@
 #include "forms/formchecks.h"
 
+#include "forms/dialogs.h"
+
 #include "checks/markupcheck.h"
 #include "checks/pictureaudit.h"
 #include "checks/spelling.h"
@@ -171,7 +173,8 @@ void FormChecks::addFixActions(QMenu *menu, ReviewForm &form, QWidget *control, 
         if (!problem.fix || form.controlFor(problem.field) != control ||
             (line > 0 && problem.line != line))
             continue;
-        QAction *fix = new QAction(QStringLiteral("Fix: %1").arg(problem.fix->label), menu);
+        QAction *fix =
+            new QAction(menuText(QStringLiteral("Fix: %1").arg(problem.fix->label)), menu);
         fix->setToolTip(problem.text);
         connect(fix, &QAction::triggered, this, [this, &form, problem] {
             // Reported here: nothing may leave a menu's handler.
@@ -289,7 +292,7 @@ void FormChecks::showMemoMenu(ReviewForm &form, QPlainTextEdit *memo, const QPoi
         QAction *first = menu->actions().value(0);
         const QStringList suggestions = m_speller->suggestions(word).mid(0, 7);
         for (const QString &suggestion : suggestions) {
-            QAction *use = new QAction(suggestion, menu.get());
+            QAction *use = new QAction(menuText(suggestion), menu.get());
             QFont bold = use->font();
             bold.setBold(true);
             use->setFont(bold);

@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QJsonObject>
 #include <QPixmap>
@@ -46,6 +47,8 @@ constexpr const char *MainSection = "Main"; // Open=1: maximised
 constexpr int CheckPauseMs = 500;
 // The session is read once the window is on the screen, or after this long.
 constexpr int LoadAnywayMs = 300;
+// A change to the session folder is followed once it has settled.
+constexpr int SessionSettleMs = 200;
 
 } // namespace
 
@@ -105,11 +108,14 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     m_checkTimer->setSingleShot(true);
     m_checkTimer->setInterval(CheckPauseMs);
     connect(m_checkTimer, &QTimer::timeout, this, &MainWindow::runChecks);
-    connect(m_checks, &FormChecks::notice, this, &MainWindow::showStatus);
+    connect(m_checks, &FormChecks::notice, this, [this](const QString &text) { showStatus(text); });
     connect(m_checks, &FormChecks::wordsChanged, this, &MainWindow::runChecks);
     connect(m_checks, &FormChecks::fixApplied, this, [this](const QString &done) {
         runChecks();
         showStatus(done);
+        // The line holds while the form is as the fix left it.
+        if (const auto *shown = qobject_cast<ReviewForm *>(activeForm()))
+            m_afterFix = {done, shown->draft()};
     });
     connect(m_checks, &FormChecks::fixFailed, this, [this](const QString &error) {
         runChecks();
@@ -282,6 +288,7 @@ ReviewForm *MainWindow::form(int kind)
     m_forms[kind] = made;
     made->start();
     connect(made, &ReviewForm::changed, this, &MainWindow::formChanged);
+    connect(made, &ReviewForm::edited, m_drafts, [this, kind] { m_drafts->formEdited(kind); });
     m_checks->watch(*made);
     return made;
 }
@@ -293,6 +300,12 @@ void MainWindow::formChanged()
     const auto *shown = qobject_cast<ReviewForm *>(activeForm());
     setWindowModified(shown && shown->isDirty());
     m_drafts->formChanged();
+    // A fix taken back (or changed past) is no longer what the line says.
+    if (!m_afterFix.first.isEmpty() && statusText() == m_afterFix.first &&
+        (!shown || shown->draft() != m_afterFix.second)) {
+        m_afterFix = {};
+        showStatus(QString());
+    }
 }
 
 void MainWindow::writeDrafts()
@@ -310,13 +323,52 @@ void MainWindow::setReadOnly(const QString &reason)
     m_readOnlyReason = reason;
     if (m_oldRvw)
         m_oldRvw->setReadOnly(reason);
+    // What is typed here is never saved, so it is no draft either: a draft
+    // would come back into the forms of the next copy that saves.
+    m_drafts->setOff(!reason.isEmpty());
+    setWindowTitle(windowTitle());
     showStatus(reason);
+    if (reason.isEmpty() || m_sessionWatcher)
+        return;
+    // It stands off the first copy's window, which is where it would open.
+    move(fitInto(frameGeometry().translated(48, 48), screen()->availableGeometry()).topLeft());
+    // The copy that saves replaces the session files; the lists here follow.
+    m_sessionWatcher = new QFileSystemWatcher({QDir::currentPath()}, this);
+    auto *settle = new QTimer(this);
+    settle->setSingleShot(true);
+    settle->setInterval(SessionSettleMs);
+    connect(m_sessionWatcher, &QFileSystemWatcher::directoryChanged, settle,
+            qOverload<>(&QTimer::start));
+    connect(settle, &QTimer::timeout, this, &MainWindow::followSessionFiles);
 }
 
-void MainWindow::showStatus(const QString &text)
+void MainWindow::followSessionFiles()
+{
+    if (!sessionLoaded())
+        return;
+    QStringList changed;
+    for (const int kind : ReviewStore::Kinds) {
+        try {
+            if (!ReadSessionAgainIfChanged(m_store, kind).empty())
+                changed << QString::fromLatin1(kindInfo(kind).sessionFile);
+        } catch (const Refusal &refusal) {
+            showStatus(fromAnsi(refusal.what()).section(u'\n', 0, 0));
+            return;
+        }
+    }
+    if (changed.isEmpty())
+        return;
+    if (m_oldRvw)
+        m_oldRvw->refresh();
+    showStatus(QStringLiteral("%1 changed in the copy that saves; the lists show it as it is now. "
+                              "%2")
+                   .arg(changed.join(QStringLiteral(", ")), m_readOnlyReason));
+}
+
+void MainWindow::showStatus(const QString &text, const QString &path)
 {
     m_drafts->statusShown();
-    m_status->show(text);
+    m_status->show(text, path);
 }
 
 void MainWindow::pageSaved(int kind, const std::string &pagePath)
@@ -421,6 +473,17 @@ MainWindow::FormSettings MainWindow::settingsOf(int kind)
 void MainWindow::showSessionReviews(int kind, ReviewForm *form)
 {
     oldRvw().showFor(kind, form);
+}
+
+void MainWindow::setWindowTitle(const QString &title)
+{
+    // A copy that only looks says so in its title, beside the one that saves.
+    const QString mark = QStringLiteral(" (read-only)");
+    QString shown = title;
+    shown.remove(mark);
+    if (!m_readOnlyReason.isEmpty())
+        shown.replace(QStringLiteral("[*]"), QString()).append(mark + QStringLiteral("[*]"));
+    QWidget::setWindowTitle(shown);
 }
 
 void MainWindow::setFormCaption(const QString &caption)

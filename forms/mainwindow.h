@@ -22,6 +22,7 @@ class ReviewStore;
 class AboutBox;
 class SiteOffers;
 class DraftKeeper;
+class QFileSystemWatcher;
 class StatusLine;
 class SessionLoader;
 class PublishPanel;
@@ -65,12 +66,15 @@ public:
     bool yourReview() const override;
     void showSessionReviews(int kind, ReviewForm *form) override;
     void setFormCaption(const QString &caption) override;
-    void showStatus(const QString &text) override;
+    void showStatus(const QString &text, const QString &path = {}) override;
     void pageSaved(int kind, const std::string &pagePath) override;
     QString readOnlyReason() const override { return m_readOnlyReason; }
     // Opens the session read-only for `reason`: the forms, the preview and
     // the checks work, and Save, Delete and Review Index are off.
+    // A copy that only looks: `reason` at the foot and in the tooltips of
+    // what is off, no drafts, and the lists follow the session files.
     void setReadOnly(const QString &reason);
+    void setWindowTitle(const QString &title);
 
     // The form of `kind`, made (and started) on first use; kept until the
     // program ends, so switching never loses what was typed.
@@ -87,6 +91,9 @@ public:
     DraftFile &drafts();
     DraftKeeper &draftKeeper() { return *m_drafts; }
     PreviewWindow &preview();
+    // Places the preview beside this window (moving this one where the
+    // screen has no room), at `remembered` where that is clear of it.
+    void placePreview(const QRect &remembered = {});
     // True while a change waits to reach the preview.
     bool previewPending() const;
     FormChecks &checks() { return *m_checks; }
@@ -109,6 +116,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Reads again the session files another copy changed, and relists them.
+    void followSessionFiles();
     void FormCreate();
     void FormShow();
     bool FormClose();
@@ -123,8 +132,10 @@ private:
     ReviewStore &m_store;
     std::string m_settingsPath;
     Settings m_settings;
-    bool m_settingsRefused = false; // the file was not read, so it is not written
-    std::string m_statePath;        // window places, apart from the settings
+    bool m_settingsRefused = false;                 // the file was not read, so it is not written
+    std::pair<QString, QJsonObject> m_afterFix;     // the line of the last fix, the form after it
+    std::string m_statePath;                        // window places, apart from the settings
+    QFileSystemWatcher *m_sessionWatcher = nullptr; // a read-only copy's
     SessionReviewsDialog *m_oldRvw = nullptr;
     ProgressWindow *m_progress = nullptr;
     AboutBox *m_aboutBox = nullptr;

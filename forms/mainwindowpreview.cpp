@@ -14,7 +14,9 @@
 #include "ui_mainwindow.h"
 
 #include <QScreen>
+
 #include <QTimer>
+#include <algorithm>
 
 PreviewWindow &MainWindow::preview()
 {
@@ -23,13 +25,8 @@ PreviewWindow &MainWindow::preview()
     if (!m_preview) {
         m_preview = new PreviewWindow(this);
         const WindowPlace &place = m_previewPlace;
-        // Beside the form being typed into, not over it, on this window's
-        // screen; a remembered place that no longer fits (another screen,
-        // a larger scale) is brought back into the free area.
-        const QRect remembered =
-            place.width > 0 ? QRect(place.x, place.y, place.width, place.height) : QRect();
-        m_preview->setGeometry(placeBeside(frameGeometry(), m_preview->size(),
-                                           screen()->availableGeometry(), remembered));
+        placePreview(place.width > 0 ? QRect(place.x, place.y, place.width, place.height)
+                                     : QRect());
         connect(m_preview, &PreviewWindow::closed, ui->bnPreview,
                 [this] { ui->bnPreview->setChecked(false); });
         connect(m_preview, &PreviewWindow::problemActivated, this, [this](int index) {
@@ -47,9 +44,33 @@ PreviewWindow &MainWindow::preview()
     return *m_preview;
 }
 
+void MainWindow::placePreview(const QRect &remembered)
+{
+    // Beside the form being typed into, never over this window, on its
+    // screen; a remembered place that no longer fits (another screen, a
+    // larger scale) or lies over this window is placed anew. The window
+    // manager's frame is taken to be this window's own.
+    const QMargins frame(geometry().left() - frameGeometry().left(),
+                         geometry().top() - frameGeometry().top(),
+                         frameGeometry().right() - geometry().right(),
+                         frameGeometry().bottom() - geometry().bottom());
+    const int narrowest =
+        std::max(400, m_preview->minimumSizeHint().width()) + frame.left() + frame.right();
+    const BesidePlace place = placeBeside(
+        frameGeometry(), m_preview->size().grownBy(frame), screen()->availableGeometry(),
+        remembered.isValid() ? remembered.marginsAdded(frame) : QRect(), narrowest);
+    if (place.owner != frameGeometry())
+        move(place.owner.topLeft());
+    m_preview->setGeometry(place.window.marginsRemoved(frame));
+}
+
 void MainWindow::onPreview()
 {
     const bool open = ui->bnPreview->isChecked();
+    // Where this window was moved over it since, it opens beside it again.
+    if (open && m_preview && !m_preview->isVisible() &&
+        m_preview->frameGeometry().intersects(frameGeometry()))
+        placePreview(m_preview->geometry());
     preview().setVisible(open);
     if (open)
         preview().updateNow();

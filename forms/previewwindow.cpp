@@ -153,7 +153,7 @@ void PreviewWindow::showProblems(const std::vector<Problem> &problems)
         if (const auto &fix = problems[i].fix) {
             m_fixable[i] = true;
             item->setIcon(fixable);
-            item->setData(Qt::UserRole + 1, QStringLiteral("Fix: %1").arg(fix->label));
+            item->setData(Qt::UserRole + 1, menuText(QStringLiteral("Fix: %1").arg(fix->label)));
             item->setToolTip(item->text() + QStringLiteral("\nFix: %1").arg(fix->label));
             ui->bnFixAll->setEnabled(true);
         }

@@ -137,6 +137,13 @@ ReviewFormValues ReviewForm::values() const
     return v;
 }
 
+void ReviewForm::announceLoaded()
+{
+    m_main.showStatus(QStringLiteral("Loaded the %1 \"%2\" for correction; Save Review puts it "
+                                     "back in its place")
+                          .arg(QLatin1String(kindInfo(m_kind).title), workTitle()));
+}
+
 void ReviewForm::showValues(const ReviewFormValues &v)
 {
     fill([&] { showStoredValues(v); });
@@ -181,6 +188,16 @@ void ReviewForm::enableNewReview()
 void ReviewForm::connectHandlers(const ReviewControls &controls)
 {
     m_controls = controls;
+    // The blue boxes are settings, shared by every review of the kind.
+    for (QLineEdit *setting : {m_controls.txtDirTo, m_controls.txtExtTo, m_controls.txtReviewer}) {
+        if (!setting || setting->styleSheet().isEmpty())
+            continue;
+        const QString why =
+            QStringLiteral("Blue: a setting, kept in the settings file for every %1, not with "
+                           "this review alone")
+                .arg(QLatin1String(kindInfo(m_kind).title));
+        setting->setToolTip(setting->toolTip().isEmpty() ? why : setting->toolTip() + u'\n' + why);
+    }
     // Texts are of any length; a box must not cut a reloaded one at its
     // default 32,767 characters.
     for (const auto &b : Boxes) {
@@ -273,8 +290,10 @@ void ReviewForm::setDirty(bool dirty)
 void ReviewForm::watchForChanges()
 {
     const auto typed = [this] {
-        if (!m_filling)
-            setDirty(true);
+        if (m_filling)
+            return;
+        setDirty(true);
+        emit edited();
     };
     for (const auto &b : Boxes) {
         if (QLineEdit *edit = m_controls.*b.control)
@@ -402,14 +421,15 @@ void ReviewForm::onSaveReview()
     setDirty(false);
     const auto &st = m_main.store().state(m_kind);
     const TReview &review = m_main.store().reviews(m_kind)[size_t(st.OwnSlot)];
-    QString line = QStringLiteral("Saved \"%1\" to %2 (%3)")
-                       .arg(workTitle(), QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath(),
-                            QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
+    const QString savedTo = QFileInfo(fromAnsi(pagePath(review))).absoluteFilePath();
+    QString line =
+        QStringLiteral("Saved \"%1\" to %2 (%3)")
+            .arg(workTitle(), savedTo, QTime::currentTime().toString(QStringLiteral("HH:mm:ss")));
     if (madeFolder)
         line = QStringLiteral("Made the folder %1 for the pages. ")
                    .arg(QFileInfo(fromAnsi(review.SaveDir)).absoluteFilePath()) +
                line;
-    m_main.showStatus(line);
+    m_main.showStatus(line, savedTo);
     m_main.pageSaved(m_kind, pagePath(review));
     if (!readAgain.empty())
         showWarning(this, fromAnsi(readAgain));
@@ -425,10 +445,11 @@ bool ReviewForm::makePageFolder(bool &made)
     if (path.isEmpty() || QFileInfo(path).isDir())
         return true;
     if (folder != DefaultPageFolder) {
-        const std::string page =
-            folder + toAnsi(m_controls.txtFilename->text()) + toAnsi(m_controls.txtExtTo->text());
-        const IoError missing = IoError::fromErrno(ENOENT, page, true);
-        if (!askQuestion(this, fromAnsi(missing.what()),
+        const QString page = path + m_controls.txtFilename->text() + m_controls.txtExtTo->text();
+        if (!askQuestion(this,
+                         QStringLiteral("The folder %1 does not exist, so the page %2 cannot be "
+                                        "saved there yet.")
+                             .arg(QDir::cleanPath(path), page),
                          QStringLiteral("Create the folder and save"), QStringLiteral("Cancel")))
             return false;
     }

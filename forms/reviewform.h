@@ -84,6 +84,8 @@ public:
     ~ReviewForm() override;
 
     int kind() const { return m_kind; }
+    // Says at the foot which stored review the form now holds for correction.
+    void announceLoaded();
 
     // The form's start, when the main window creates it: it edits no stored
     // review and owns no slot. It takes its settings when it is shown.
@@ -128,6 +130,8 @@ public:
 signals:
     // Something was typed, picked or cleared: the drafts are due.
     void changed();
+    // The reviewer typed or picked something (a fill by the program aside).
+    void edited();
 
 public slots:
     void onSaveReview();

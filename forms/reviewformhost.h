@@ -31,7 +31,9 @@ public:
     virtual void showSessionReviews(int kind, ReviewForm *form) = 0;
     virtual void setFormCaption(const QString &caption) = 0;
     // A line at the foot of the window saying what was done.
-    virtual void showStatus(const QString &text) = 0;
+    // `path`, where the line names a file, is the part that gives way in
+    // its middle when the line is too long for the window.
+    virtual void showStatus(const QString &text, const QString &path = {}) = 0;
     // After "Save Review" wrote the page of `kind` at `pagePath`.
     virtual void pageSaved(int kind, const std::string &pagePath) = 0;
     // Why nothing may be saved, deleted or indexed in this run (another copy

@@ -75,6 +75,12 @@ void SessionReviewsDialog::updateButtons()
     ui->bnDelete->setEnabled(selected && m_readOnlyReason.isEmpty());
 }
 
+void SessionReviewsDialog::refresh()
+{
+    if (isVisible())
+        fillList();
+}
+
 void SessionReviewsDialog::setReadOnly(const QString &reason)
 {
     m_readOnlyReason = reason;
@@ -93,6 +99,7 @@ void SessionReviewsDialog::onCopyReview()
             return;
         m_form->showValues(*values);
         m_form->enableNewReview();
+        m_form->announceLoaded();
     });
 }
 

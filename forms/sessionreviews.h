@@ -28,6 +28,8 @@ public:
     void showFor(int kind, ReviewForm *form);
     // Nothing may be deleted, for `reason` (empty: deleting is allowed).
     void setReadOnly(const QString &reason);
+    // Lists the session's reviews again, when open (the files changed).
+    void refresh();
 
     int ListKind = 0; // the kind listed; 0 while the window is not in use
 

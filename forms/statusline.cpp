@@ -13,11 +13,14 @@ StatusLine::StatusLine(QWidget *panel, QLabel *label, std::initializer_list<QPus
         button->hide();
 }
 
-void StatusLine::show(const QString &text)
+void StatusLine::show(const QString &text, const QString &path)
 {
     // An offer belongs to the line that made it.
     for (QPushButton *button : m_offers)
         button->hide();
+    // A line that adds to the one shown keeps its path.
+    if (!path.isEmpty() || !text.startsWith(m_text) || m_text.isEmpty())
+        m_path = path;
     m_text = text;
     m_label->setToolTip(text);
     relayout();
@@ -46,13 +49,21 @@ void StatusLine::relayout()
         right -= button->width() + 4;
     }
     m_label->resize(right - m_label->x(), m_label->height());
-    m_label->setText(fitted(m_text, m_label->fontMetrics(), m_label->width()));
+    m_label->setText(fitted(m_text, m_label->fontMetrics(), m_label->width(), m_path));
 }
 
-QString StatusLine::fitted(const QString &text, const QFontMetrics &metrics, int width)
+QString StatusLine::fitted(const QString &text, const QFontMetrics &metrics, int width,
+                           const QString &path)
 {
     if (metrics.horizontalAdvance(text) <= width)
         return text;
+    if (const qsizetype at = path.isEmpty() ? -1 : text.indexOf(path); at >= 0) {
+        const QString head = text.left(at);
+        const QString tail = text.mid(at + path.size());
+        const int room = width - metrics.horizontalAdvance(head + tail);
+        if (room > metrics.horizontalAdvance(QStringLiteral("/\u2026/")))
+            return head + metrics.elidedText(path, Qt::ElideMiddle, room) + tail;
+    }
     const QStringList words = text.split(QLatin1Char(' '));
     qsizetype longest = -1;
     for (qsizetype i = 0; i < words.size(); ++i) {

@@ -20,7 +20,9 @@ public:
     // right; all start hidden.
     StatusLine(QWidget *panel, QLabel *label, std::initializer_list<QPushButton *> offers);
 
-    void show(const QString &text);
+    // `path`, a part of `text` (empty when none), gives way in its middle
+    // first, spaces and all.
+    void show(const QString &text, const QString &path = {});
     const QString &text() const { return m_text; }
     // Shows `button` beside the line shown now.
     void offer(QPushButton *button);
@@ -30,11 +32,14 @@ public:
 
     // `text` shortened to `width`: a path gives way first, so what follows
     // it (a count, an offer) stays in sight.
-    static QString fitted(const QString &text, const QFontMetrics &metrics, int width);
+    // Without a `path`, the longest word with a "/" is taken for one.
+    static QString fitted(const QString &text, const QFontMetrics &metrics, int width,
+                          const QString &path = {});
 
 private:
     QWidget *m_panel;
     QLabel *m_label;
     std::vector<QPushButton *> m_offers;
     QString m_text;
+    QString m_path;
 };

@@ -741,6 +741,11 @@ std::string PrepareSessionSave(ReviewStore &store, int kind)
     return notice;
 }
 
+std::string ReadSessionAgainIfChanged(ReviewStore &store, int kind)
+{
+    return readAgainIfChanged(store, kind);
+}
+
 void LoadSessionFiles(ReviewStore &store)
 {
     protectSessionFolder(".");

@@ -31,6 +31,13 @@ void SaveSessionFiles(ReviewStore &store, int kind);
 // reason, leaving the file as it is, when any of this fails.
 std::string PrepareSessionSave(ReviewStore &store, int kind);
 
+// Reads the session file of `kind` again when another program changed it
+// since this run read or wrote it (a copy that only looks follows the one
+// that saves this way), with what the user must be told of it; empty when
+// the file is as it was. Throws Refusal when it cannot be read again; the
+// kind then stands as a file not read at start does.
+std::string ReadSessionAgainIfChanged(ReviewStore &store, int kind);
+
 // Why a session file could not be read to its end.
 struct SessionReadProblem
 {

@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
@@ -123,6 +124,8 @@ private slots:
     void pickedPicturesInThePageFolderAreRelative();
     void problemsAreListedAndLeadToTheirPlace();
     void eachSureProblemHasAFixThatUndoTakesBack();
+    void menusShowTheReviewersAmpersandsAsTyped();
+    void theLineAtTheFootStaysTrue();
     void fixAllSettlesTheLargestInspectionInOneUndoStepEach();
     void whatSaveRefusesIsListedBeforeTheSave();
     void misspeltWordsAreUnderlinedAndCanBeIgnored();
@@ -765,8 +768,9 @@ void FormsTest::failedSaveIsReportedWithItsFile()
     // The program's own error, with the offer to make the folder.
     m_answer = false;
     click("bnSave");
-    QCOMPARE(m_questions, QStringList(QStringLiteral("Invalid filename\nno such folder/lost.htm\n"
-                                                     "The folder no such folder does not exist.")));
+    QCOMPARE(m_questions, QStringList(QStringLiteral("The folder no such folder does not exist, "
+                                                     "so the page no such folder/lost.htm cannot "
+                                                     "be saved there yet.")));
     QVERIFY(m_messages.isEmpty());
     QCOMPARE(m_store->QuakeReviews[0].ReviewKind, int(KindNone));
     QVERIFY(!fileExists("Quake.DAT"));
@@ -1011,6 +1015,82 @@ void FormsTest::eachSureProblemHasAFixThatUndoTakesBack()
     // The reviewer's pictures are as they were.
     QCOMPARE(readBytes(toAnsi(pages + QStringLiteral("QUAKE/big.jpg"))), reviewersFiles);
     QVERIFY(QFile::exists(folder + QStringLiteral("elsewhere/outside.jpg")));
+}
+
+// A fix's label quotes the reviewer's text: its "&" must not become the
+// menu's shortcut mark, in the control's menu or the preview's.
+void FormsTest::menusShowTheReviewersAmpersandsAsTyped()
+{
+    click("bnQuake");
+    completeQuakeForm();
+    typeMemo("ReviewMemo", "fish & chips");
+    main().runChecks();
+    QMenu menu;
+    menu.addAction(QStringLiteral("Copy"));
+    main().checks().addFixActions(&menu, *form(), child<QPlainTextEdit>("ReviewMemo"), 1);
+    QStringList fixes;
+    for (const QAction *action : menu.actions()) {
+        if (action->text().startsWith(QLatin1String("Fix: ")))
+            fixes << action->text();
+    }
+    QCOMPARE(fixes, QStringList{QStringLiteral("Fix: Write \"&&amp;\"")});
+    QVERIFY(QKeySequence::mnemonic(fixes[0]).isEmpty());
+}
+
+// The line at the foot says what was done, and goes once it is no longer
+// so; the blue boxes say why they are blue; the publish log wraps.
+void FormsTest::theLineAtTheFootStaysTrue()
+{
+    click("bnQuake");
+    completeQuakeForm();
+    type("txtMapName", "Fish & Chips");
+    main().runChecks();
+    QMenu menu;
+    main().checks().addFixActions(&menu, *form(), child<QLineEdit>("txtMapName"), 0);
+    QAction *fix = menu.actions().value(0);
+    QVERIFY(fix && fix->text().startsWith(QLatin1String("Fix: ")));
+    fix->trigger();
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("Fish &amp; Chips"));
+    const QString fixed = main().statusText();
+    QVERIFY2(!fixed.isEmpty(), "the fix says what it did");
+    child<QLineEdit>("txtMapName")->undo();
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("Fish & Chips"));
+    QCOMPARE(main().statusText(), QString());
+
+    // A review loaded from the list says so.
+    click("bnSave");
+    click("bnClear");
+    loadRow(0);
+    QCOMPARE(main().statusText(),
+             QStringLiteral("Loaded the Quake review \"Fish & Chips\" for correction; Save Review "
+                            "puts it back in its place"));
+
+    // A long path, spaces and all, gives way in its middle, and comes back
+    // whole where the window is wide enough.
+    const QString path = QStringLiteral("/home/ann/my reviews/") + QString(60, u'x') +
+                         QStringLiteral("/hand tested/castle.htm");
+    const QString line = QStringLiteral("Saved \"Castle\" to %1 (12:00:00)").arg(path);
+    main().showStatus(line, path);
+    auto *label = main().findChild<QLabel *>(QStringLiteral("lblStatus"));
+    QVERIFY2(label->text().startsWith(QStringLiteral("Saved \"Castle\" to /home/ann/my")) &&
+                 label->text().endsWith(QStringLiteral("tested/castle.htm (12:00:00)")) &&
+                 label->text().contains(QChar(0x2026)),
+             qPrintable(label->text()));
+    QCOMPARE(label->toolTip(), line);
+    main().showStatus(line + QStringLiteral(" \u2013 3 problems"));
+    QVERIFY2(label->text().endsWith(QStringLiteral("castle.htm (12:00:00) \u2013 3 problems")),
+             qPrintable(label->text()));
+    main().resize(1590, main().height());
+    QTRY_COMPARE(label->text(), line + QStringLiteral(" \u2013 3 problems"));
+
+    for (const char *box : {"txtDirTo", "txtExtTo", "txtReviewer"})
+        QVERIFY2(child<QLineEdit>(box)->toolTip().contains(QStringLiteral("Blue: a setting")), box);
+    QCOMPARE(main()
+                 .publishDialog()
+                 .dialog()
+                 ->findChild<QPlainTextEdit *>(QStringLiteral("memoLog"))
+                 ->lineWrapMode(),
+             QPlainTextEdit::WidgetWidth);
 }
 
 void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()
@@ -1518,16 +1598,30 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
 {
     click("bnQuake");
     fillQuakeForm("castle");
+    click("bnQuake2");
+    type("txtMapName", "Second");
     click("BitBtn1");
     type("txtMapName", "Inspected");
     QVERIFY(main().close());
     restartMain();
-    // Each restored draft is offered by its own message, one after the other.
-    QCOMPARE(main().statusText(), QStringLiteral("Unsaved Quake review \"castle map\" restored"));
-    QVERIFY(main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
-    click("bnQuake");
+    auto *discard = main().findChild<QPushButton *>(QStringLiteral("bnDiscard"));
+    // Every restored draft keeps its offer until it is saved, discarded or
+    // typed into: each form shown offers its own, naming the others.
     QCOMPARE(main().statusText(),
-             QStringLiteral("Unsaved inspection review \"Inspected\" restored"));
+             QStringLiteral("Unsaved Quake review \"castle map\" restored (restored too: the "
+                            "Quake 2 review, the inspection review)"));
+    QVERIFY(discard->isVisible());
+    for (const auto &[button, line] :
+         {std::pair{"BitBtn1", "Unsaved inspection review \"Inspected\" restored (restored too: "
+                               "the Quake review, the Quake 2 review)"},
+          std::pair{"bnQuake2", "Unsaved Quake 2 review \"Second\" restored (restored too: the "
+                                "Quake review, the inspection review)"},
+          std::pair{"bnQuake", "Unsaved Quake review \"castle map\" restored (restored too: the "
+                               "Quake 2 review, the inspection review)"}}) {
+        click(button);
+        QCOMPARE(main().statusText(), QString::fromUtf8(line));
+        QVERIFY(discard->isVisible());
+    }
     QCOMPARE(child<QLineEdit>("txtAuthor")->text(), QStringLiteral("Bob"));
     QCOMPARE(child<QComboBox>("ComboBox1")->currentIndex(), 7);
     QCOMPARE(child<QPlainTextEdit>("ReviewMemo")->toPlainText(),
@@ -1536,20 +1630,23 @@ void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
     // The drafts moved to this copy's own file; the old one is gone.
     QCOMPARE(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).size(), 1);
 
+    // Typed into, a draft is the reviewer's work: its offer and the line
+    // that made it go.
+    click("bnQuake2");
+    type("txtAuthor", "Ann");
+    QVERIFY(!discard->isVisible());
+    QCOMPARE(main().statusText(), QString());
     // Saved work drops its draft; discarded work is gone for good.
-    QVERIFY(main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible());
-    main().writeDrafts();
-    main().drafts().flush();
-    click("bnDiscard");
+    click("bnQuake");
     click("bnSave");
-    QVERIFY2(!main().findChild<QPushButton *>(QStringLiteral("bnDiscard"))->isVisible(),
-             "no offer beside the save's message");
-    main().writeDrafts();
-    main().drafts().flush();
-    QVERIFY(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).isEmpty());
+    QVERIFY2(!discard->isVisible(), "no offer beside the save's message");
+    click("BitBtn1");
+    QVERIFY(discard->isVisible());
+    click("bnDiscard");
+    // Only the work typed into the Quake 2 form is left to come back.
     QVERIFY(main().close());
     restartMain();
-    QCOMPARE(main().statusText(), QString());
+    QCOMPARE(main().statusText(), QStringLiteral("Unsaved Quake 2 review \"Second\" restored"));
 }
 
 void FormsTest::restoredCorrectionOfAChangedSlotSavesAsNew()
@@ -1913,10 +2010,14 @@ void FormsTest::aSecondCopyOnlyLooks()
     m_main.reset();
     m_store = std::make_unique<ReviewStore>();
     m_main = std::make_unique<MainWindow>(*m_store, m_settingsPath, m_draftsFolder);
+    const QPoint firstCopysPlace = main().pos();
     main().setReadOnly(reason);
     m_main->show();
     QTRY_VERIFY(m_main->sessionLoaded());
     QCOMPARE(main().statusText(), reason);
+    // Told apart from the first copy at a glance, and not over it.
+    QCOMPARE(main().windowTitle(), QStringLiteral("Main menu (read-only)[*]"));
+    QCOMPARE(main().pos(), firstCopysPlace + QPoint(48, 48));
     click("bnQuake2");
     QVERIFY(!child<QPushButton>("bnSave")->isEnabled());
     QVERIFY(!child<QPushButton>("bnIndex")->isEnabled());
@@ -1929,6 +2030,31 @@ void FormsTest::aSecondCopyOnlyLooks()
         QVERIFY(!remove->isEnabled());
         QVERIFY(main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->isEnabled());
     });
+    QCOMPARE(main().windowTitle(),
+             QStringLiteral("Main Menu : Create a Quake review (read-only)[*]"));
+
+    // What is typed here is never saved, so it makes no draft.
+    type("txtMapName", "looked at");
+    main().writeDrafts();
+    main().drafts().flush();
+    QVERIFY(QDir(m_draftsFolder).entryList({QStringLiteral("drafts-*.json")}).isEmpty());
+
+    // The copy that saves adds a review: the lists here follow.
+    {
+        auto other = std::make_unique<ReviewStore>();
+        LoadSessionFiles(*other);
+        ReviewFormValues v;
+        v.txtFilename = "theirs";
+        v.txtMapName = "theirs";
+        v.txtDirTo = m_cwd->folder().path() + "pages/";
+        v.txtExtTo = ".htm";
+        PrepareSessionSave(*other, KindQuake);
+        StoreReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+        SaveSessionFiles(*other, KindQuake);
+    }
+    QTRY_VERIFY2(main().statusText().startsWith(QStringLiteral("Quake.DAT changed in the copy")),
+                 qPrintable(main().statusText()));
+    withSessionReviews([](QListWidget *list) { QCOMPARE(list->count(), 2); });
 }
 
 void FormsTest::aSaveOverAnotherCopysChangeKeepsItAndSaysSo()
@@ -2389,51 +2515,96 @@ void FormsTest::thePreviewOpensBesideTheWindowInsideTheScreen()
         QSize size;
         QRect remembered;
         QRect expected;
+        QRect ownerAfter; // empty: the owner stays
     } cases[] = {
-        {"room on the right", {100, 100, 740, 518}, {600, 700}, {}, {848, 100, 600, 700}},
-        {"room only on the left", {1100, 100, 740, 518}, {600, 700}, {}, {492, 100, 600, 700}},
-        {"no room either side: narrowed to the wider side, inside the screen",
+        {"room on the right", {100, 100, 740, 518}, {600, 700}, {}, {848, 100, 600, 700}, {}},
+        {"room only on the left", {1100, 100, 740, 518}, {600, 700}, {}, {492, 100, 600, 700}, {}},
+        {"no room either side: the owner moves where the screen holds both",
          {600, 400, 740, 518},
          {800, 900},
          {},
-         {0, 140, 592, 900}},
-        {"no readable room either side: against the wider side",
+         {0, 140, 800, 900},
+         {808, 400, 740, 518}},
+        {"too wide to move beside: narrowed to the wider side, inside the screen",
+         {600, 400, 740, 518},
+         {1300, 900},
+         {},
+         {0, 140, 592, 900},
+         {}},
+        {"no readable room either side: the owner makes room",
          {390, 0, 1200, 518},
          {800, 600},
          {},
-         {0, 0, 800, 600}},
+         {0, 0, 712, 600},
+         {720, 0, 1200, 518}},
         {"larger than the screen: shrunk beside the owner",
          {0, 0, 740, 518},
          {2500, 1500},
          {},
-         {748, 0, 1172, 1040}},
+         {748, 0, 1172, 1040},
+         {}},
         {"a remembered place that fits stays",
          {0, 0, 740, 518},
          {},
          {900, 50, 500, 400},
-         {900, 50, 500, 400}},
+         {900, 50, 500, 400},
+         {}},
         {"a remembered place off the screen comes back",
          {0, 0, 740, 518},
          {},
          {3000, -200, 500, 400},
-         {1420, 0, 500, 400}},
-        {"remembered larger than a scaled screen",
+         {1420, 0, 500, 400},
+         {}},
+        {"a remembered place over the owner is placed beside it at its size",
          {0, 0, 740, 518},
          {},
          {100, 100, 2000, 1200},
-         {0, 0, 1920, 1040}},
+         {748, 0, 1172, 1040},
+         {}},
     };
-    for (const auto &c : cases)
-        QVERIFY2(placeBeside(c.owner, c.size, screen, c.remembered) == c.expected, c.name);
+    for (const auto &c : cases) {
+        const BesidePlace place = placeBeside(c.owner, c.size, screen, c.remembered);
+        QVERIFY2(place.window == c.expected, c.name);
+        QVERIFY2(place.owner == (c.ownerAfter.isValid() ? c.ownerAfter : c.owner), c.name);
+    }
+
+    // On every screen met (1280 x 720 is 2560 x 1440 at twice the scale),
+    // wherever the owner stands, the preview at its least width covers no
+    // part of it and both stay on the screen.
+    for (const QSize screenSize : {QSize(1280, 720), QSize(1280, 800), QSize(1600, 900),
+                                   QSize(1920, 1040), QSize(3840, 2160)}) {
+        const QRect free(QPoint(0, 0), screenSize);
+        for (const int x :
+             {0, 270, 432, (screenSize.width() - 740) / 2, screenSize.width() - 740}) {
+            const QRect owner(x, 40, 740, 518);
+            for (const QRect remembered :
+                 {QRect(), QRect(1, 30, 537, 600), QRect(x, 0, 900, 700)}) {
+                const BesidePlace place = placeBeside(owner, {760, 640}, free, remembered, 537);
+                const QString where = QStringLiteral("screen %1x%2, owner at %3, remembered %4")
+                                          .arg(screenSize.width())
+                                          .arg(screenSize.height())
+                                          .arg(x)
+                                          .arg(remembered.width());
+                QVERIFY2(!place.window.intersects(place.owner), qPrintable(where));
+                QVERIFY2(free.contains(place.window) && free.contains(place.owner),
+                         qPrintable(where));
+                QVERIFY2(place.window.width() >= 537, qPrintable(where));
+            }
+        }
+    }
 
     click("bnQuake");
     click("bnPreview");
-    const QRect shown = main().preview().frameGeometry();
     QVERIFY(main().screen()->availableGeometry().contains(main().preview().geometry()));
-    QVERIFY2(!shown.intersects(main().frameGeometry()) ||
-                 main().screen()->availableGeometry().width() <
-                     main().frameGeometry().width() + shown.width(),
-             "beside the window when the screen has room");
+    QVERIFY2(!main().preview().frameGeometry().intersects(main().frameGeometry()),
+             "beside the window");
+    // Moved over the preview while it was closed, the window gets it beside
+    // itself again at the next opening.
+    click("bnPreview");
+    main().move(main().preview().pos());
+    click("bnPreview");
+    QVERIFY2(!main().preview().frameGeometry().intersects(main().frameGeometry()),
+             "beside the window after it moved");
 }
 
 void FormsTest::whatACrashLeftBehindIsCleanedUp()
