@@ -6,6 +6,7 @@
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
+#include "pages/sitefiles.h"
 #include "settings/settings.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"
@@ -40,6 +41,7 @@ constexpr const char *TopHelp =
     "  check    report the records of each session file and any damage\n"
     "  kit      write the pictures and style sheets the pages name\n"
     "  thumbs   make the missing small pictures from the large ones\n"
+    "  site     write the modern site: every page, index, feed, sitemap, search\n"
     "  publish  send the site to the web host, only what changed\n"
     "\n"
     "Run 'critora-pages COMMAND --help' for the options of a command, and\n"
@@ -54,7 +56,8 @@ constexpr const char *RenderHelp =
     "\n"
     "Options:\n"
     "  --kind KIND          quake, quake2, inspection or all (default: all)\n"
-    "  --style STYLE        html or css: the style of Quake and Quake 2 pages\n"
+    "  --style STYLE        html or css: the style of Quake and Quake 2 pages;\n"
+    "                       modern: the modern page of every kind\n"
     "  --your-review        title and header image \"Your Reviews\"\n"
     "  --no-your-review     title and header image of each review's game\n"
     "  --reviewer TEXT      reviewer markup of Quake and Quake 2 pages\n"
@@ -117,6 +120,28 @@ constexpr const char *ThumbsHelp =
     "                when not set) from this settings file\n"
     "  --help        show this help\n";
 
+constexpr const char *SiteHelp =
+    "Usage: critora-pages site --out DIR [--url URL] [OPTIONS]\n"
+    "\n"
+    "Writes into DIR the modern page of every stored review of all kinds, and the\n"
+    "site around them: index.html (every review, newest first, sortable and\n"
+    "filtered in the page), feed.xml (Atom) and sitemap.xml with links under URL,\n"
+    "search.html with its index in DIR/search, and the style sheet and scripts.\n"
+    "A file whose bytes would not change is left alone. Address, title and\n"
+    "language default to the settings' section \"Site\" (Url, Title, Lang).\n"
+    "\n"
+    "Options:\n"
+    "  --out DIR            the site folder (required; made if missing)\n"
+    "  --url URL            the site's address, for the feed and the sitemap\n"
+    "  --title TEXT         the index page's and the feed's title\n"
+    "  --lang CODE          the pages' language (default: en)\n"
+    "  --your-review        name the site \"Your Reviews\" on every page\n"
+    "  --no-your-review     name it by each review's game\n"
+    "  --reviewer TEXT      reviewer markup of Quake and Quake 2 pages\n"
+    "  --dir DIR            read the session files from DIR\n"
+    "  --settings FILE      read the defaults from this settings file\n"
+    "  --help               show this help\n";
+
 struct UsageError
 {
     std::string message;
@@ -136,6 +161,8 @@ struct Options
     std::optional<std::string> reviewerIns;
     bool force = false;
     bool version = false;
+    // `site`: the site's address, title and language, over the settings'.
+    std::optional<std::string> url, title, lang;
 };
 
 // Arguments are in the locale's encoding; the core holds 8-bit text.
@@ -166,6 +193,7 @@ constexpr ToolOption ToolOptions[] = {
     {"style", true},    {"your-review", false}, {"no-your-review", false},
     {"reviewer", true}, {"reviewer-ins", true}, {"force", false},
     {"settings", true}, {"help", false},        {"version", false},
+    {"url", true},      {"title", true},        {"lang", true},
 };
 
 const ToolOption *findToolOption(std::string_view name)
@@ -223,7 +251,7 @@ Options parse(const std::vector<std::string> &args)
     if (!positional.isEmpty()) {
         const std::string command = positional.front().toLocal8Bit().toStdString();
         if (command != "render" && command != "index" && command != "check" && command != "kit" &&
-            command != "thumbs")
+            command != "thumbs" && command != "site")
             throw UsageError{"unknown command '" + command + "'"};
         o.command = command;
     }
@@ -234,6 +262,7 @@ Options parse(const std::vector<std::string> &args)
     const bool index = o.command == "index";
     const bool kit = o.command == "kit";
     const bool thumbs = o.command == "thumbs";
+    const bool site = o.command == "site";
     bool kindGiven = false;
     // In the order given, so the last of two that disagree holds.
     std::map<QString, qsizetype> seen;
@@ -252,7 +281,7 @@ Options parse(const std::vector<std::string> &args)
         } else if (name == QLatin1String("dir")) {
             o.dir = text;
         } else if (name == QLatin1String("out")) {
-            allowed(render || index || kit);
+            allowed(render || index || kit || site);
             o.out = text;
         } else if (name == QLatin1String("kind")) {
             allowed(render || index || kit || thumbs);
@@ -260,15 +289,17 @@ Options parse(const std::vector<std::string> &args)
             kindGiven = true;
         } else if (name == QLatin1String("style")) {
             allowed(render);
-            if (text != "html" && text != "css")
+            if (text != "html" && text != "css" && text != "modern")
                 throw UsageError{"unknown style '" + text + "'"};
-            o.style = text == "html" ? PageStyle::Html : PageStyle::Css;
+            o.style = text == "html"  ? PageStyle::Html
+                      : text == "css" ? PageStyle::Css
+                                      : PageStyle::Modern;
         } else if (name == QLatin1String("your-review") ||
                    name == QLatin1String("no-your-review")) {
-            allowed(render);
+            allowed(render || site);
             o.yourReview = name == QLatin1String("your-review");
         } else if (name == QLatin1String("reviewer")) {
-            allowed(render);
+            allowed(render || site);
             o.reviewer = fromArgument(text);
         } else if (name == QLatin1String("reviewer-ins")) {
             allowed(render);
@@ -277,14 +308,22 @@ Options parse(const std::vector<std::string> &args)
             allowed(kit || thumbs);
             o.force = true;
         } else if (name == QLatin1String("settings")) {
-            allowed(render || thumbs);
+            allowed(render || thumbs || site);
             o.settings = text;
+        } else if (name == QLatin1String("url") || name == QLatin1String("title") ||
+                   name == QLatin1String("lang")) {
+            allowed(site);
+            (name == QLatin1String("url")     ? o.url
+             : name == QLatin1String("title") ? o.title
+                                              : o.lang) = value.toUtf8().toStdString();
         }
     }
     if (o.command == "index" && !kindGiven && !o.help && !o.version)
         throw UsageError{"index needs --kind quake or --kind quake2"};
     if (o.command == "kit" && o.out.empty() && !o.help && !o.version)
         throw UsageError{"kit needs --out DIR, the folder the pages are kept in"};
+    if (site && o.out.empty() && !o.help && !o.version)
+        throw UsageError{"site needs --out DIR, the folder the site is written to"};
     o.dir = fromArgument(o.dir);
     o.out = fromArgument(o.out);
     o.settings = fromArgument(o.settings);
@@ -387,6 +426,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
         err << "critora-pages: " << refused->text() << ": " << terminalText(refused->path())
             << "; the default settings are used\n";
     const PageStyle style = o.style.value_or(settings.pageStyle());
+    const std::string lang = LoadSiteSettings(o.settings.empty() ? settingsPath : o.settings).lang;
     const bool yourReview = o.yourReview.value_or(settings.yourReview());
     const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
     const std::string outDir = o.out.empty() ? "" : inFolder(o.out, "");
@@ -417,7 +457,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
         if (kind == KindInspection && o.reviewerIns)
             r.Reviewer = *o.reviewerIns;
         try {
-            if (WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview))
+            if (WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview, lang))
                 pages.push_back(pagePath(r));
             else
                 ++upToDate;
@@ -519,6 +559,93 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
     }
     out << "wrote " << terminalText(path) << "\n";
     return 0;
+}
+
+// Every stored review's modern page in one folder, and the site around them.
+int site(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
+{
+    protectSessionFolder(o.dir);
+    if (!prepareOutputFolder(o.out, out, err))
+        return 1;
+    const std::string settingsFile = o.settings.empty() ? settingsPath : o.settings;
+    std::optional<IoError> refused;
+    const Settings settings = LoadSettingsOrDefaults(settingsFile, refused);
+    if (refused)
+        err << "critora-pages: " << refused->text() << ": " << terminalText(refused->path())
+            << "; the default settings are used\n";
+    const SiteSettings stored = LoadSiteSettings(settingsFile);
+    SiteOptions options;
+    options.url = o.url.value_or(stored.url);
+    options.title = o.title.value_or(stored.title);
+    options.lang = o.lang.value_or(stored.lang);
+    const bool yourReview = o.yourReview.value_or(settings.yourReview());
+    const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
+    const std::string outDir = inFolder(o.out, "");
+
+    auto scratch = std::make_unique<TReviewCollection>();
+    TReview &review = (*scratch)[0];
+    std::vector<SiteEntry> entries;
+    std::vector<std::string> written;
+    int failed = 0, upToDate = 0;
+    WriteBatch batch;
+    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+        return readSessionRecordsEach(text, kind, review, [&](TReview &r, int) {
+            const std::string name = r.FileName + r.SaveExt;
+            if (leavesFolder(name)) {
+                err << "critora-pages: " << terminalText(name) << " would leave "
+                    << terminalText(o.out) << "; skipped\n";
+                ++failed;
+                return;
+            }
+            r.SaveDir = outDir;
+            try {
+                if (WriteReviewPage(*scratch, kind, 0, PageStyle::Modern, reviewer, yourReview,
+                                    options.lang))
+                    written.push_back(pagePath(r));
+                else
+                    ++upToDate;
+                entries.push_back(siteEntry(r));
+            } catch (const IoError &e) {
+                err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+                ++failed;
+            } catch (const Refusal &e) {
+                err << "critora-pages: " << terminalText(firstLine(e.what())) << "\n";
+                ++failed;
+            }
+        });
+    });
+    if (!sound)
+        return 1;
+    std::set<std::string> notWritten;
+    for (const IoError &e : batch.commit()) {
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+        if (notWritten.insert(e.path()).second)
+            ++failed;
+    }
+    if (options.url.empty())
+        err << "critora-pages: no site address (--url, or Url in the settings' section "
+               "\"Site\"): no feed and no sitemap were written\n";
+    try {
+        for (const std::string &path :
+             writeSiteFiles(fromAnsi(o.out).toUtf8().toStdString(), siteFiles(entries, options)))
+            written.push_back(toAnsi(QString::fromUtf8(path)));
+    } catch (const IoError &e) {
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+        ++failed;
+    }
+    int count = 0;
+    for (const std::string &path : written) {
+        if (notWritten.count(path))
+            continue;
+        out << "wrote " << terminalText(path) << "\n";
+        ++count;
+    }
+    out << entries.size() << (entries.size() == 1 ? " review, " : " reviews, ") << count
+        << (count == 1 ? " file" : " files") << " written, " << upToDate << " pages up to date";
+    if (failed > 0)
+        out << ", " << failed << " failed";
+    out << "\n";
+    return failed == 0 ? 0 : 1;
 }
 
 int check(const Options &o, std::ostream &out)
@@ -624,12 +751,15 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
                            : o.command == "check"  ? CheckHelp
                            : o.command == "kit"    ? KitHelp
                            : o.command == "thumbs" ? ThumbsHelp
+                           : o.command == "site"   ? SiteHelp
                                                    : TopHelp;
         (o.help ? out : err) << help;
         return o.help ? 0 : 2;
     }
     if (o.command == "render")
         return render(o, settingsPath, out, err);
+    if (o.command == "site")
+        return site(o, settingsPath, out, err);
     if (o.command == "index")
         return index(o, out, err);
     if (o.command == "kit") {

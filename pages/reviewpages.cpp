@@ -4,6 +4,7 @@
 #include "io/fileio.h"
 #include "pages/badges.h"
 #include "pages/inspectionpage.h"
+#include "pages/modernpage.h"
 #include "pages/pagetext.h"
 #include "store/ownfiles.h"
 
@@ -264,6 +265,13 @@ bool writePageFile(PageBody body, const TReviewCollection &reviews, int last,
     return page.finish();
 }
 
+// The modern page is of the record's own kind, which must be the one asked for.
+void checkModernKind(const TReview &r, int kind)
+{
+    if (r.ReviewKind != kind)
+        throw std::invalid_argument("the review in this slot is of another kind");
+}
+
 PageBody bodyOf(PageStyle style)
 {
     return style == PageStyle::Css ? cssReviewPage : htmlReviewPage;
@@ -285,11 +293,16 @@ void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::s
 
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
-                            std::vector<PagePiece> *trace, PageFrame frame)
+                            std::vector<PagePiece> *trace, PageFrame frame, const std::string &lang)
 {
     const TReview &r = pageSlot(reviews, LastSlot, slot);
     LineWriter page;
     page.setTrace(trace);
+    if (style == PageStyle::Modern) {
+        checkModernKind(r, kind);
+        writeModernPage(page, r, {reviewer, yourReview, lang});
+        return page.bytes();
+    }
     if (kind == KindInspection) {
         writeInspectionPage(page, r, frame);
         return page.bytes();
@@ -300,8 +313,16 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
 }
 
 bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
-                     const std::string &reviewer, bool yourReview)
+                     const std::string &reviewer, bool yourReview, const std::string &lang)
 {
+    if (style == PageStyle::Modern) {
+        const TReview &r = pageSlot(reviews, LastSlot, slot);
+        checkModernKind(r, kind);
+        refuseOwnFileAsPage(pagePath(r));
+        LineWriter page(pagePath(r), LineWriter::WhenSame::Keep);
+        writeModernPage(page, r, {reviewer, yourReview, lang});
+        return page.finish();
+    }
     if (kind == KindInspection)
         return WriteInspectionPage(reviews, LastSlot, slot);
     return writePageFile(bodyOf(style), reviews, LastSlot, reviewer, slot, yourReview);

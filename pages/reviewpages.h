@@ -19,15 +19,16 @@ void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
 // The page of `slot` of `kind` as "Save Review" writes it: the inspection
 // page, or a Quake or Quake 2 review page in `style`. A page file that holds
 // the same bytes already is left as it is, time stamp and all: false.
+// `lang` is the modern pages' language.
 bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
-                     const std::string &reviewer, bool yourReview);
+                     const std::string &reviewer, bool yourReview, const std::string &lang = "en");
 
 // The bytes WriteReviewPage would write for `slot`, kept in memory; no file
 // is written. With `trace`, where each stretch of the page came from.
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
                             std::vector<PagePiece> *trace = nullptr,
-                            PageFrame frame = PageFrame::Framed);
+                            PageFrame frame = PageFrame::Framed, const std::string &lang = "en");
 
 // As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,

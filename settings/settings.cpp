@@ -376,3 +376,13 @@ int LoadThumbnailQuality(const std::string &path)
     const auto text = LoadSectionText(path, "Checks", "ThumbnailQuality");
     return text && parseInteger(*text, quality) && quality >= 1 && quality <= 100 ? quality : 85;
 }
+
+SiteSettings LoadSiteSettings(const std::string &path)
+{
+    SiteSettings site;
+    site.url = LoadSectionText(path, "Site", "Url").value_or("");
+    site.title = LoadSectionText(path, "Site", "Title").value_or("");
+    if (const auto lang = LoadSectionText(path, "Site", "Lang"); lang && !lang->empty())
+        site.lang = *lang;
+    return site;
+}

@@ -18,13 +18,18 @@ struct Settings
     std::string SaveExtQuake;
     std::string SaveExtQuake2;
     std::string SaveReviewer; // shared by the Quake and Quake 2 forms
-    int SaveReviewType = 1;   // 2: CSS style; anything else: HTML style
+    int SaveReviewType = 1;   // 2: CSS style; 3: modern style; anything else: HTML style
     int SaveYourReview = 1;   // 2: "Your Review" checked; anything else: not
     std::string SaveDirIns;
     std::string SaveExtIns;
     std::string SaveReviewerIns; // "white reviewer;grey reviewer"
 
-    PageStyle pageStyle() const { return SaveReviewType == 2 ? PageStyle::Css : PageStyle::Html; }
+    PageStyle pageStyle() const
+    {
+        return SaveReviewType == 2   ? PageStyle::Css
+               : SaveReviewType == 3 ? PageStyle::Modern
+                                     : PageStyle::Html;
+    }
     bool yourReview() const { return SaveYourReview == 2; }
 
     // The text value stored under settings key `key` ("SaveDirQuake"...);
@@ -98,6 +103,15 @@ void SaveWindowPlaces(const std::string &path,
 // The program's own state beside the drafts in `dataFolder`: the places of
 // its windows.
 std::string stateFilePath(const std::string &dataFolder);
+
+// The site around the modern pages, section "Site" of the settings file.
+struct SiteSettings
+{
+    std::string url;         // where the site is published, for the feed and sitemap
+    std::string title;       // the index page's and the feed's title
+    std::string lang = "en"; // the pages' language
+};
+SiteSettings LoadSiteSettings(const std::string &path);
 
 // The JPEG quality small pictures are made with: "[Checks] ThumbnailQuality"
 // when it is a whole number from 1 to 100, else 85.

@@ -29,6 +29,7 @@ const ReviewKindInfo &kindInfo(int kind);
 // How Quake and Quake 2 review pages are written; the settings file stores
 // the number.
 enum class PageStyle : int {
-    Html = 1, // plain HTML attributes
-    Css = 2,  // classes of the linked "review.css"
+    Html = 1,   // plain HTML attributes
+    Css = 2,    // classes of the linked "review.css"
+    Modern = 3, // HTML5 in UTF-8 with the site's "critora.css", for every kind
 };

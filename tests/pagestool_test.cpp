@@ -146,7 +146,7 @@ TEST(PagesTool, renderTakesItsDefaultsFromTheSettingsAndHonoursOut)
     EXPECT_FALSE(fileExists(folder + "q1a.htm"));
 
     // A missing output folder is made, as `kit` makes its own, and said so.
-    for (const std::vector<std::string> args :
+    for (const std::vector<std::string> &args :
          {std::vector<std::string>{"render", "--kind", "quake", "--out", "new/pages"},
           std::vector<std::string>{"index", "--kind", "quake", "--out", "new/index"}}) {
         const ToolRun made = run(args, "critora.ini");
