@@ -1,5 +1,7 @@
 #include "checks/markupcheck.h"
 
+#include "io/codepage.h"
+
 #include "store/reviewfields.h"
 
 #include "pages/reviewpages.h"
@@ -425,6 +427,59 @@ void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vect
 
 } // namespace
 
+namespace {
+
+// The tags of a text that HTML5 has dropped: "<font ...>", "<center>" and
+// their ends. Each is a sure fix: left out, the text stays and the modern
+// style sheet sets its type and place.
+void addDroppedTagsOf(const std::string &text, const char *field, int line,
+                      std::vector<Problem> &out)
+{
+    for (size_t at = text.find('<'); at != std::string::npos; at = text.find('<', at + 1)) {
+        size_t name = at + 1;
+        if (name < text.size() && text[name] == '/')
+            ++name;
+        size_t nameEnd = name;
+        while (nameEnd < text.size() && std::isalpha(static_cast<unsigned char>(text[nameEnd])))
+            ++nameEnd;
+        std::string tag = text.substr(name, nameEnd - name);
+        for (char &c : tag)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t close = text.find('>', nameEnd);
+        if ((tag != "font" && tag != "center") || close == std::string::npos)
+            continue;
+        const std::string whole = text.substr(at, close + 1 - at);
+        Problem p;
+        p.kind = Problem::Kind::Markup;
+        p.field = field;
+        p.line = line;
+        p.column = static_cast<int>(at) + 1;
+        p.text = QStringLiteral("\"%1\" is a tag HTML5 has dropped; the modern pages take type "
+                                "and layout from their style sheet")
+                     .arg(fromAnsi(whole));
+        p.fix = textFix(QStringLiteral("Leave out \"%1\"").arg(fromAnsi(whole)), text, line,
+                        p.column, static_cast<int>(whole.size()), "");
+        out.push_back(std::move(p));
+    }
+}
+
+} // namespace
+
+void addDroppedTags(int kind, const ReviewFormValues &values, std::vector<Problem> &out)
+{
+    for (const TextField &box : textFields()) {
+        if (fieldOfKind(box.kinds, kind) && !box.pathPart)
+            addDroppedTagsOf(values.*box.form, box.control, 0, out);
+    }
+    for (const MemoField &memo : memoFields()) {
+        if (!fieldOfKind(memo.kinds, kind))
+            continue;
+        const auto &lines = values.*memo.form;
+        for (size_t i = 0; i < lines.size(); ++i)
+            addDroppedTagsOf(lines[i], memo.control, static_cast<int>(i) + 1, out);
+    }
+}
+
 std::vector<Problem> checkMarkup(int kind, PageStyle style, const ReviewFormValues &values,
                                  bool yourReview)
 {
@@ -433,8 +488,12 @@ std::vector<Problem> checkMarkup(int kind, PageStyle style, const ReviewFormValu
     const TReviewCollection &reviews = previewCollection(kind, values);
     const TReview &r = reviews[0];
     std::vector<PagePiece> trace;
+    // The modern page writes the reviewer's text converted, which no trace
+    // follows back; the reviewer's markup is judged the same in the page of
+    // plain HTML, and what HTML5 has dropped is named besides.
+    const PageStyle judged = style == PageStyle::Modern ? PageStyle::Html : style;
     const std::string page =
-        reviewPageBytes(reviews, kind, 0, style, values.txtReviewer, yourReview, &trace);
+        reviewPageBytes(reviews, kind, 0, judged, values.txtReviewer, yourReview, &trace);
     const std::vector<FieldText> fields = fieldTexts(r, kind, values.txtReviewer);
     const PageSources sources(trace, fields);
 
@@ -442,6 +501,8 @@ std::vector<Problem> checkMarkup(int kind, PageStyle style, const ReviewFormValu
     walkTags(r, kind, values.txtReviewer, problems);
     for (Problem &p : tidyProblems(page, sources))
         problems.push_back(std::move(p));
+    if (style == PageStyle::Modern)
+        addDroppedTags(kind, values, problems);
     // One line per place and finding; tidy repeats itself over one tag.
     std::vector<Problem> unique;
     for (Problem &p : problems) {

@@ -18,6 +18,7 @@
 #include "forms/statusline.h"
 #include "forms/windowplace.h"
 #include "io/codepage.h"
+#include "save/sitefolder.h"
 #include "save/storereview.h"
 #include "store/ownfiles.h"
 #include "store/review.h"
@@ -123,6 +124,7 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     });
     for (QAbstractButton *choice :
          {static_cast<QAbstractButton *>(ui->RBHTML), static_cast<QAbstractButton *>(ui->RBCSS),
+          static_cast<QAbstractButton *>(ui->RBModern),
           static_cast<QAbstractButton *>(ui->CBYour)}) {
         connect(choice, &QAbstractButton::toggled, this, &MainWindow::schedulePreview);
         connect(choice, &QAbstractButton::toggled, m_checkTimer, qOverload<>(&QTimer::start));
@@ -176,6 +178,7 @@ void MainWindow::FormCreate()
     }
     ui->RBHTML->setChecked(m_settings.pageStyle() == PageStyle::Html);
     ui->RBCSS->setChecked(m_settings.pageStyle() == PageStyle::Css);
+    ui->RBModern->setChecked(m_settings.pageStyle() == PageStyle::Modern);
     ui->CBYour->setChecked(m_settings.yourReview());
     m_previewPlace = windowPlace(PreviewSection).value_or(WindowPlace());
     // Where the window was, within the screen it opens on now.
@@ -380,6 +383,25 @@ void MainWindow::pageSaved(int kind, const std::string &pagePath)
                    QStringLiteral(" \u2013 %1 %2")
                        .arg(found)
                        .arg(found == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
+    // A modern page brings the site around it up to date: the index, the
+    // feed, the sitemap and the search of its folder.
+    if (pageStyle() == PageStyle::Modern) {
+        const TReview &saved =
+            m_store.reviews(kind)[size_t(std::max(0, m_store.state(kind).OwnSlot))];
+        runAction(this, [&] {
+            const SiteSettings site = LoadSiteSettings(m_settingsPath);
+            const auto written =
+                UpdateSiteFolder(m_store, saved.SaveDir, {site.url, site.title, site.lang});
+            showStatus(statusText() + QStringLiteral("; site updated (%1 %2%3)")
+                                          .arg(written.size())
+                                          .arg(written.size() == 1 ? QStringLiteral("file")
+                                                                   : QStringLiteral("files"))
+                                          .arg(site.url.empty()
+                                                   ? QStringLiteral(", no feed: the settings "
+                                                                    "name no site address")
+                                                   : QString()));
+        });
+    }
     m_siteOffers->pageSaved(kind, pagePath);
 }
 
@@ -498,6 +520,8 @@ PageStyle MainWindow::pageStyle() const
 {
     if (ui->RBHTML->isChecked())
         return PageStyle::Html;
+    if (ui->RBModern->isChecked())
+        return PageStyle::Modern;
     return ui->RBCSS->isChecked() ? PageStyle::Css : PageStyle::Html;
 }
 

@@ -69,6 +69,7 @@ public:
     void showStatus(const QString &text, const QString &path = {}) override;
     void pageSaved(int kind, const std::string &pagePath) override;
     QString readOnlyReason() const override { return m_readOnlyReason; }
+    std::string pageLanguage() const override { return LoadSiteSettings(m_settingsPath).lang; }
     // Opens the session read-only for `reason`: the forms, the preview and
     // the checks work, and Save, Delete and Review Index are off.
     // A copy that only looks: `reason` at the foot and in the tooltips of

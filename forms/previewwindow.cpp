@@ -224,7 +224,10 @@ void PreviewWindow::showPage(const std::string &page, const QString &folder,
     QTextDocument *shown = ui->Browser->document();
     const QUrl base = QUrl::fromLocalFile(
         QDir(folder.isEmpty() ? QStringLiteral(".") : folder).absolutePath() + QLatin1Char('/'));
-    const QString html = fromAnsi(display.empty() ? page : display);
+    // A modern page is UTF-8; the others are in the code page.
+    const std::string &shownPage = display.empty() ? page : display;
+    const QString html = shownPage.starts_with("<!DOCTYPE html>") ? QString::fromUtf8(shownPage)
+                                                                  : fromAnsi(shownPage);
     // Typing changes a paragraph or two of a long page: only those are
     // rewritten, and laid out again. The page read into a document of its
     // own costs a third of laying out the whole.

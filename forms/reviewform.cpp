@@ -413,7 +413,7 @@ void ReviewForm::onSaveReview()
     const bool saved = runAction(this, [&] {
         readAgain = PrepareSessionSave(m_main.store(), m_kind);
         StoreReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
-                    m_main.yourReview());
+                    m_main.yourReview(), m_main.pageLanguage());
         SaveSessionFiles(m_main.store(), m_kind);
     });
     if (!saved)

@@ -27,6 +27,8 @@ public:
     virtual FormSettings settingsOf(int kind) = 0;
     virtual PageStyle pageStyle() const = 0;
     virtual bool yourReview() const = 0;
+    // The modern pages' language: the settings' "[Site] Lang".
+    virtual std::string pageLanguage() const = 0;
     // Opens the session reviews window on `kind`, loading into `form`.
     virtual void showSessionReviews(int kind, ReviewForm *form) = 0;
     virtual void setFormCaption(const QString &caption) = 0;

@@ -365,7 +365,9 @@ QDateTime savedMoment(const std::string &date, const std::string &time)
     const QString d = fromAnsi(date).trimmed();
     const QString t = fromAnsi(time).trimmed();
     QDate day = QDate::fromString(d, Qt::ISODate);
-    const QLocale locales[] = {QLocale::system(), QLocale(QLocale::C),
+    // The saving computer's formats are not known here: this one's, then the
+    // two most met.
+    const QLocale locales[] = {QLocale::system(), QLocale(QLocale::English, QLocale::UnitedStates),
                                QLocale(QLocale::English, QLocale::UnitedKingdom)};
     for (const QLocale &locale : locales) {
         if (day.isValid())
@@ -376,7 +378,11 @@ QDateTime savedMoment(const std::string &date, const std::string &time)
         return {};
     if (day.year() < 1970)
         day = day.addYears(100);
-    QTime clock = QTime::fromString(t, QStringLiteral("HH:mm:ss"));
+    QTime clock;
+    for (const char *format : {"HH:mm:ss", "H:mm:ss", "h:mm:ss AP", "h:mm:ss ap"}) {
+        if (!clock.isValid())
+            clock = QTime::fromString(t, QLatin1String(format));
+    }
     for (const QLocale &locale : locales) {
         if (clock.isValid())
             break;

@@ -141,7 +141,7 @@ QString readerText(std::string_view stored)
                     const uint n = name.startsWith(QLatin1String("#x"), Qt::CaseInsensitive)
                                        ? name.mid(2).toUInt(&ok, 16)
                                        : name.mid(1).toUInt(&ok, 10);
-                    if (ok && n > 0 && n <= 0x10FFFF)
+                    if (ok && n > 0 && n <= 0x10FFFF && (n < 0xD800 || n > 0xDFFF))
                         code = n;
                 } else if (const auto found = namedReferences().constFind(name);
                            found != namedReferences().constEnd()) {

@@ -30,8 +30,9 @@ SaveStamp currentSaveStamp();
 // Throws Refusal, touching no slot, when the kind has no slot the save may
 // fill or a memo has more lines than the store holds. Throws IoError when the
 // page cannot be written; the slot then holds the new values all the same.
+// `lang` is the modern page's language.
 void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
-                 const SaveStamp &stamp, bool yourReview);
+                 const SaveStamp &stamp, bool yourReview, const std::string &lang = "en");
 
 // The page StoreReview would write now for a form's values, as bytes; the
 // store is not touched and no file is written. The preview lays out an

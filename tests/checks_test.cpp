@@ -333,3 +333,36 @@ TEST(ThinReview, namesWhatThePageLacks)
 }
 
 } // namespace
+
+namespace {
+
+// With the modern style, the tags HTML5 has dropped are named, each with
+// the fix of leaving it out; the older styles keep them without a word.
+TEST(MarkupCheck, tagsHtml5HasDroppedAreNamedForTheModernStyle)
+{
+    ReviewFormValues v;
+    v.txtDirTo = "pages/";
+    v.txtMapName = "<FONT color=red>Red</font> map";
+    v.ReviewMemo = {"fine", "<center>middle</CENTER>"};
+    std::vector<Problem> dropped;
+    addDroppedTags(KindQuake, v, dropped);
+    ASSERT_EQ(dropped.size(), 4u);
+    EXPECT_EQ(dropped[0].field, "txtMapName");
+    EXPECT_EQ(dropped[0].column, 1);
+    EXPECT_EQ(dropped[2].field, "ReviewMemo");
+    EXPECT_EQ(dropped[2].line, 2);
+    EXPECT_EQ(dropped[3].column, 15);
+    ASSERT_TRUE(dropped[0].fix);
+    EXPECT_EQ(dropped[0].fix->expected, QStringLiteral("<FONT color=red>"));
+    EXPECT_EQ(dropped[0].fix->replacement, QString());
+    const auto named = [&](PageStyle style) {
+        const auto problems = checkMarkup(KindQuake, style, v, false);
+        return std::count_if(problems.begin(), problems.end(), [](const Problem &p) {
+            return p.text.contains(QLatin1String("HTML5 has dropped"));
+        });
+    };
+    EXPECT_EQ(named(PageStyle::Modern), 4);
+    EXPECT_EQ(named(PageStyle::Html), 0);
+}
+
+} // namespace

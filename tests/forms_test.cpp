@@ -126,6 +126,7 @@ private slots:
     void eachSureProblemHasAFixThatUndoTakesBack();
     void menusShowTheReviewersAmpersandsAsTyped();
     void theLineAtTheFootStaysTrue();
+    void aModernSaveBringsTheSiteUpToDate();
     void fixAllSettlesTheLargestInspectionInOneUndoStepEach();
     void whatSaveRefusesIsListedBeforeTheSave();
     void misspeltWordsAreUnderlinedAndCanBeIgnored();
@@ -1091,6 +1092,36 @@ void FormsTest::theLineAtTheFootStaysTrue()
                  ->findChild<QPlainTextEdit *>(QStringLiteral("memoLog"))
                  ->lineWrapMode(),
              QPlainTextEdit::WidgetWidth);
+}
+
+// With "Modern Review" chosen, Save Review writes the modern page and brings
+// the index, feed, sitemap and search of its folder up to date; the choice
+// is kept in the settings.
+void FormsTest::aModernSaveBringsTheSiteUpToDate()
+{
+    SaveSectionText(m_settingsPath, "Site", "Url", "https://example.com/maps/");
+    child<QRadioButton>("RBModern")->click();
+    click("bnQuake");
+    fillQuakeForm("castle");
+    click("bnSave");
+    QVERIFY2(m_messages.isEmpty(), qPrintable(m_messages.value(0).text));
+    const std::string pages = m_cwd->folder().path() + "pages/";
+    QVERIFY(readBytes(pages + "castle.htm").starts_with("<!DOCTYPE html>"));
+    for (const char *file : {"index.html", "feed.xml", "sitemap.xml", "search.html", "critora.css"})
+        QVERIFY2(fileExists(pages + file), file);
+    QVERIFY(readBytes(pages + "index.html").find("castle map") != std::string::npos);
+    QVERIFY2(main().statusText().contains(QStringLiteral("; site updated (")),
+             qPrintable(main().statusText()));
+    // The preview shows the modern page as its reader sees it.
+    type("txtMapName", QStringLiteral("Ch\u00e2teau"));
+    click("bnPreview");
+    QTRY_VERIFY(main()
+                    .preview()
+                    .findChild<QTextBrowser *>(QStringLiteral("Browser"))
+                    ->toPlainText()
+                    .contains(QStringLiteral("Ch\u00e2teau")));
+    QVERIFY(main().close());
+    QCOMPARE(LoadSettings(m_settingsPath).pageStyle(), PageStyle::Modern);
 }
 
 void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()

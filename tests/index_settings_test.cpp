@@ -118,7 +118,7 @@ TEST(Settings, integersAndLongTexts)
         int style;
         bool your;
     } cases[] = {
-        {"2", 2, false},  {"3", 1, false},  {"0", 1, false},    {"abc", 1, false},
+        {"2", 2, false},  {"3", 3, false},  {"4", 1, false},    {"0", 1, false},  {"abc", 1, false},
         {"0x2", 2, true}, {"0X2", 2, true}, {"2abc", 1, false}, {" 2 ", 2, true},
     };
     for (const auto &c : cases) {
