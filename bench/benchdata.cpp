@@ -1,5 +1,7 @@
 #include "benchdata.h"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -57,5 +59,54 @@ void fillStore(ReviewStore &store, const std::string &folder)
         state.EditIndex = -1;
         state.CurrentIndexSet = true;
         state.OwnSlot = -1;
+    }
+}
+
+namespace {
+
+std::string pseudoWord(size_t n)
+{
+    static const char *const syllables[] = {"ka", "lo", "mi", "ren", "tu",  "sa", "vel", "dor",
+                                            "an", "is", "qu", "or",  "ble", "th", "ing", "ma"};
+    std::string word;
+    do {
+        word += syllables[n % 16];
+        n /= 16;
+    } while (n > 0);
+    return word;
+}
+
+} // namespace
+
+void fillMemosWithProse(ReviewStore &store)
+{
+    constexpr size_t Vocabulary = 20000;
+    std::vector<std::string> words;
+    std::vector<double> weights;
+    for (size_t i = 0; i < Vocabulary; ++i) {
+        words.push_back(pseudoWord(i));
+        weights.push_back(1.0 / double(i + 1));
+    }
+    std::mt19937 random(151);
+    std::discrete_distribution<size_t> pick(weights.begin(), weights.end());
+    const auto memo = [&] {
+        std::vector<std::string> lines;
+        for (int i = 0; i < MaxMemoLines; ++i) {
+            std::string line;
+            while (i % 10 != 9 && line.size() < 200)
+                line += (line.empty() ? "" : " ") + words[pick(random)];
+            lines.push_back(line);
+        }
+        return lines;
+    };
+    for (const int kind : ReviewStore::Kinds) {
+        for (TReview &r : store.reviews(kind)) {
+            if (kind == KindInspection) {
+                for (int m = 1; m <= 7; ++m)
+                    setStoredLines(r, m, m, memo());
+            } else {
+                setStoredLines(r, 0, 1, memo());
+            }
+        }
     }
 }

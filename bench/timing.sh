@@ -28,3 +28,14 @@ need_display() {
 wait_for_display() {
     for i in $(seq 200); do xdotool getdisplaygeometry >/dev/null 2>&1 && return; sleep 0.05; done
 }
+# One line of a paired benchmark by the ratio of each pair: the label $2
+# padded to $1 characters, the medians of the times $4 and $6 (seconds),
+# named $3 and $5, and the median, least and most of the per-pair ratios.
+report_ratios() {
+    ratios=$(paste -d' ' <(echo $4 | tr ' ' '\n') <(echo $6 | tr ' ' '\n') |
+        awk '$1 > 0 && $2 > 0 {printf "%.3f\n", $1 / $2}')
+    printf "%-${1}s %s %.3f s   %s %.3f s   ratio %s (min %s, max %s, %s pairs)\n" "$2" "$3" \
+        "$(median $4)" "$5" "$(median $6)" "$(median $ratios)" \
+        "$(echo "$ratios" | sort -n | head -1)" "$(echo "$ratios" | sort -n | tail -1)" \
+        "$(echo "$ratios" | grep -c .)"
+}

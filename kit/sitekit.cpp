@@ -5,8 +5,10 @@
 #include "kit/gifimage.h"
 #include "store/review.h"
 
+#include "pages/sitefiles.h"
 #include <QDir>
 #include <QFileInfo>
+
 #include <QImage>
 
 #include <algorithm>
@@ -20,6 +22,8 @@ constexpr unsigned Inspection = 1u << KindInspection;
 
 constexpr KitAsset Assets[] = {
     {"review.css", 0, 0, Quake | Quake2},
+    // The modern pages' one sheet, beside every kind's pages.
+    {"critora.css", 0, 0, Quake | Quake2 | Inspection},
     {"yr.gif", 325, 50, Quake | Quake2},
     {"q1.gif", 150, 50, Quake},
     {"q2.gif", 160, 50, Quake2},
@@ -191,6 +195,8 @@ std::string siteKitBytes(const KitAsset &asset)
         return ReviewCss;
     if (name == "style.css")
         return InspectionCss;
+    if (name == "critora.css")
+        return modernStyleSheet();
     return gifBytes(drawKitPicture(name, asset.width, asset.height));
 }
 
@@ -251,10 +257,13 @@ std::vector<std::string> pageAssetNames(std::string_view page)
         else if (rest.starts_with("background="))
             add(attributeValue(page, i + 11));
         else if (rest.starts_with("href=")) {
-            // Of the links, only a style sheet's is an asset.
+            // Of the links, only a style sheet's is an asset (not a feed's).
             const auto tag = folded.rfind('<', i);
-            if (tag != std::string::npos &&
-                std::string_view(folded).substr(tag).starts_with("<link"))
+            const auto tagEnd = folded.find('>', i);
+            const std::string_view whole = std::string_view(folded).substr(
+                tag == std::string::npos ? 0 : tag, tagEnd == std::string::npos ? 0 : tagEnd - tag);
+            if (tag != std::string::npos && whole.starts_with("<link") &&
+                whole.find("stylesheet") != std::string_view::npos)
                 add(attributeValue(page, i + 5));
         }
     }

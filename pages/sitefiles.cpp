@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace {
 
@@ -45,54 +47,125 @@ std::string link(const std::string &page)
     return QUrl::toPercentEncoding(QString::fromUtf8(page), "/~!$&'()*+,;=:@").toStdString();
 }
 
-// The memo lines of a review as the reader reads them, the markers of the
-// second reviewer left out.
-QString memoText(const MemoLines &lines, int last)
+// What a review's memos give the site: the reader's first words for the
+// feed, and every word once for the search. Most lines are plain ASCII with
+// no tag or reference; they are read byte by byte, the others through the
+// reader's text, so a session of 40 MB is read in about the time its pages
+// take to write.
+class ReviewWords
 {
-    QStringList words;
-    for (int i = 0; i <= last && static_cast<size_t>(i) < lines.size(); ++i) {
-        const std::string_view line = lines[static_cast<size_t>(i)];
-        if (line == "<x>" || line == "</x>")
-            continue;
-        const QString text = readerText(line);
-        if (!text.isEmpty())
-            words << text;
+public:
+    void addText(const QString &text)
+    {
+        addSummary(text);
+        QString word;
+        for (const QChar c : foldedText(text)) {
+            if (c.isLetterOrNumber()) {
+                word += c;
+            } else if (!word.isEmpty()) {
+                addWord(word.toUtf8().toStdString());
+                word.clear();
+            }
+        }
+        if (!word.isEmpty())
+            addWord(word.toUtf8().toStdString());
     }
-    return words.join(u' ');
-}
 
-QString reviewText(const TReview &r)
-{
-    if (r.ReviewKind != KindInspection)
-        return memoText(r.Lines[0], r.LastLine[1]);
-    QStringList parts;
-    for (const int memo : {7, 1, 2, 3, 4, 5, 6}) {
-        if (memo == 7 && r.LastLine[7] <= 0)
-            continue;
-        const QString text =
-            memoText(r.Lines[static_cast<size_t>(memo)], r.LastLine[static_cast<size_t>(memo)]);
-        if (!text.isEmpty())
-            parts << text;
+    void addLine(std::string_view line)
+    {
+        const bool plain = std::all_of(line.begin(), line.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x80 && c != '<' && c != '&' &&
+                   static_cast<unsigned char>(c) >= 0x20;
+        });
+        if (!plain) {
+            addText(readerText(line));
+            return;
+        }
+        if (m_summary.size() <= SummaryLength)
+            addSummary(
+                QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())).simplified());
+        char word[64];
+        size_t length = 0;
+        const auto flush = [&] {
+            if (length > 0)
+                addWord(std::string_view(word, length));
+            length = 0;
+        };
+        for (const char c : line) {
+            const bool digit = c >= '0' && c <= '9';
+            const char lower = static_cast<char>(c | 0x20);
+            if (digit || (lower >= 'a' && lower <= 'z')) {
+                if (length < sizeof word)
+                    word[length++] = digit ? c : lower;
+            } else {
+                flush();
+            }
+        }
+        flush();
     }
-    return parts.join(u' ');
-}
 
-QStringList wordsOf(const QString &text)
-{
-    QStringList words;
-    QString word;
-    for (const QChar c : foldedText(text)) {
-        if (c.isLetterOrNumber()) {
-            word += c;
-        } else if (!word.isEmpty()) {
-            words << word;
-            word.clear();
+    void addMemo(const MemoLines &lines, int last)
+    {
+        for (int i = 0; i <= last && static_cast<size_t>(i) < lines.size(); ++i) {
+            const std::string_view line = lines[static_cast<size_t>(i)];
+            if (line != "<x>" && line != "</x>" && !line.empty())
+                addLine(line);
         }
     }
-    if (!word.isEmpty())
-        words << word;
-    return words;
-}
+
+    QString summary() const
+    {
+        return m_summary.size() > SummaryLength
+                   ? m_summary.left(SummaryLength).section(u' ', 0, -2) + u'\u2026'
+                   : m_summary;
+    }
+    std::vector<std::string> words() const { return m_words; }
+
+private:
+    // Words are looked up without a copy in a dictionary of every word met
+    // in this run, which also remembers the last review that held each, so
+    // a review's words come out once each without a set of its own.
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+    struct Dictionary
+    {
+        std::unordered_map<std::string, size_t, Hash, std::equal_to<>> words;
+        uint64_t review = 0;
+    };
+    static Dictionary &dictionary()
+    {
+        static thread_local Dictionary d;
+        return d;
+    }
+
+    void addWord(std::string_view word)
+    {
+        Dictionary &d = dictionary();
+        auto found = d.words.find(word);
+        if (found == d.words.end())
+            found = d.words.emplace(std::string(word), 0).first;
+        if (found->second == m_review)
+            return;
+        found->second = m_review;
+        m_words.emplace_back(word);
+    }
+
+    void addSummary(const QString &text)
+    {
+        if (m_summary.size() > SummaryLength || text.isEmpty())
+            return;
+        if (!m_summary.isEmpty())
+            m_summary += u' ';
+        m_summary += text;
+    }
+
+    QString m_summary;
+    uint64_t m_review = ++dictionary().review;
+    std::vector<std::string> m_words;
+};
 
 // The search index's file of the words starting so: two first characters,
 // a letter or digit as it is, anything else by its code.
@@ -326,30 +399,53 @@ std::string jsString(const QString &text)
     return out + "\"";
 }
 
+// The reviews holding a word, as search.js reads them: the gaps between
+// their numbers in base 36, parted by "."; or, for a word most reviews hold,
+// "~" (no digit of base 36) and a bit per review in base 64, whichever is
+// shorter.
+std::string postings(const std::vector<size_t> &ids, size_t reviews)
+{
+    std::string gaps;
+    size_t last = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i)
+            gaps += '.';
+        gaps += QString::number(static_cast<qulonglong>(ids[i] - last), 36).toStdString();
+        last = ids[i];
+    }
+    QByteArray bits((reviews + 7) / 8, '\0');
+    for (const size_t id : ids)
+        bits[static_cast<qsizetype>(id / 8)] =
+            static_cast<char>(bits[static_cast<qsizetype>(id / 8)] | (1 << (id % 8)));
+    const std::string bitmap = "~" + bits.toBase64(QByteArray::OmitTrailingEquals).toStdString();
+    return bitmap.size() < gaps.size() ? bitmap : gaps;
+}
+
 std::vector<SiteFile> searchIndex(const std::vector<SiteEntry> &entries)
 {
     std::vector<SiteFile> files;
     std::string docs = "window.CRITORA_DOCS = [\n";
-    std::map<QString, std::map<QString, std::vector<size_t>>> shards;
+    std::unordered_map<std::string, std::vector<size_t>> holders;
     for (size_t id = 0; id < entries.size(); ++id) {
         const SiteEntry &e = entries[id];
         docs += "[" + jsString(QString::fromStdString(link(e.page))) + "," +
                 jsString(kindName(e.kind)) + "," + jsString(e.map) + "," + jsString(e.author) +
                 "," + jsString(e.rating) + "," + jsString(shownDate(e.saved)) + "]" +
                 (id + 1 < entries.size() ? ",\n" : "\n");
-        for (const QString &word : e.words.split(u' ', Qt::SkipEmptyParts))
-            shards[shardKey(word)][word].push_back(id);
+        for (const std::string &word : e.words)
+            holders[word].push_back(id);
     }
     docs += "];\n";
     files.push_back({"search/docs.js", docs});
+    std::map<QString, std::map<std::string, const std::vector<size_t> *>> shards;
+    for (const auto &[word, ids] : holders)
+        shards[shardKey(QString::fromUtf8(word))][word] = &ids;
     for (const auto &[key, words] : shards) {
         std::string js = "critoraShard(" + jsString(key) + ",{";
         bool first = true;
         for (const auto &[word, ids] : words) {
-            js += (first ? "" : ",") + jsString(word) + ":[";
-            for (size_t i = 0; i < ids.size(); ++i)
-                js += (i ? "," : "") + std::to_string(ids[i]);
-            js += "]";
+            js += (first ? "" : ",") + jsString(QString::fromUtf8(word)) + ":\"" +
+                  postings(*ids, entries.size()) + "\"";
             first = false;
         }
         js += "});\n";
@@ -403,19 +499,20 @@ SiteEntry siteEntry(const TReview &r)
         e.map = QStringLiteral("Untitled map");
     e.author = readerText(r.Author);
     e.rating = QString::fromStdString(ratingInWords(r));
-    const QString text = reviewText(r);
-    e.summary = text.size() > SummaryLength
-                    ? text.left(SummaryLength).section(u' ', 0, -2) + u'\u2026'
-                    : text;
-    QStringList unique;
-    QSet<QString> seen;
-    for (const QString &word : wordsOf(e.map + u' ' + e.author + u' ' + text)) {
-        if (!seen.contains(word)) {
-            seen.insert(word);
-            unique << word;
+    ReviewWords words;
+    if (r.ReviewKind != KindInspection) {
+        words.addMemo(r.Lines[0], r.LastLine[1]);
+    } else {
+        for (const int memo : {7, 1, 2, 3, 4, 5, 6}) {
+            if (memo != 7 || r.LastLine[7] > 0)
+                words.addMemo(r.Lines[static_cast<size_t>(memo)],
+                              r.LastLine[static_cast<size_t>(memo)]);
         }
     }
-    e.words = unique.join(u' ');
+    e.summary = words.summary();
+    // The map's name and its author are found by their words too.
+    words.addText(e.map + u' ' + e.author);
+    e.words = words.words();
     e.saved = savedMoment(r.SavedDate, r.SavedTime);
     return e;
 }

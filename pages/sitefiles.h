@@ -14,8 +14,8 @@ struct SiteEntry
     int kind = 0;
     std::string page; // the page's file name in the site folder, UTF-8
     QString map, author, rating, summary;
-    QString words;   // every word a reader sees in it, folded, once each
-    QDateTime saved; // when it was saved; invalid when the stamp cannot be read
+    std::vector<std::string> words; // every word a reader sees in it, folded, once each (UTF-8)
+    QDateTime saved;                // when it was saved; invalid when the stamp cannot be read
 };
 
 // `review` as the site lists it.

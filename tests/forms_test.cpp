@@ -2229,7 +2229,7 @@ void FormsTest::siteKitIsOfferedOnceForAFolderThatLacksIt()
     kit->click();
     QCOMPARE(
         main().statusText(),
-        QStringLiteral("Site kit written for %1: 8 files, 1 of yours kept").arg(pages.chopped(1)));
+        QStringLiteral("Site kit written for %1: 9 files, 1 of yours kept").arg(pages.chopped(1)));
     QVERIFY(!kit->isVisible());
     QCOMPARE(readBytes(toAnsi(pages + QStringLiteral("yr.gif"))),
              std::string("the reviewer's own"));

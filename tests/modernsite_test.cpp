@@ -172,7 +172,7 @@ TEST(SiteFiles, indexFeedSitemapAndSearch)
     EXPECT_LT(index.find("Map 0"), index.find("Map 2"));
     EXPECT_FALSE(has(index, "Castle"));
     EXPECT_TRUE(has(index, "<h1>Ann&#39;s reviews</h1>") || has(index, "<h1>Ann's reviews</h1>"));
-    EXPECT_TRUE(has(readBytes(folder + "search/w-za.js"), "\"zanzibar\":[0]"));
+    EXPECT_TRUE(has(readBytes(folder + "search/w-za.js"), "\"zanzibar\":\"0\""));
     EXPECT_TRUE(has(readBytes(folder + "search/docs.js"), "[\"page1.htm\""));
 
     written = UpdateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"});

@@ -34,12 +34,28 @@
     script.onerror = function () { window.critoraShard(key, {}); };
     document.head.appendChild(script);
   }
+  // A word's reviews as the index keeps them: "~" and a bit per review in
+  // base 64, or the gaps between their numbers in base 36 parted by ".".
+  function reviewsOf(postings, found) {
+    if (postings.charAt(0) === "~") {
+      var base64 = postings.slice(1);
+      while (base64.length % 4) base64 += "=";
+      var bytes = atob(base64);
+      for (var i = 0; i < bytes.length; i++) {
+        var byte = bytes.charCodeAt(i);
+        for (var bit = 0; bit < 8; bit++) if (byte & (1 << bit)) found.add(i * 8 + bit);
+      }
+      return;
+    }
+    var id = 0;
+    postings.split(".").forEach(function (gap) { id += parseInt(gap, 36); found.add(id); });
+  }
   // The reviews holding a word that starts with `word`.
   function holding(word) {
     var found = new Set();
     var shard = shards[keyOf(word)] || {};
     Object.keys(shard).forEach(function (w) {
-      if (w.lastIndexOf(word, 0) === 0) shard[w].forEach(function (id) { found.add(id); });
+      if (w.lastIndexOf(word, 0) === 0) reviewsOf(shard[w], found);
     });
     return found;
   }

@@ -39,6 +39,15 @@ try {
   vnuOut = (e.stdout || "") + (e.stderr || "");
 }
 const messages = vnuOut.trim() ? JSON.parse(vnuOut.trim()).messages : [];
+// The style sheet, read by the validator's CSS checker.
+let cssOut = "";
+try {
+  cssOut = execFileSync("java", ["-jar", vnu, "--css", "--errors-only", "--format", "json",
+    path.join(siteDir, "critora.css")], { encoding: "utf8", stdio: ["ignore", "pipe", "pipe"] });
+} catch (e) {
+  cssOut = (e.stdout || "") + (e.stderr || "");
+}
+if (cssOut.trim()) messages.push(...JSON.parse(cssOut.trim()).messages);
 for (const m of messages.filter((m) => m.type === "error")) {
   report.validatorErrors++;
   fail(`validator: ${path.basename(m.url || "")}:${m.lastLine}: ${m.message}`);

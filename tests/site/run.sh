@@ -14,4 +14,5 @@ cd "$work"
     --title "Ann's map reviews" --settings "$work/none.ini" >/dev/null
 node "$here/check.mjs" "$work/site" https://reviews.example.com/maps/ \
     --search "zanzibar=q0.htm" --search "chateau=q0.htm" --search "grey section=ins0.htm,ins1.htm,ins2.htm,ins3.htm" \
-    --search "grade b=q2-1.htm"
+    --search "grade b=q2-1.htm" \
+    --search "halls=q1.htm,q2.htm,q3.htm,q4.htm,q5.htm,q6.htm,q7.htm,q8.htm,q9.htm,q10.htm"
