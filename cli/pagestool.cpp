@@ -6,7 +6,7 @@
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
-#include "pages/sitefiles.h"
+#include "pages/modernsite.h"
 #include "settings/settings.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"

@@ -5,7 +5,7 @@
 #include "kit/gifimage.h"
 #include "store/review.h"
 
-#include "pages/sitefiles.h"
+#include "pages/modernsite.h"
 #include <QDir>
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pages/sitefiles.h"
+#include "pages/modernsite.h"
 #include "store/review.h"
 
 #include <string>

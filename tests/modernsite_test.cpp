@@ -3,7 +3,7 @@
 #include "io/fileio.h"
 #include "pages/modernpage.h"
 #include "pages/reviewpages.h"
-#include "pages/sitefiles.h"
+#include "pages/modernsite.h"
 #include "pages/webtext.h"
 #include "save/sitefolder.h"
 

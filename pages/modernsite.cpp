@@ -1,4 +1,4 @@
-#include "pages/sitefiles.h"
+#include "pages/modernsite.h"
 
 #include "io/codepage.h"
 #include "io/fileio.h"
