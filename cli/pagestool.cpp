@@ -3,10 +3,10 @@
 
 #include "io/codepage.h"
 #include "io/fileio.h"
+#include "pages/modernsite.h"
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
-#include "pages/modernsite.h"
 #include "settings/settings.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"
@@ -18,13 +18,18 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <condition_variable>
 #include <cstdlib>
+#include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <ostream>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -561,6 +566,82 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
     return 0;
 }
 
+// Makes the site's entry of each review given on a thread of its own, in
+// the order given.
+class EntryMaker
+{
+public:
+    EntryMaker()
+        : m_thread([this] {
+              for (;;) {
+                  std::unique_ptr<TReview> next;
+                  {
+                      std::unique_lock lock(m_mutex);
+                      m_ready.wait(lock, [this] { return !m_queue.empty() || m_done; });
+                      if (m_queue.empty())
+                          return;
+                      next = std::move(m_queue.front());
+                      m_queue.pop_front();
+                  }
+                  m_room.notify_one();
+                  try {
+                      m_entries.push_back(siteEntry(*next));
+                  } catch (...) {
+                      m_failure = std::current_exception();
+                  }
+              }
+          })
+    {
+    }
+    ~EntryMaker()
+    {
+        if (m_thread.joinable())
+            finish();
+    }
+
+    // A copy of `review` whose memos hold lines of their own.
+    void add(const TReview &review)
+    {
+        auto copy = std::make_unique<TReview>(review);
+        for (MemoLines &memo : copy->Lines) {
+            const std::vector<std::string_view> lines(memo.begin(), memo.end());
+            memo = MemoLines(std::span<const std::string_view>(lines));
+        }
+        {
+            // A few reviews ahead at most: the session is never all in memory.
+            std::unique_lock lock(m_mutex);
+            m_room.wait(lock, [this] { return m_queue.size() < MaxAhead; });
+            m_queue.push_back(std::move(copy));
+        }
+        m_ready.notify_one();
+    }
+
+    // Every entry, once the last is made; what the thread threw, thrown here.
+    std::vector<SiteEntry> finish()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ready.notify_one();
+        m_thread.join();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return std::move(m_entries);
+    }
+
+private:
+    static constexpr size_t MaxAhead = 16;
+    std::mutex m_mutex;
+    std::condition_variable m_ready;
+    std::condition_variable m_room;
+    std::deque<std::unique_ptr<TReview>> m_queue;
+    bool m_done = false;
+    std::vector<SiteEntry> m_entries;
+    std::exception_ptr m_failure;
+    std::thread m_thread; // last: it starts once the rest is there
+};
+
 // Every stored review's modern page in one folder, and the site around them.
 int site(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
 {
@@ -584,10 +665,13 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
 
     auto scratch = std::make_unique<TReviewCollection>();
     TReview &review = (*scratch)[0];
-    std::vector<SiteEntry> entries;
     std::vector<std::string> written;
     int failed = 0, upToDate = 0;
     WriteBatch batch;
+    // Each review's words are read for the index on a second thread while
+    // this one writes the pages; it gets a copy of the review, whose memo
+    // lines the reading forgets once the next review comes.
+    EntryMaker entries;
     const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
         return readSessionRecordsEach(text, kind, review, [&](TReview &r, int) {
             const std::string name = r.FileName + r.SaveExt;
@@ -604,7 +688,7 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
                     written.push_back(pagePath(r));
                 else
                     ++upToDate;
-                entries.push_back(siteEntry(r));
+                entries.add(r);
             } catch (const IoError &e) {
                 err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
                 ++failed;
@@ -614,6 +698,7 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
             }
         });
     });
+    const std::vector<SiteEntry> listed = entries.finish();
     if (!sound)
         return 1;
     std::set<std::string> notWritten;
@@ -627,7 +712,7 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
                "\"Site\"): no feed and no sitemap were written\n";
     try {
         for (const std::string &path :
-             writeSiteFiles(fromAnsi(o.out).toUtf8().toStdString(), siteFiles(entries, options)))
+             writeSiteFiles(fromAnsi(o.out).toUtf8().toStdString(), siteFiles(listed, options)))
             written.push_back(toAnsi(QString::fromUtf8(path)));
     } catch (const IoError &e) {
         err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
@@ -640,7 +725,7 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
         out << "wrote " << terminalText(path) << "\n";
         ++count;
     }
-    out << entries.size() << (entries.size() == 1 ? " review, " : " reviews, ") << count
+    out << listed.size() << (listed.size() == 1 ? " review, " : " reviews, ") << count
         << (count == 1 ? " file" : " files") << " written, " << upToDate << " pages up to date";
     if (failed > 0)
         out << ", " << failed << " failed";

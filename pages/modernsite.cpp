@@ -52,6 +52,64 @@ std::string link(const std::string &page)
 // no tag or reference; they are read byte by byte, the others through the
 // reader's text, so a session of 40 MB is read in about the time its pages
 // take to write.
+// The words met, each numbered once: an open-addressed table of their
+// hashes, so looking a word up costs a hash and, mostly, one comparison.
+class WordTable
+{
+public:
+    // The number of `word`, given it when first met.
+    size_t intern(std::string_view word)
+    {
+        const uint64_t hash = hashOf(word);
+        if ((m_words.size() + 1) * 2 > m_slots.size())
+            grow();
+        for (size_t at = hash & (m_slots.size() - 1);; at = (at + 1) & (m_slots.size() - 1)) {
+            Slot &slot = m_slots[at];
+            if (slot.number == 0) {
+                m_words.emplace_back(word);
+                slot = {hash, m_words.size()};
+                return m_words.size() - 1;
+            }
+            if (slot.hash == hash && m_words[slot.number - 1] == word)
+                return slot.number - 1;
+        }
+    }
+    const std::string &word(size_t number) const { return m_words[number]; }
+    size_t size() const { return m_words.size(); }
+
+private:
+    struct Slot
+    {
+        uint64_t hash = 0;
+        size_t number = 0; // 0: empty; else the word's number + 1
+    };
+
+    static uint64_t hashOf(std::string_view word)
+    {
+        uint64_t hash = 1469598103934665603ull; // FNV-1a: words are short
+        for (const char c : word)
+            hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+        return hash ^ (hash >> 29);
+    }
+
+    void grow()
+    {
+        std::vector<Slot> old(std::max<size_t>(1024, m_slots.size() * 2));
+        old.swap(m_slots);
+        for (const Slot &slot : old) {
+            if (slot.number == 0)
+                continue;
+            size_t at = slot.hash & (m_slots.size() - 1);
+            while (m_slots[at].number != 0)
+                at = (at + 1) & (m_slots.size() - 1);
+            m_slots[at] = slot;
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    std::vector<std::string> m_words;
+};
+
 class ReviewWords
 {
 public:
@@ -125,14 +183,10 @@ private:
     // Words are looked up without a copy in a dictionary of every word met
     // in this run, which also remembers the last review that held each, so
     // a review's words come out once each without a set of its own.
-    struct Hash
-    {
-        using is_transparent = void;
-        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-    };
     struct Dictionary
     {
-        std::unordered_map<std::string, size_t, Hash, std::equal_to<>> words;
+        WordTable words;
+        std::vector<uint64_t> lastReview; // by word number
         uint64_t review = 0;
     };
     static Dictionary &dictionary()
@@ -144,12 +198,12 @@ private:
     void addWord(std::string_view word)
     {
         Dictionary &d = dictionary();
-        auto found = d.words.find(word);
-        if (found == d.words.end())
-            found = d.words.emplace(std::string(word), 0).first;
-        if (found->second == m_review)
+        const size_t number = d.words.intern(word);
+        if (number >= d.lastReview.size())
+            d.lastReview.resize(number + 1, 0);
+        if (d.lastReview[number] == m_review)
             return;
-        found->second = m_review;
+        d.lastReview[number] = m_review;
         m_words.emplace_back(word);
     }
 
@@ -425,21 +479,28 @@ std::vector<SiteFile> searchIndex(const std::vector<SiteEntry> &entries)
 {
     std::vector<SiteFile> files;
     std::string docs = "window.CRITORA_DOCS = [\n";
-    std::unordered_map<std::string, std::vector<size_t>> holders;
+    WordTable table;
+    std::vector<std::vector<size_t>> holders; // by word number
     for (size_t id = 0; id < entries.size(); ++id) {
         const SiteEntry &e = entries[id];
         docs += "[" + jsString(QString::fromStdString(link(e.page))) + "," +
                 jsString(kindName(e.kind)) + "," + jsString(e.map) + "," + jsString(e.author) +
                 "," + jsString(e.rating) + "," + jsString(shownDate(e.saved)) + "]" +
                 (id + 1 < entries.size() ? ",\n" : "\n");
-        for (const std::string &word : e.words)
-            holders[word].push_back(id);
+        for (const std::string &word : e.words) {
+            const size_t number = table.intern(word);
+            if (number >= holders.size())
+                holders.resize(number + 1);
+            holders[number].push_back(id);
+        }
     }
     docs += "];\n";
     files.push_back({"search/docs.js", docs});
     std::map<QString, std::map<std::string, const std::vector<size_t> *>> shards;
-    for (const auto &[word, ids] : holders)
-        shards[shardKey(QString::fromUtf8(word))][word] = &ids;
+    for (size_t number = 0; number < holders.size(); ++number) {
+        const std::string &word = table.word(number);
+        shards[shardKey(QString::fromUtf8(word))][word] = &holders[number];
+    }
     for (const auto &[key, words] : shards) {
         std::string js = "critoraShard(" + jsString(key) + ",{";
         bool first = true;
