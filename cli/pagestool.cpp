@@ -419,92 +419,137 @@ std::string firstLine(const std::string &text)
     return text.substr(0, text.find('\n'));
 }
 
-int render(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
+// The settings file a command reads its defaults from; all defaults, said
+// once, when it cannot be used.
+Settings toolSettings(const std::string &file, std::ostream &err)
 {
-    protectSessionFolder(o.dir);
-    if (!prepareOutputFolder(o.out, out, err))
-        return 1;
     std::optional<IoError> refused;
-    const Settings settings =
-        LoadSettingsOrDefaults(o.settings.empty() ? settingsPath : o.settings, refused);
+    Settings settings = LoadSettingsOrDefaults(file, refused);
     if (refused)
         err << "critora-pages: " << refused->text() << ": " << terminalText(refused->path())
             << "; the default settings are used\n";
-    const PageStyle style = o.style.value_or(settings.pageStyle());
-    const std::string lang = LoadSiteSettings(o.settings.empty() ? settingsPath : o.settings).lang;
-    const bool yourReview = o.yourReview.value_or(settings.yourReview());
-    const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
-    const std::string outDir = o.out.empty() ? "" : inFolder(o.out, "");
+    return settings;
+}
 
-    // Each review is read into one scratch slot and its page written from
-    // there: a whole session never sits in memory as 160,000 strings.
+// How `render` and `site` write the pages.
+struct PageChoice
+{
+    PageStyle style;
+    std::string reviewer;
+    bool yourReview;
+    std::string lang;
+    std::string outDir; // every page into this folder; empty: where its review names
+};
+
+// What writing the pages came to.
+struct PageRun
+{
+    bool sound = true;                // every session file was read whole
+    std::vector<std::string> pages;   // written, in the order read
+    std::set<std::string> notWritten; // of those, the ones the flush lost
+    int upToDate = 0;
+    int failed = 0;
+};
+
+// Writes the page of every stored review of `o.kinds`, one review at a time
+// from one scratch slot, so a whole session never sits in memory as 160,000
+// strings. `written` sees each review whose page was written or kept. The
+// pages are flushed to disk together and then renamed, each whole; a
+// damaged session file drops them all, so nothing is written.
+PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err,
+                   const std::function<void(const TReview &)> &written = {})
+{
+    PageRun run;
     auto scratch = std::make_unique<TReviewCollection>();
     TReview &review = (*scratch)[0];
-    int failed = 0;
-    // The pages are flushed to disk together and then renamed, each whole;
-    // a damaged session file drops them all, so nothing is written.
-    std::vector<std::string> pages;
-    int upToDate = 0;
     WriteBatch batch;
     auto writePage = [&](TReview &r, int kind) {
         if (r.ReviewKind != kind)
             return;
-        if (!outDir.empty()) {
+        if (!choice.outDir.empty()) {
             const std::string name = r.FileName + r.SaveExt;
             if (leavesFolder(name)) {
                 err << "critora-pages: " << terminalText(name) << " would leave "
                     << terminalText(o.out) << "; skipped\n";
-                ++failed;
+                ++run.failed;
                 return;
             }
-            r.SaveDir = outDir;
+            r.SaveDir = choice.outDir;
         }
         if (kind == KindInspection && o.reviewerIns)
             r.Reviewer = *o.reviewerIns;
         try {
-            if (WriteReviewPage(*scratch, kind, 0, style, reviewer, yourReview, lang))
-                pages.push_back(pagePath(r));
+            if (WriteReviewPage(*scratch, kind, 0, choice.style, choice.reviewer, choice.yourReview,
+                                choice.lang))
+                run.pages.push_back(pagePath(r));
             else
-                ++upToDate;
+                ++run.upToDate;
+            if (written)
+                written(r);
         } catch (const IoError &e) {
             err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-            ++failed;
+            ++run.failed;
         } catch (const Refusal &e) {
             err << "critora-pages: " << terminalText(firstLine(e.what())) << "\n";
-            ++failed;
+            ++run.failed;
         }
     };
     // The pages are written one review at a time, so the session is read in
     // pieces small enough to stay in the processor's cache.
     constexpr size_t StreamPiece = size_t(128) << 10;
-    const bool sound = readSessions(
+    run.sound = readSessions(
         o, o.kinds, err,
         [&](const SessionText &text, int kind) {
             return readSessionRecordsEach(text, kind, review,
                                           [&](TReview &r, int) { writePage(r, kind); });
         },
         StreamPiece);
-    if (!sound)
-        return 1;
-    std::set<std::string> notWritten;
+    if (!run.sound)
+        return run;
     for (const IoError &e : batch.commit()) {
         err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-        if (notWritten.insert(e.path()).second)
-            ++failed;
+        if (run.notWritten.insert(e.path()).second)
+            ++run.failed;
     }
-    int written = 0;
-    for (const auto &page : pages) {
-        if (notWritten.count(page))
+    return run;
+}
+
+// "wrote PATH" for each of `paths` but those the flush lost; their number.
+int reportWritten(const std::vector<std::string> &paths, const std::set<std::string> &lost,
+                  std::ostream &out)
+{
+    int count = 0;
+    for (const std::string &path : paths) {
+        if (lost.count(path))
             continue;
-        out << "wrote " << terminalText(page) << "\n";
-        ++written;
+        out << "wrote " << terminalText(path) << "\n";
+        ++count;
     }
-    out << written << (written == 1 ? " page" : " pages") << " written, " << upToDate
+    return count;
+}
+
+int render(const Options &o, const std::string &settingsPath, std::ostream &out, std::ostream &err)
+{
+    protectSessionFolder(o.dir);
+    if (!prepareOutputFolder(o.out, out, err))
+        return 1;
+    const std::string settingsFile = o.settings.empty() ? settingsPath : o.settings;
+    const Settings settings = toolSettings(settingsFile, err);
+    const PageRun run = writePages(
+        o,
+        {o.style.value_or(settings.pageStyle()), o.reviewer.value_or(settings.SaveReviewer),
+         o.yourReview.value_or(settings.yourReview()), LoadSiteSettings(settingsFile).lang,
+         o.out.empty() ? "" : inFolder(o.out, "")},
+        err);
+    if (!run.sound)
+        return 1;
+    const int written = reportWritten(run.pages, run.notWritten, out);
+    out << written << (written == 1 ? " page" : " pages") << " written, " << run.upToDate
         << " up to date";
-    if (failed > 0)
-        out << ", " << failed << " failed";
+    if (run.failed > 0)
+        out << ", " << run.failed << " failed";
     out << "\n";
-    return failed == 0 ? 0 : 1;
+    return run.failed == 0 ? 0 : 1;
 }
 
 bool isLocalRelative(const std::string &name)
@@ -649,88 +694,42 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
     if (!prepareOutputFolder(o.out, out, err))
         return 1;
     const std::string settingsFile = o.settings.empty() ? settingsPath : o.settings;
-    std::optional<IoError> refused;
-    const Settings settings = LoadSettingsOrDefaults(settingsFile, refused);
-    if (refused)
-        err << "critora-pages: " << refused->text() << ": " << terminalText(refused->path())
-            << "; the default settings are used\n";
+    const Settings settings = toolSettings(settingsFile, err);
     const SiteSettings stored = LoadSiteSettings(settingsFile);
     SiteOptions options;
     options.url = o.url.value_or(stored.url);
     options.title = o.title.value_or(stored.title);
     options.lang = o.lang.value_or(stored.lang);
-    const bool yourReview = o.yourReview.value_or(settings.yourReview());
-    const std::string reviewer = o.reviewer.value_or(settings.SaveReviewer);
-    const std::string outDir = inFolder(o.out, "");
-
-    auto scratch = std::make_unique<TReviewCollection>();
-    TReview &review = (*scratch)[0];
-    std::vector<std::string> written;
-    int failed = 0, upToDate = 0;
-    WriteBatch batch;
     // Each review's words are read for the index on a second thread while
     // this one writes the pages; it gets a copy of the review, whose memo
     // lines the reading forgets once the next review comes.
     EntryMaker entries;
-    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
-        return readSessionRecordsEach(text, kind, review, [&](TReview &r, int) {
-            const std::string name = r.FileName + r.SaveExt;
-            if (leavesFolder(name)) {
-                err << "critora-pages: " << terminalText(name) << " would leave "
-                    << terminalText(o.out) << "; skipped\n";
-                ++failed;
-                return;
-            }
-            r.SaveDir = outDir;
-            try {
-                if (WriteReviewPage(*scratch, kind, 0, PageStyle::Modern, reviewer, yourReview,
-                                    options.lang))
-                    written.push_back(pagePath(r));
-                else
-                    ++upToDate;
-                entries.add(r);
-            } catch (const IoError &e) {
-                err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-                ++failed;
-            } catch (const Refusal &e) {
-                err << "critora-pages: " << terminalText(firstLine(e.what())) << "\n";
-                ++failed;
-            }
-        });
-    });
+    PageRun run = writePages(o,
+                             {PageStyle::Modern, o.reviewer.value_or(settings.SaveReviewer),
+                              o.yourReview.value_or(settings.yourReview()), options.lang,
+                              inFolder(o.out, "")},
+                             err, [&](const TReview &r) { entries.add(r); });
     const std::vector<SiteEntry> listed = entries.finish();
-    if (!sound)
+    if (!run.sound)
         return 1;
-    std::set<std::string> notWritten;
-    for (const IoError &e : batch.commit()) {
-        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-        if (notWritten.insert(e.path()).second)
-            ++failed;
-    }
     if (options.url.empty())
         err << "critora-pages: no site address (--url, or Url in the settings' section "
                "\"Site\"): no feed and no sitemap were written\n";
     try {
         for (const std::string &path :
              writeSiteFiles(fromAnsi(o.out).toUtf8().toStdString(), siteFiles(listed, options)))
-            written.push_back(toAnsi(QString::fromUtf8(path)));
+            run.pages.push_back(toAnsi(QString::fromUtf8(path)));
     } catch (const IoError &e) {
         err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-        ++failed;
+        ++run.failed;
     }
-    int count = 0;
-    for (const std::string &path : written) {
-        if (notWritten.count(path))
-            continue;
-        out << "wrote " << terminalText(path) << "\n";
-        ++count;
-    }
+    const int count = reportWritten(run.pages, run.notWritten, out);
     out << listed.size() << (listed.size() == 1 ? " review, " : " reviews, ") << count
-        << (count == 1 ? " file" : " files") << " written, " << upToDate << " pages up to date";
-    if (failed > 0)
-        out << ", " << failed << " failed";
+        << (count == 1 ? " file" : " files") << " written, " << run.upToDate << " pages up to date";
+    if (run.failed > 0)
+        out << ", " << run.failed << " failed";
     out << "\n";
-    return failed == 0 ? 0 : 1;
+    return run.failed == 0 ? 0 : 1;
 }
 
 int check(const Options &o, std::ostream &out)

@@ -188,9 +188,14 @@ void writeLinks(LineWriter &page, const TReview &r)
     if (!r.AuthorEmail.empty())
         page.line("<li><a href=\"mailto:", webAttribute(r.AuthorEmail),
                   "\">Email the author</a></li>");
+    // Each kind's words for the web site link, as its other pages have them.
     if (!r.AuthorWeb.empty())
-        page.line("<li><a href=\"", webAttribute(r.AuthorWeb),
-                  "\">Visit the author\u2019s website</a></li>");
+        page.line("<li><a href=\"", webAttribute(r.AuthorWeb), "\">",
+                  r.ReviewKind == KindInspection ? "Author website"
+                                                 : "Visit the author\u2019s website",
+                  "</a></li>");
+    if (r.ReviewKind == KindInspection && r.ScoreIndex == 0 && !r.Players.empty())
+        page.line("<li><a href=\"", webAttribute(r.Players), "\">Omicron Bot Route File</a></li>");
     page.line("</ul>");
 }
 
@@ -250,7 +255,6 @@ void writeInspectionBody(LineWriter &page, const TReview &r)
         page.line("<p class=\"game\"><img src=\"../images/", logo[0], "\" alt=\"", logo[1],
                   "\" width=\"", logo[2], "\" height=\"50\"></p>");
     }
-    const QString map = readerText(r.MapName);
     page.line("<h1>", webMarkup(r.MapName), "</h1>");
     page.line("<p class=\"facts\"><span class=\"size\">(", webMarkup(r.FileSize),
               " Kb)</span> <span class=\"author\">by ", webMarkup(r.Author), "</span></p>");
@@ -274,18 +278,7 @@ void writeInspectionBody(LineWriter &page, const TReview &r)
     writeSection(page, r, "gameplay", "Gameplay", 5);
     writePicturePair(page, r, 2);
     writeSection(page, r, "conclusion", "Conclusion", 6);
-    page.line("<ul class=\"links\">");
-    if (!r.DownloadLink.empty())
-        page.line("<li><a href=\"", webAttribute(r.DownloadLink), "\">Download ",
-                  text(map.isEmpty() ? QStringLiteral("the map") : map), "</a></li>");
-    if (!r.AuthorEmail.empty())
-        page.line("<li><a href=\"mailto:", webAttribute(r.AuthorEmail),
-                  "\">Email the author</a></li>");
-    if (!r.AuthorWeb.empty())
-        page.line("<li><a href=\"", webAttribute(r.AuthorWeb), "\">Author website</a></li>");
-    if (r.ScoreIndex == 0 && !r.Players.empty())
-        page.line("<li><a href=\"", webAttribute(r.Players), "\">Omicron Bot Route File</a></li>");
-    page.line("</ul>");
+    writeLinks(page, r);
 }
 
 } // namespace
