@@ -439,4 +439,20 @@ TEST(PagesTool, aRecordOfAnotherKindIsNamedAndRendered)
     EXPECT_EQ(readBytes("Quake.DAT"), bytes);
 }
 
+// A session file with one more empty line at its end reads one more record
+// of no kind, which has no page: site passes over it, as render does.
+TEST(PagesTool, siteWritesTheSiteOfEveryStoredReview)
+{
+    InTempFolder cwd;
+    saveAsTheProgramDoes(cwd.folder().path(), PageStyle::Html, false, "x");
+    writeBytes("Quake.DAT", readBytes("Quake.DAT") + "\r\n");
+    const ToolRun r = run({"site", "--out", "site", "--url", "https://example.com/"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("4 reviews, "), std::string::npos) << r.out;
+    for (const char *file : {"site/q1a.htm", "site/ins.htm", "site/index.html", "site/feed.xml",
+                             "site/sitemap.xml", "site/search.html", "site/search/docs.js"})
+        EXPECT_TRUE(fileExists(file)) << file;
+    EXPECT_EQ(readBytes("site/q1a.htm").rfind("<!DOCTYPE html>", 0), 0u);
+}
+
 } // namespace
