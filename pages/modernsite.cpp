@@ -36,6 +36,8 @@ std::string utf8(const QString &text)
     return text.toUtf8().toStdString();
 }
 
+// Escaped for HTML, and so for the feed's and sitemap's XML: the same four
+// characters.
 std::string html(const QString &text)
 {
     return escapedHtml(text);
@@ -355,16 +357,6 @@ std::string searchPage(const SiteOptions &o)
     return out;
 }
 
-std::string xml(const QString &text)
-{
-    QString out = text;
-    out.replace(u'&', QLatin1String("&amp;"))
-        .replace(u'<', QLatin1String("&lt;"))
-        .replace(u'>', QLatin1String("&gt;"))
-        .replace(u'"', QLatin1String("&quot;"));
-    return utf8(out);
-}
-
 std::string absolute(const SiteOptions &o, const std::string &page)
 {
     std::string base = o.url;
@@ -385,23 +377,23 @@ std::string feed(const std::vector<SiteEntry> &entries, const SiteOptions &o)
                                              : feedMoment(entries.front().saved);
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                       "<feed xmlns=\"http://www.w3.org/2005/Atom\">\n";
-    out += "<title>" + xml(siteTitle(o)) + "</title>\n";
-    out += "<id>" + xml(QString::fromUtf8(absolute(o, ""))) + "</id>\n";
-    out += "<updated>" + xml(isoMoment(newest)) + "</updated>\n";
+    out += "<title>" + html(siteTitle(o)) + "</title>\n";
+    out += "<id>" + html(QString::fromUtf8(absolute(o, ""))) + "</id>\n";
+    out += "<updated>" + html(isoMoment(newest)) + "</updated>\n";
     out +=
-        "<link rel=\"self\" href=\"" + xml(QString::fromUtf8(absolute(o, "feed.xml"))) + "\"/>\n";
-    out += "<link href=\"" + xml(QString::fromUtf8(absolute(o, "index.html"))) + "\"/>\n";
+        "<link rel=\"self\" href=\"" + html(QString::fromUtf8(absolute(o, "feed.xml"))) + "\"/>\n";
+    out += "<link href=\"" + html(QString::fromUtf8(absolute(o, "index.html"))) + "\"/>\n";
     out += "<generator version=\"" CRITORA_VERSION "\">Critora</generator>\n";
     for (size_t i = 0; i < entries.size() && i < FeedEntries; ++i) {
         const SiteEntry &e = entries[i];
-        const std::string address = xml(QString::fromUtf8(absolute(o, e.page)));
-        out += "<entry>\n<title>" + xml(e.map) + "</title>\n<id>" + address + "</id>\n";
+        const std::string address = html(QString::fromUtf8(absolute(o, e.page)));
+        out += "<entry>\n<title>" + html(e.map) + "</title>\n<id>" + address + "</id>\n";
         out += "<link href=\"" + address + "\"/>\n";
-        out += "<updated>" + xml(isoMoment(feedMoment(e.saved))) + "</updated>\n";
-        out += "<author><name>" + xml(e.author.isEmpty() ? QStringLiteral("Unknown") : e.author) +
+        out += "<updated>" + html(isoMoment(feedMoment(e.saved))) + "</updated>\n";
+        out += "<author><name>" + html(e.author.isEmpty() ? QStringLiteral("Unknown") : e.author) +
                "</name></author>\n";
-        out += "<category term=\"" + xml(kindName(e.kind)) + "\"/>\n";
-        out += "<summary>" + xml(e.summary) + "</summary>\n</entry>\n";
+        out += "<category term=\"" + html(kindName(e.kind)) + "\"/>\n";
+        out += "<summary>" + html(e.summary) + "</summary>\n</entry>\n";
     }
     out += "</feed>\n";
     return out;
@@ -413,9 +405,9 @@ std::string sitemap(const std::vector<SiteEntry> &entries, const SiteOptions &o)
                       "<urlset xmlns=\"http://www.sitemaps.org/schemas/sitemap/0.9\">\n";
     const QDateTime newest = entries.empty() ? QDateTime() : entries.front().saved;
     const auto url = [&](const std::string &page, const QDateTime &moment) {
-        out += "<url><loc>" + xml(QString::fromUtf8(absolute(o, page))) + "</loc>";
+        out += "<url><loc>" + html(QString::fromUtf8(absolute(o, page))) + "</loc>";
         if (moment.isValid())
-            out += "<lastmod>" + xml(moment.toUTC().date().toString(Qt::ISODate)) + "</lastmod>";
+            out += "<lastmod>" + html(moment.toUTC().date().toString(Qt::ISODate)) + "</lastmod>";
         out += "</url>\n";
     };
     url("index.html", newest);

@@ -162,27 +162,7 @@ QString readerText(std::string_view stored)
 
 std::string escapedHtml(const QString &text)
 {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&':
-            out += QLatin1String("&amp;");
-            break;
-        case '<':
-            out += QLatin1String("&lt;");
-            break;
-        case '>':
-            out += QLatin1String("&gt;");
-            break;
-        case '"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out.toUtf8().toStdString();
+    return text.toHtmlEscaped().toUtf8().toStdString();
 }
 
 std::string webAttribute(std::string_view stored)
