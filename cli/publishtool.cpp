@@ -39,6 +39,9 @@ constexpr const char *PublishHelp =
     "  --delete              delete files on the server that the site no longer has\n"
     "  --delete-limit N      refuse to delete more than N files (default 50)\n"
     "  --force               send every file; delete past the limit\n"
+    "  --send-links          send a link to a file inside the site as that file\n"
+    "                        (links are left out otherwise, and always when they\n"
+    "                        lead out of the site or to a folder)\n"
     "  --allow-plain-ftp     allow ftp:// (the password travels unencrypted)\n"
     "  --settings FILE       read the targets from this settings file\n"
     "  --help                show this help\n"
@@ -55,7 +58,8 @@ struct PublishArgs
 {
     std::string site, to, target, identity, knownHosts, trust, settings;
     std::vector<std::string> leaveOut;
-    bool dryRun = false, deleteExtra = false, force = false, plainFtp = false, help = false;
+    bool dryRun = false, deleteExtra = false, force = false, plainFtp = false, help = false,
+         sendLinks = false;
     int deleteLimit = 50;
 };
 
@@ -96,6 +100,8 @@ PublishArgs parse(const std::vector<std::string> &args)
             a.deleteExtra = true;
         else if (arg == "--force")
             a.force = true;
+        else if (arg == "--send-links")
+            a.sendLinks = true;
         else if (arg == "--allow-plain-ftp")
             a.plainFtp = true;
         else if (arg == "--help")
@@ -114,6 +120,28 @@ std::string bytesText(std::uint64_t n)
     if (n < 10 * MB)
         return std::to_string(n / KB) + " KB";
     return std::to_string(n / MB) + " MB";
+}
+
+// A name from the site or the server as the terminal can show it: a control
+// byte would move the cursor or end the line.
+// A message keeps its line ends, and its backslashes.
+std::string printable(const std::string &name, bool message = false)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (const char c : name) {
+        const auto b = static_cast<unsigned char>(c);
+        if (message && c == '\n') {
+            out += c;
+        } else if (b < 32 || b == 127 || (c == '\\' && !message)) {
+            out += "\\x";
+            out += digits[b >> 4];
+            out += digits[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 std::string files(std::size_t n)
@@ -206,6 +234,7 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
             if (a.identity.empty())
                 a.identity = it->identity;
             a.plainFtp = a.plainFtp || it->allowPlainFtp;
+            a.sendLinks = a.sendLinks || it->sendLinkedFiles;
             a.leaveOut.insert(a.leaveOut.end(), it->leaveOut.begin(), it->leaveOut.end());
         }
         if (a.site.empty() || a.to.empty())
@@ -228,6 +257,7 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
     o.deleteExtra = a.deleteExtra;
     o.force = a.force;
     o.deleteLimit = a.deleteLimit;
+    o.sendLinkedFiles = a.sendLinks;
     if (a.plainFtp && a.to.starts_with("ftp://"))
         err << "critora-pages: warning: plain FTP sends the password and the pages unencrypted\n";
 
@@ -239,15 +269,21 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
             return fingerprint == trusted;
         };
     events.planned = [&](const PublishPlan &plan) {
+        for (const LeftOutFile &f : plan.leftOut)
+            out << "left out " << printable(f.path) << " (" << printable(f.why) << ")\n";
         if (!o.dryRun)
             return;
         for (const PlannedSend &s : plan.send)
-            out << "would send " << s.path << " (" << sendReasonText(s.reason) << ")\n";
+            out << "would send " << printable(s.path) << " (" << sendReasonText(s.reason) << ")\n";
         for (const std::string &path : plan.extra)
-            out << (o.deleteExtra ? "would delete " : "on the server only ") << path << "\n";
+            out << (o.deleteExtra ? "would delete " : "on the server only ") << printable(path)
+                << "\n";
     };
     events.done = [&](const std::string &action, const std::string &path, std::uint64_t) {
-        out << action << " " << path << "\n";
+        out << action << " " << printable(path) << "\n";
+    };
+    events.notice = [&](const std::string &text) {
+        err << "critora-pages: note: " << printable(text, true) << "\n";
     };
     try {
         const PublishReport r = publishSite(o, events);
@@ -259,17 +295,27 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
         if (o.dryRun) {
             out << "Dry run: would send " << files(p.send.size()) << " (" << bytesText(p.sendBytes)
                 << "), keep " << p.kept.size() << " (" << bytesText(p.keptBytes) << "), "
-                << (o.deleteExtra ? "delete " : "leave ") << p.extra.size()
-                << " on the server only. Nothing was sent.\n";
+                << (o.deleteExtra ? "delete " : "leave ") << p.extra.size() << " on the server only"
+                << (p.leftOut.empty() ? std::string()
+                                      : ", leave out " + files(p.leftOut.size()) + " of the site")
+                << ". Nothing was sent.\n";
             return 0;
         }
         out << "Sent " << files(static_cast<std::size_t>(r.sent)) << " (" << bytesText(r.bytesSent)
-            << "), kept " << p.kept.size() << ", deleted " << r.deleted << ".\n";
+            << "), kept " << p.kept.size() << ", deleted " << r.deleted
+            << (p.leftOut.empty() ? std::string()
+                                  : ", left out " + std::to_string(p.leftOut.size()))
+            << ".\n";
+        for (const LeftOutFile &f : r.refused)
+            err << "critora-pages: the server did not take " << printable(f.path) << ": "
+                << printable(f.why, true) << "\n";
+        if (r.cancelled)
+            out << "Stopped; the rest is sent at the next publish.\n";
         if (!o.deleteExtra && !p.extra.empty())
             out << files(p.extra.size()) << " on the server only; --delete deletes them.\n";
         return r.complete() ? 0 : 1;
     } catch (const std::exception &e) {
-        err << "critora-pages: " << e.what() << "\n";
+        err << "critora-pages: " << printable(e.what(), true) << "\n";
         return 1;
     }
 }

@@ -151,6 +151,7 @@ void PublishDialog::start(bool dryRun)
         if (t.url == o.url) {
             o.leaveOut = t.leaveOut;
             o.connect.allowPlainFtp = t.allowPlainFtp;
+            o.sendLinkedFiles = t.sendLinkedFiles;
         }
     }
     m_dryRun = dryRun;
@@ -184,6 +185,11 @@ void PublishDialog::start(bool dryRun)
             Qt::QueuedConnection);
     };
     events.cancelled = [this] { return m_cancel.load(); };
+    events.notice = [this](const std::string &text) {
+        const QString line = QStringLiteral("Note: ") + QString::fromLocal8Bit(text);
+        QMetaObject::invokeMethod(
+            this, [this, line] { log(line); }, Qt::QueuedConnection);
+    };
     events.questions.trustNew = [this](const std::string &host, const std::string &what,
                                        const std::string &fingerprint) {
         bool yes = false;
@@ -220,6 +226,12 @@ void PublishDialog::start(bool dryRun)
                               .arg(filesText(r.sent), bytesText(r.bytesSent))
                               .arg(p.kept.size())
                               .arg(r.deleted);
+                if (!p.leftOut.empty())
+                    summary += QStringLiteral(" Left out: %1.").arg(filesText(p.leftOut.size()));
+                for (const LeftOutFile &f : r.refused)
+                    summary +=
+                        QStringLiteral("\nThe server did not take %1: %2")
+                            .arg(QString::fromStdString(f.path), QString::fromLocal8Bit(f.why));
                 if (r.cancelled)
                     summary = QStringLiteral("Stopped. ") + summary +
                               QStringLiteral(" The rest is sent at the next publish.");
@@ -247,7 +259,12 @@ void PublishDialog::showPlan(const PublishPlan &plan)
     text += ui->chkDelete->isChecked()
                 ? QStringLiteral("to delete: %1").arg(filesText(plan.extra.size()))
                 : QStringLiteral("on the server only (kept): %1").arg(filesText(plan.extra.size()));
+    if (!plan.leftOut.empty())
+        text += QStringLiteral(" · left out: %1").arg(filesText(plan.leftOut.size()));
     ui->lblChanges->setText(text);
+    for (const LeftOutFile &f : plan.leftOut)
+        log(QStringLiteral("left out %1 (%2)")
+                .arg(QString::fromStdString(f.path), QString::fromStdString(f.why)));
     if (m_dryRun) {
         for (const PlannedSend &s : plan.send)
             log(QStringLiteral("would send %1 (%2)")
@@ -291,9 +308,30 @@ void PublishDialog::done(const QString &summary, bool published, bool loginRefus
         if (loginRefused)
             for (const QString &prompt : std::as_const(m_asked))
                 forgetSecret(prompt);
-        QMessageBox::warning(this, windowTitle(), summary);
+        showProblem(summary);
     }
     emit finished(published);
+}
+
+// A message's indented lines (the fingerprints of a changed key) stand one
+// above the other in a fixed-width font, as on a terminal.
+void PublishDialog::showProblem(const QString &summary)
+{
+    QString html;
+    bool inBlock = false;
+    for (const QString &line : summary.split(QLatin1Char('\n'))) {
+        const bool indented = line.startsWith(QStringLiteral("  "));
+        if (indented != inBlock)
+            html += indented ? QStringLiteral("<pre>") : QStringLiteral("</pre>");
+        inBlock = indented;
+        html += line.toHtmlEscaped() + (indented ? QStringLiteral("\n") : QStringLiteral("<br>"));
+    }
+    if (inBlock)
+        html += QStringLiteral("</pre>");
+    QMessageBox box(QMessageBox::Warning, windowTitle(), html, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::RichText);
+    box.setObjectName(QStringLiteral("publishProblem"));
+    box.exec();
 }
 
 void PublishDialog::rememberTarget()
@@ -322,11 +360,16 @@ void PublishDialog::rememberTarget()
 
 bool PublishDialog::askTrust(const QString &host, const QString &what, const QString &fingerprint)
 {
-    const QString text =
-        QStringLiteral("The %1 of %2 is not known yet:\n\n%3\n\nCompare it with the one your host "
-                       "shows you. Trust it from now on?")
-            .arg(what, host, fingerprint);
-    const bool yes = QMessageBox::question(this, windowTitle(), text) == QMessageBox::Yes;
+    // No is the default: Enter, pressed out of habit, must not trust a key.
+    QMessageBox box(
+        QMessageBox::Question, windowTitle(),
+        QStringLiteral("<p>The %1 of %2 is not known yet:</p><pre>%3</pre><p>Compare it "
+                       "with the one your host shows you. Trust it from now on?</p>")
+            .arg(what.toHtmlEscaped(), host.toHtmlEscaped(), fingerprint.toHtmlEscaped()),
+        QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::RichText);
+    box.setDefaultButton(QMessageBox::No);
+    const bool yes = box.exec() == QMessageBox::Yes;
     log(QStringLiteral("%1 of %2 %3: %4")
             .arg(what, host, yes ? "trusted" : "not trusted", fingerprint));
     return yes;

@@ -47,6 +47,7 @@ private:
     void log(const QString &line);
     void done(const QString &summary, bool published, bool loginRefused);
     void rememberTarget();
+    void showProblem(const QString &summary);
     void setRunning(bool running);
     bool askTrust(const QString &host, const QString &what, const QString &fingerprint);
     std::optional<std::string> askSecret(const QString &prompt);

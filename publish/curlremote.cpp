@@ -1,5 +1,7 @@
 #include "publish/curlremote.h"
 
+#include "publish/knownhosts.h"
+#include "publish/opensshclient.h"
 #include "publish/sitefiles.h"
 
 #include <curl/curl.h>
@@ -8,13 +10,16 @@
 #include <openssl/x509.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +90,18 @@ size_t collect(char *data, size_t size, size_t count, void *user)
 {
     static_cast<std::string *>(user)->append(data, size * count);
     return size * count;
+}
+
+int progressCallback(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
+{
+    return static_cast<CurlRemote *>(user)->onProgress(static_cast<std::uint64_t>(ulnow));
+}
+
+std::int64_t steadyNow()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 int hostKeyCallback(CURL *, const curl_khkey *known, const curl_khkey *found, curl_khmatch match,
@@ -163,6 +180,8 @@ CurlRemote::CurlRemote(PublishTarget target, ConnectOptions options, PublishQues
         throw PublishError("The target " + m_target.url() +
                            " would send the password and the pages unencrypted; use ftps://, or "
                            "allow plain FTP for this target");
+    if (m_target.protocol == Protocol::Sftp && !m_options.identity.empty())
+        checkKeyFile();
     m_curl = curl_easy_init();
     if (!m_curl)
         throw PublishError("Cannot start libcurl");
@@ -185,11 +204,36 @@ CurlRemote::CurlRemote(const CurlRemote &first, Another)
 
 std::unique_ptr<RemoteFolder> CurlRemote::another() const
 {
-    return std::unique_ptr<RemoteFolder>(new CurlRemote(*this, Another{}));
+    std::unique_ptr<RemoteFolder> r(new CurlRemote(*this, Another{}));
+    r->setCancelled(m_cancelled);
+    r->setNotice(m_notice);
+    return r;
+}
+
+// A key file that is not there, or the public half of a key, would only show
+// as a refused login after connecting.
+void CurlRemote::checkKeyFile() const
+{
+    const std::string &file = m_options.identity;
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw PublishError("The key file " + file + " was not found (" + std::strerror(errno) +
+                           "). Nothing was sent.");
+    std::string head(4096, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<size_t>(in.gcount()));
+    if (head.find("PRIVATE KEY-----") == std::string::npos)
+        throw PublishError(
+            file + " is not a private key" +
+            (head.starts_with("ssh-") || head.starts_with("ecdsa-") || file.ends_with(".pub")
+                 ? std::string(": it is the public half of one; give the file without \".pub\"")
+                 : std::string()) +
+            ". Nothing was sent.");
 }
 
 CurlRemote::~CurlRemote()
 {
+    m_openssh.reset();
     curl_slist_free_all(m_commands);
     curl_easy_cleanup(m_curl);
 }
@@ -235,9 +279,18 @@ void CurlRemote::setCommonOptions()
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_error);
     curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, 20L);
-    // A server that stops answering is a failure, not a wait for ever.
+    // A server that stops answering is a failure, not a wait for ever: a
+    // transfer that stalls, an FTP reply that does not come, and any other
+    // operation that takes longer than a stall (plus the login) all end.
+    const long stall = std::max(1, m_options.stallSeconds);
     curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, stall);
+    curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
+    if (!m_transfer)
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, stall + 20L);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(m_curl, CURLOPT_USERNAME, m_target.user.c_str());
     if (m_password)
         curl_easy_setopt(m_curl, CURLOPT_PASSWORD, m_password->c_str());
@@ -252,8 +305,11 @@ void CurlRemote::setCommonOptions()
         }
         if (m_passphrase)
             curl_easy_setopt(m_curl, CURLOPT_KEYPASSWD, m_passphrase->c_str());
-        // libcurl checks a host key only when given the file and asked to.
-        curl_easy_setopt(m_curl, CURLOPT_SSH_KNOWNHOSTS, m_options.trust.knownHosts.c_str());
+        // libcurl asks about a host key only when given a known-hosts file.
+        // It gets none it could match (libssh2 takes a name without a port
+        // for every port) or write (it truncates the file, then writes):
+        // onHostKey checks and keeps the keys itself.
+        curl_easy_setopt(m_curl, CURLOPT_SSH_KNOWNHOSTS, "/dev/null");
         curl_easy_setopt(m_curl, CURLOPT_SSH_KEYFUNCTION, hostKeyCallback);
         curl_easy_setopt(m_curl, CURLOPT_SSH_KEYDATA, this);
     } else {
@@ -270,9 +326,25 @@ void CurlRemote::setCommonOptions()
     }
 }
 
-void CurlRemote::perform(const std::string &what, const std::string &path,
-                         const std::function<void()> &setup)
+int CurlRemote::onProgress(std::uint64_t sent)
 {
+    if (cancelled())
+        return 1;
+    if (sent != m_lastSent) {
+        m_lastSent = sent;
+        m_lastMoved = steadyNow();
+        if (m_sentHook && *m_sentHook && sent > 0)
+            (*m_sentHook)(sent);
+    }
+    return 0;
+}
+
+void CurlRemote::perform(const std::string &what, const std::string &path,
+                         const std::function<void()> &setup, bool transfer)
+{
+    m_transfer = transfer;
+    m_lastSent = 0;
+    m_lastMoved = steadyNow();
     bool askedPassword = m_password.has_value();
     for (int attempt = 0;; ++attempt) {
         m_refusal.clear();
@@ -286,6 +358,8 @@ void CurlRemote::perform(const std::string &what, const std::string &path,
             return;
         if (!m_refusal.empty())
             throw PublishError(m_refusal);
+        if (rc == CURLE_ABORTED_BY_CALLBACK && cancelled())
+            throw PublishCancelled();
         if (!m_seenCertificate.empty() && attempt == 0) {
             if (m_questions.trustNew &&
                 m_questions.trustNew(m_target.host + ":" + std::to_string(m_target.portOrDefault()),
@@ -306,6 +380,10 @@ void CurlRemote::perform(const std::string &what, const std::string &path,
                 continue;
         }
         std::string reason = m_error[0] ? m_error : curl_easy_strerror(rc);
+        if (rc == CURLE_OPERATION_TIMEDOUT)
+            reason = "the server did not answer for " +
+                     std::to_string(std::max(1, m_options.stallSeconds)) + " seconds (" + reason +
+                     ")";
         if (rc == CURLE_LOGIN_DENIED)
             throw LoginRefused("The server " + m_target.host + " refused the login of " +
                                m_target.user + " (" + reason +
@@ -315,34 +393,42 @@ void CurlRemote::perform(const std::string &what, const std::string &path,
     }
 }
 
-int CurlRemote::onHostKey(const void *knownKey, const void *foundKey, int match)
+int CurlRemote::onHostKey(const void *, const void *foundKey, int)
 {
     const auto *found = static_cast<const curl_khkey *>(foundKey);
-    const auto *known = static_cast<const curl_khkey *>(knownKey);
-    const auto keyBytes = [](const curl_khkey *k) {
-        return k->len ? std::string(k->key, k->len) : unbase64(k->key);
-    };
-    const std::string host =
-        m_target.host + (m_target.port ? ":" + std::to_string(m_target.port) : "");
-    if (match == CURLKHMATCH_OK)
+    const std::string blob =
+        found->len ? std::string(found->key, found->len) : unbase64(found->key);
+    const int port = m_target.portOrDefault();
+    const std::string host = KnownHosts::nameOf(m_target.host, port);
+    const KnownHosts known(m_options.trust.knownHosts);
+    std::string before;
+    const std::string seen = sha256Fingerprint(blob);
+    switch (known.check(m_target.host, port, blob, &before)) {
+    case KnownHosts::Match::Known:
         return CURLKHSTAT_FINE;
-    const std::string seen = sha256Fingerprint(keyBytes(found));
-    if (match == CURLKHMATCH_MISMATCH) {
+    case KnownHosts::Match::Changed:
         m_refusal = "The SSH host key of " + host +
-                    " has changed.\n  known:   " + sha256Fingerprint(keyBytes(known)) +
+                    " has changed.\n  known:   " + sha256Fingerprint(before) +
                     "\n  offered: " + seen +
                     "\nNothing was sent. If the server's key was changed on purpose, remove its "
                     "line from " +
                     m_options.trust.knownHosts + ".";
         return CURLKHSTAT_REJECT;
+    case KnownHosts::Match::Unknown:
+        break;
     }
     if (m_questions.trustNew && m_questions.trustNew(host, "SSH host key", seen)) {
-        makeFoldersFor(m_options.trust.knownHosts);
-        return CURLKHSTAT_FINE_ADD_TO_FILE;
+        try {
+            known.add(m_target.host, port, blob);
+        } catch (const PublishError &e) {
+            m_refusal = e.what();
+            return CURLKHSTAT_REJECT;
+        }
+        return CURLKHSTAT_FINE;
     }
     m_refusal = "The SSH host key of " + host + " is not known: " + seen +
-                "\nNothing was sent. Trust it when asked, or add it to " +
-                m_options.trust.knownHosts + ".";
+                "\nNothing was sent. Trust it when asked, or publish once with --trust " + seen +
+                ", or add it to " + m_options.trust.knownHosts + ".";
     return CURLKHSTAT_REJECT;
 }
 
@@ -399,14 +485,17 @@ void CurlRemote::listFolder(const std::string &under, RemoteListing &listing)
 {
     m_response.clear();
     try {
-        perform("Cannot list", fullPath(under), [&] {
-            curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(under, true).c_str());
-            curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collect);
-            curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_response);
-            // Partial files start with a dot; FTP servers hide those unless asked.
-            if (m_target.protocol != Protocol::Sftp)
-                curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "LIST -a");
-        });
+        perform(
+            "Cannot list", fullPath(under),
+            [&] {
+                curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(under, true).c_str());
+                curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collect);
+                curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_response);
+                // Partial files start with a dot; FTP servers hide those unless asked.
+                if (m_target.protocol != Protocol::Sftp)
+                    curl_easy_setopt(m_curl, CURLOPT_CUSTOMREQUEST, "LIST -a");
+            },
+            true);
     } catch (const PublishError &) {
         long code = 0;
         curl_easy_getinfo(m_curl, CURLINFO_RESPONSE_CODE, &code);
@@ -440,65 +529,133 @@ RemoteListing CurlRemote::list()
     return listing;
 }
 
-namespace {
-
-struct Upload
-{
-    FILE *file = nullptr;
-    const std::function<void(std::uint64_t)> *sent = nullptr;
-};
-
-int uploadProgress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow)
-{
-    const auto *u = static_cast<Upload *>(user);
-    if (*u->sent && ulnow > 0)
-        (*u->sent)(static_cast<std::uint64_t>(ulnow));
-    return 0;
-}
-
-} // namespace
-
 void CurlRemote::put(const std::string &osPath, const std::string &path, std::uint64_t size,
                      const std::function<void(std::uint64_t)> &sent)
 {
-    const std::unique_ptr<FILE, int (*)(FILE *)> file(std::fopen(osPath.c_str(), "rb"),
+    // A file of the site swapped for a link since it was listed is not read
+    // through the link.
+    const int fd = ::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    const std::unique_ptr<FILE, int (*)(FILE *)> file(fd >= 0 ? ::fdopen(fd, "rb") : nullptr,
                                                       std::fclose);
-    if (!file)
+    if (!file) {
+        if (fd >= 0)
+            ::close(fd);
         throw PublishError("Cannot read " + osPath + ": " + std::strerror(errno));
-    Upload upload{file.get(), &sent};
+    }
     const std::string part = partPathOf(path);
     const std::string name = path.substr(path.rfind('/') + 1);
+    const bool sftp = m_target.protocol == Protocol::Sftp;
     curl_slist_free_all(m_commands);
     m_commands = nullptr;
-    if (m_target.protocol == Protocol::Sftp) {
-        // An SFTP rename does not replace a file on most servers: the old
-        // one goes first, so the page is whole or briefly absent, never half.
-        m_commands = curl_slist_append(m_commands, ("*rm " + quoted(fullPath(path))).c_str());
-        m_commands = curl_slist_append(
-            m_commands,
-            ("rename " + quoted(fullPath(part)) + " " + quoted(fullPath(path))).c_str());
-    } else {
-        // After the upload the connection stands in the file's folder.
+    if (!sftp) {
+        // After the upload the connection stands in the file's folder. An
+        // FTP rename replaces the old file in one step.
         m_commands =
             curl_slist_append(m_commands, ("RNFR " + part.substr(part.rfind('/') + 1)).c_str());
         m_commands = curl_slist_append(m_commands, ("RNTO " + name).c_str());
     }
-    perform("Cannot send", fullPath(path), [&] {
-        std::rewind(upload.file);
-        curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(part, false).c_str());
-        curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_READDATA, upload.file);
-        curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-        // Larger writes keep more of libssh2's SFTP requests in flight.
-        curl_easy_setopt(m_curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
-        curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_commands);
-        curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, uploadProgress);
-        curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, &upload);
-        if (m_target.protocol == Protocol::Sftp)
-            curl_easy_setopt(m_curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
-                             static_cast<long>(CURLFTP_CREATE_DIR));
+    m_sentHook = &sent;
+    try {
+        perform(
+            "Cannot send", fullPath(path),
+            [&] {
+                std::rewind(file.get());
+                curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(part, false).c_str());
+                curl_easy_setopt(m_curl, CURLOPT_UPLOAD, 1L);
+                curl_easy_setopt(m_curl, CURLOPT_READDATA, file.get());
+                curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+                // Larger writes keep more of libssh2's SFTP requests in flight.
+                curl_easy_setopt(m_curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
+                if (!sftp)
+                    curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_commands);
+                curl_easy_setopt(
+                    m_curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
+                    static_cast<long>(sftp ? CURLFTP_CREATE_DIR : CURLFTP_CREATE_DIR_RETRY));
+            },
+            true);
+    } catch (const PublishCancelled &) {
+        m_sentHook = nullptr;
+        throw;
+    } catch (const PublishError &e) {
+        m_sentHook = nullptr;
+        refuseOrThrow(e, path, size);
+    }
+    m_sentHook = nullptr;
+    if (sftp)
+        replace(part, path);
+}
+
+// Why a send failed, in the user's words: a full disk, or a name the server
+// refused while the connection stands (the other files can still go).
+void CurlRemote::refuseOrThrow(const PublishError &e, const std::string &path, std::uint64_t size)
+{
+    const int rc = m_lastResult;
+    if (m_target.protocol == Protocol::Sftp && (rc == CURLE_SSH || rc == CURLE_UPLOAD_FAILED)) {
+        const size_t slash = path.rfind('/');
+        if (!m_openssh)
+            m_openssh = std::make_unique<OpenSshClient>(m_target, m_options);
+        const auto free =
+            m_openssh->freeBytes(fullPath(slash == std::string::npos ? "" : path.substr(0, slash)),
+                                 m_options.stallSeconds);
+        if (free && *free < size + 65536)
+            throw PublishError("Cannot send " + fullPath(path) + " on " + m_target.url() +
+                               ": the server's disk is full (" + std::to_string(*free) +
+                               " bytes free there)");
+        if (rc == CURLE_UPLOAD_FAILED)
+            throw FileRefused(e.what());
+    }
+    if (m_target.protocol != Protocol::Sftp && rc == CURLE_UPLOAD_FAILED)
+        throw FileRefused(e.what());
+    throw e;
+}
+
+void CurlRemote::replace(const std::string &part, const std::string &path)
+{
+    if (!m_openssh)
+        m_openssh = std::make_unique<OpenSshClient>(m_target, m_options);
+    std::string why;
+    if (m_openssh->rename(fullPath(part), fullPath(path), std::max(1, m_options.stallSeconds),
+                          m_cancelled, &why))
+        return;
+    if (!m_saidTwoSteps) {
+        m_saidTwoSteps = true;
+        notice("The server " + m_target.host + " cannot replace a file in one step here (" + why +
+               "): each file is briefly missing on the server while it is replaced.");
+    }
+    // The plain SFTP rename does not replace a file on most servers: the old
+    // one goes first, so the page is whole or briefly absent, never half.
+    curl_slist_free_all(m_commands);
+    m_commands = nullptr;
+    m_commands = curl_slist_append(m_commands, ("*rm " + quoted(fullPath(path))).c_str());
+    m_commands = curl_slist_append(
+        m_commands, ("rename " + quoted(fullPath(part)) + " " + quoted(fullPath(path))).c_str());
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
+    perform("Cannot put in place", fullPath(path), [&] {
+        curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_QUOTE, m_commands);
     });
+}
+
+std::optional<std::string> CurlRemote::fetch(const std::string &path)
+{
+    m_response.clear();
+    try {
+        perform("Cannot read", fullPath(path), [&] {
+            curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(path, false).c_str());
+            curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, collect);
+            curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &m_response);
+        });
+    } catch (const PublishCancelled &) {
+        throw;
+    } catch (const PublishError &) {
+        if (m_refusal.empty() && m_seenCertificate.empty() &&
+            m_lastResult == CURLE_REMOTE_FILE_NOT_FOUND)
+            return std::nullopt;
+        throw;
+    }
+    return m_response;
 }
 
 void CurlRemote::remove(const std::string &path)
@@ -514,9 +671,19 @@ void CurlRemote::remove(const std::string &path)
     m_commands = curl_slist_append(
         m_commands,
         (sftp ? "rm " + quoted(fullPath(path)) : "DELE " + path.substr(slash + 1)).c_str());
-    perform("Cannot delete", fullPath(path), [&] {
-        curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());
-        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_curl, sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE, m_commands);
-    });
+    try {
+        perform("Cannot delete", fullPath(path), [&] {
+            curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());
+            curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(m_curl, sftp ? CURLOPT_QUOTE : CURLOPT_POSTQUOTE, m_commands);
+        });
+    } catch (const PublishCancelled &) {
+        throw;
+    } catch (const PublishError &) {
+        // Gone already (another publish, or a stopped one's server side
+        // finishing late) is what a delete wants.
+        if (!(sftp && m_lastResult == CURLE_QUOTE_ERROR &&
+              std::strstr(m_error, "No such file") != nullptr))
+            throw;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "publish/remotefolder.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -22,6 +24,7 @@ public:
     void put(const std::string &osPath, const std::string &path, std::uint64_t size,
              const std::function<void(std::uint64_t)> &sent) override;
     void remove(const std::string &path) override;
+    std::optional<std::string> fetch(const std::string &path) override;
     std::unique_ptr<RemoteFolder> another() const override;
 
     // A line of a long ("ls -l") listing: a file with its size, or a folder.
@@ -36,6 +39,7 @@ public:
     // Called by libcurl; public only for its C callbacks.
     int onHostKey(const void *knownKey, const void *foundKey, int match);
     int onCertificate(void *storeContext);
+    int onProgress(std::uint64_t sent);
 
 private:
     struct Another
@@ -43,7 +47,11 @@ private:
     };
     CurlRemote(const CurlRemote &first, Another);
     void perform(const std::string &what, const std::string &path,
-                 const std::function<void()> &setup);
+                 const std::function<void()> &setup, bool transfer = false);
+    void replace(const std::string &part, const std::string &path);
+    [[noreturn]] void refuseOrThrow(const PublishError &e, const std::string &path,
+                                    std::uint64_t size);
+    void checkKeyFile() const;
     void setCommonOptions();
     void listFolder(const std::string &under, RemoteListing &listing);
     std::string fullPath(const std::string &path) const;
@@ -64,6 +72,12 @@ private:
     curl_slist *m_commands = nullptr;
     char m_error[256] = {};
     int m_lastResult = 0;
+    bool m_transfer = false;                        // the operation in hand moves a file's bytes
+    std::uint64_t m_lastSent = 0;                   // bytes seen by the progress callback
+    std::int64_t m_lastMoved = 0;                   // when they last grew, steady ns
+    std::unique_ptr<class OpenSshClient> m_openssh; // SFTP: replaces in one step
+    bool m_saidTwoSteps = false;
+    const std::function<void(std::uint64_t)> *m_sentHook = nullptr;
 };
 
 // "SHA256:" and the unpadded base64 of the SHA-256 of `bytes`, as OpenSSH

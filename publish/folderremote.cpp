@@ -55,14 +55,19 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
     const std::string target = m_root + "/" + path;
     const std::string part = m_root + "/" + partPathOf(path);
     makeFolders(target.substr(0, target.rfind('/')));
-    const FileDescriptor in(::open(osPath.c_str(), O_RDONLY | O_CLOEXEC));
+    // A file of the site swapped for a link since it was listed is not read
+    // through the link.
+    const FileDescriptor in(::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!in)
         fail("Cannot read", osPath, errno);
     {
         const FileDescriptor out(
             ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        if (!out)
+        if (!out) {
+            if (errno == ENAMETOOLONG || errno == EISDIR || errno == ENOTDIR)
+                throw FileRefused("Cannot write " + part + ": " + std::strerror(errno));
             fail("Cannot write", part, errno);
+        }
         char buf[1 << 16];
         std::uint64_t done = 0;
         for (;;) {
@@ -73,6 +78,10 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
                 fail("Cannot read", osPath, errno);
             if (n == 0)
                 break;
+            if (cancelled()) {
+                ::unlink(part.c_str());
+                throw PublishCancelled();
+            }
             if (!sys::writeAll(out.get(), std::string_view(buf, static_cast<size_t>(n)))) {
                 const int err = errno;
                 ::unlink(part.c_str());
@@ -91,6 +100,8 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
     if (::rename(part.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(part.c_str());
+        if (err == ENAMETOOLONG || err == EISDIR || err == ENOTDIR)
+            throw FileRefused("Cannot put in place " + target + ": " + std::strerror(err));
         fail("Cannot put in place", target, err);
     }
 }
@@ -100,4 +111,34 @@ void FolderRemote::remove(const std::string &path)
     const std::string target = m_root + "/" + path;
     if (::unlink(target.c_str()) != 0 && errno != ENOENT)
         fail("Cannot delete", target, errno);
+}
+
+std::optional<std::string> FolderRemote::fetch(const std::string &path)
+{
+    const std::string target = m_root + "/" + path;
+    const FileDescriptor fd(::open(target.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        fail("Cannot read", target, errno);
+    }
+    std::string bytes;
+    char buf[4096];
+    for (ssize_t n; (n = ::read(fd.get(), buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            fail("Cannot read", target, errno);
+        bytes.append(buf, static_cast<size_t>(n));
+    }
+    return bytes;
+}
+
+std::optional<std::string> FolderRemote::sha256Of(const std::string &path)
+{
+    try {
+        return fileSha256(m_root + "/" + path);
+    } catch (const IoError &) {
+        return std::nullopt;
+    }
 }

@@ -12,6 +12,8 @@ public:
     void put(const std::string &osPath, const std::string &path, std::uint64_t size,
              const std::function<void(std::uint64_t)> &sent) override;
     void remove(const std::string &path) override;
+    std::optional<std::string> fetch(const std::string &path) override;
+    std::optional<std::string> sha256Of(const std::string &path) override;
 
 private:
     std::string m_root;

@@ -29,7 +29,7 @@ ManifestFile::ManifestFile(const std::string &siteFolder, const std::string &tar
 {
 }
 
-Manifest ManifestFile::load() const
+Manifest ManifestFile::load(std::string *mark) const
 {
     Manifest manifest;
     const FileDescriptor fd(::open(m_path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -50,6 +50,11 @@ Manifest ManifestFile::load() const
     size_t start = 0;
     for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
         const std::string_view line(text.data() + start, end - start);
+        if (line.starts_with("= ")) {
+            if (mark)
+                *mark = std::string(line.substr(2)) + "\n";
+            continue;
+        }
         if (line.starts_with("- ")) {
             manifest.erase(std::string(line.substr(2)));
             continue;
@@ -87,6 +92,15 @@ void ManifestFile::recordSent(const std::string &file, const ManifestEntry &entr
     append(entry.sha256 + " " + std::to_string(entry.size) + " " + file + "\n");
 }
 
+void ManifestFile::recordMark(const std::string &mark)
+{
+    m_mark = mark;
+    std::string line = mark;
+    while (line.ends_with('\n'))
+        line.pop_back();
+    append("= " + line + "\n");
+}
+
 void ManifestFile::recordDeleted(const std::string &file)
 {
     append("- " + file + "\n");
@@ -99,6 +113,10 @@ void ManifestFile::rewrite(const Manifest &manifest)
     text += "# " + m_target + "\n";
     for (const auto &[file, entry] : manifest)
         text += entry.sha256 + " " + std::to_string(entry.size) + " " + file + "\n";
+    if (m_mark.empty())
+        load(&m_mark);
+    if (!m_mark.empty())
+        text += "= " + m_mark.substr(0, m_mark.size() - 1) + "\n";
     ::mkdir(m_folder.c_str(), 0777);
     const std::string temp = m_path + ".new";
     {

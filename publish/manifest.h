@@ -19,10 +19,13 @@ public:
     // What the file says, or nothing when there is none. Throws IoError when
     // it cannot be read; lines it cannot make sense of are skipped (a stopped
     // write's last line), which at worst sends those files again.
-    Manifest load() const;
+    // `mark` receives the mark this site last left on the server.
+    Manifest load(std::string *mark = nullptr) const;
+    void recordMark(const std::string &mark);
     void recordSent(const std::string &file, const ManifestEntry &entry);
     void recordDeleted(const std::string &file);
     // Replaces the record by `manifest`, whole.
+    // Replaces the record by `manifest` and the last mark, whole.
     void rewrite(const Manifest &manifest);
 
 private:
@@ -32,4 +35,5 @@ private:
     std::string m_path;
     std::string m_target;
     FileDescriptor m_journal;
+    std::string m_mark;
 };

@@ -1,23 +1,31 @@
 #include "publish/publisher.h"
 
+#include "io/paths.h"
 #include "publish/curlremote.h"
 #include "publish/folderremote.h"
 #include "publish/manifest.h"
 #include "publish/sitefiles.h"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <fstream>
 #include <mutex>
+#include <set>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <unordered_map>
 
 std::string partPathOf(const std::string &path)
 {
     const size_t slash = path.rfind('/');
-    return slash == std::string::npos
-               ? PartPrefix + path
-               : path.substr(0, slash + 1) + PartPrefix + path.substr(slash + 1);
+    const std::string name = PartPrefix + bytesSha256(path.substr(slash + 1)).substr(0, 16);
+    return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
 }
 
 TrustFiles defaultTrustFiles()
@@ -81,8 +89,8 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                 file = byPath.at(plan.send[next++].path);
             }
             try {
-                remote.put(site + "/" + file->path, file->path, file->size,
-                           [&](std::uint64_t sent) {
+                remote.put(file->source.empty() ? site + "/" + file->path : file->source,
+                           file->path, file->size, [&](std::uint64_t sent) {
                                const std::lock_guard lock(mutex);
                                inFlight[slot] = sent;
                                if (events.progress) {
@@ -92,6 +100,18 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                                    events.progress(total, plan.sendBytes, file->path);
                                }
                            });
+            } catch (const PublishCancelled &) {
+                const std::lock_guard lock(mutex);
+                report.cancelled = stop = true;
+                return;
+            } catch (const FileRefused &e) {
+                // One name the server cannot take stops no other file.
+                const std::lock_guard lock(mutex);
+                inFlight[slot] = 0;
+                report.refused.push_back({file->path, e.what()});
+                if (events.done)
+                    events.done("refused", file->path, 0);
+                continue;
             } catch (...) {
                 const std::lock_guard lock(mutex);
                 if (!failure)
@@ -121,6 +141,25 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
         std::rethrow_exception(failure);
 }
 
+// Where a publish leaves its mark on the server: whoever published last. A
+// mark that is not the one this site left tells that another publisher
+// changed the server since, so the manifest cannot be trusted there.
+const std::string MarkPath = PublishMarkPath;
+
+std::string newMark()
+{
+    std::string seed = std::to_string(std::chrono::system_clock::now().time_since_epoch().count());
+    seed += std::to_string(::getpid());
+    char random[16] = {};
+    if (FILE *f = std::fopen("/dev/urandom", "rb")) {
+        if (std::fread(random, 1, sizeof random, f) != sizeof random)
+            random[0] = 0;
+        std::fclose(f);
+    }
+    seed.append(random, sizeof random);
+    return "critora publish " + bytesSha256(seed).substr(0, 32) + "\n";
+}
+
 std::string realFolder(const std::string &path)
 {
     char resolved[PATH_MAX];
@@ -139,22 +178,61 @@ void refuseNestedFolders(const std::string &site, const std::string &target)
 
 } // namespace
 
-PublishReport publishSite(const PublishOptions &options, const PublishEvents &events)
+namespace {
+
+void publishInto(PublishReport &report, const PublishOptions &options, const PublishEvents &events)
 {
     const PublishTarget target = parseTarget(options.url);
     if (target.protocol == Protocol::Folder)
         refuseNestedFolders(options.site, target.path);
     const LeaveOut leaveOut(options.leaveOut);
-    const std::vector<LocalFile> local = listSiteFiles(options.site, leaveOut);
+    const SiteListing site = listSiteFiles(options.site, leaveOut, options.sendLinkedFiles);
+    const std::vector<LocalFile> &local = site.files;
     ManifestFile manifestFile(options.site, target.url());
-    Manifest manifest = manifestFile.load();
+    std::string lastMark;
+    Manifest manifest = manifestFile.load(&lastMark);
 
     const std::unique_ptr<RemoteFolder> remote =
         openRemoteFolder(target, options.connect, events.questions);
-    PublishReport report;
-    report.plan = planPublish(local, manifest, remote->list(), options.force,
+    auto said = std::make_shared<std::pair<std::mutex, std::set<std::string>>>();
+    remote->setCancelled(events.cancelled);
+    remote->setNotice([said, notice = events.notice](const std::string &text) {
+        const std::lock_guard lock(said->first);
+        if (notice && said->second.insert(text).second)
+            notice(text);
+    });
+    const RemoteListing listing = remote->list();
+    const std::optional<std::string> mark =
+        listing.count(MarkPath) ? remote->fetch(MarkPath) : std::nullopt;
+    // Published from here before, and someone else has been there since.
+    report.changedElsewhere = !lastMark.empty() && mark != lastMark;
+    report.plan = planPublish(local, manifest, listing, options.force,
                               [&](const std::string &path) { return leaveOut(path); });
-    const PublishPlan &plan = report.plan;
+    PublishPlan &plan = report.plan;
+    plan.leftOut = site.leftOut;
+    if (report.changedElsewhere) {
+        if (events.notice)
+            events.notice("The server was changed from elsewhere since the last publish from "
+                          "here: every file is checked, and sent unless the server shows it "
+                          "the same.");
+        std::unordered_map<std::string, const LocalFile *> byPath;
+        for (const LocalFile &file : local)
+            byPath[file.path] = &file;
+        std::vector<std::string> kept;
+        for (const std::string &path : plan.kept) {
+            const LocalFile &file = *byPath.at(path);
+            if (remote->sha256Of(path) == file.sha256) {
+                kept.push_back(path);
+                continue;
+            }
+            plan.send.push_back({path, file.size, SendReason::ChangedOnServer});
+            plan.sendBytes += file.size;
+            plan.keptBytes -= file.size;
+        }
+        plan.kept = std::move(kept);
+        std::sort(plan.send.begin(), plan.send.end(),
+                  [](const PlannedSend &a, const PlannedSend &b) { return a.path < b.path; });
+    }
     if (events.planned)
         events.planned(plan);
     if (options.deleteExtra && !options.force &&
@@ -163,10 +241,34 @@ PublishReport publishSite(const PublishOptions &options, const PublishEvents &ev
                                 " files would be deleted from the server, more than the limit of " +
                                 std::to_string(options.deleteLimit) +
                                 ". Nothing was sent. Check the target, or force the publish.";
-        return report;
+        return;
     }
     if (options.dryRun)
-        return report;
+        return;
+
+    const bool changes = !plan.send.empty() || !plan.leftover.empty() ||
+                         (options.deleteExtra && !plan.extra.empty());
+    if (changes || (mark != lastMark)) {
+        // The mark goes first, so a publish stopped in the middle still
+        // tells the next publisher from elsewhere that the server changed.
+        const std::string newOne = newMark();
+        const std::string markFile = manifestFile.path() + ".mark";
+        ::mkdir(folderOfPath(markFile).c_str(), 0777);
+        {
+            std::ofstream out(markFile, std::ios::binary | std::ios::trunc);
+            out << newOne;
+            if (!out.flush())
+                throw PublishError("Cannot write " + markFile + ": " + std::strerror(errno));
+        }
+        try {
+            remote->put(markFile, MarkPath, newOne.size(), {});
+        } catch (...) {
+            std::remove(markFile.c_str());
+            throw;
+        }
+        std::remove(markFile.c_str());
+        manifestFile.recordMark(newOne);
+    }
 
     for (const std::string &path : plan.leftover) {
         remote->remove(path);
@@ -187,7 +289,12 @@ PublishReport publishSite(const PublishOptions &options, const PublishEvents &ev
                 report.cancelled = true;
                 break;
             }
-            remote->remove(path);
+            try {
+                remote->remove(path);
+            } catch (const PublishCancelled &) {
+                report.cancelled = true;
+                break;
+            }
             manifest.erase(path);
             manifestFile.recordDeleted(path);
             ++report.deleted;
@@ -203,5 +310,18 @@ PublishReport publishSite(const PublishOptions &options, const PublishEvents &ev
             current[file.path] = it->second;
     }
     manifestFile.rewrite(current);
+}
+
+} // namespace
+
+PublishReport publishSite(const PublishOptions &options, const PublishEvents &events)
+{
+    PublishReport report;
+    try {
+        publishInto(report, options, events);
+    } catch (const PublishCancelled &) {
+        // Stopped inside a server operation: what was sent is recorded.
+        report.cancelled = true;
+    }
     return report;
 }

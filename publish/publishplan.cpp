@@ -18,6 +18,8 @@ const char *sendReasonText(SendReason reason)
         return "not known to be sent";
     case SendReason::Forced:
         return "forced";
+    case SendReason::ChangedOnServer:
+        return "the server was changed from elsewhere";
     }
     return "";
 }

@@ -13,6 +13,7 @@ struct LocalFile
     std::string path;
     std::uint64_t size = 0;
     std::string sha256;
+    std::string source = {}; // where to read it, when not at its path: a linked file's target
 };
 
 // What the last publish to a target sent of each file.
@@ -35,6 +36,7 @@ enum class SendReason {
     SizeDiffers,     // the server holds a file of another size
     NotInManifest,   // on the server, but not known to have been sent from here
     Forced,          // everything is sent on request
+    ChangedOnServer, // another publisher was there since the last publish from here
 };
 const char *sendReasonText(SendReason reason);
 
@@ -45,12 +47,20 @@ struct PlannedSend
     SendReason reason = SendReason::New;
 };
 
+// A file of the site that is not sent, and why: a link, or not a regular file.
+struct LeftOutFile
+{
+    std::string path;
+    std::string why;
+};
+
 struct PublishPlan
 {
     std::vector<PlannedSend> send;
     std::vector<std::string> kept;     // the server already holds them
     std::vector<std::string> extra;    // on the server only: deleted on request
     std::vector<std::string> leftover; // a stopped publish's partial files
+    std::vector<LeftOutFile> leftOut;  // in the site, but never sent: links and the like
     std::uint64_t sendBytes = 0;
     std::uint64_t keptBytes = 0;
 };

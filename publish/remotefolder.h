@@ -38,6 +38,24 @@ struct ConnectOptions
     std::string identity; // SFTP: a private key file
     TrustFiles trust;
     bool allowPlainFtp = false;
+    // A server that does not answer for this long fails the operation it is
+    // in, naming it and its file.
+    int stallSeconds = 60;
+};
+
+// The publish was cancelled in the middle of a server operation.
+class PublishCancelled : public PublishError
+{
+public:
+    PublishCancelled() : PublishError("Cancelled") {}
+};
+
+// The server refused one file (its name, its folder): the others can still
+// be sent.
+class FileRefused : public PublishError
+{
+public:
+    using PublishError::PublishError;
 };
 
 // The remote folder a site is mirrored to. Every call throws PublishError
@@ -55,15 +73,40 @@ public:
     virtual void put(const std::string &osPath, const std::string &path, std::uint64_t size,
                      const std::function<void(std::uint64_t)> &sent) = 0;
     virtual void remove(const std::string &path) = 0;
+    // A small file's bytes; nothing when it is not there.
+    virtual std::optional<std::string> fetch(const std::string &path) = 0;
+    // The hex SHA-256 of a file on the server, when the server can tell it
+    // without sending the file.
+    virtual std::optional<std::string> sha256Of(const std::string &) { return std::nullopt; }
+    // Asked through every operation, however long it waits on the server:
+    // true ends it with PublishCancelled.
+    void setCancelled(std::function<bool()> cancelled) { m_cancelled = std::move(cancelled); }
+    // Hears what the user should know once, such as a server that cannot
+    // replace a file in one step.
+    void setNotice(std::function<void(const std::string &)> notice)
+    {
+        m_notice = std::move(notice);
+    }
     // A second connection to the same folder, with what this one was told
     // (passwords, trusted keys), so files can be sent side by side; nothing
     // when one connection is as fast.
     virtual std::unique_ptr<RemoteFolder> another() const { return nullptr; }
+
+protected:
+    bool cancelled() const { return m_cancelled && m_cancelled(); }
+    void notice(const std::string &text) const
+    {
+        if (m_notice)
+            m_notice(text);
+    }
+    std::function<bool()> m_cancelled;
+    std::function<void(const std::string &)> m_notice;
 };
 
 std::unique_ptr<RemoteFolder> openRemoteFolder(const PublishTarget &target,
                                                const ConnectOptions &options,
                                                const PublishQuestions &questions);
 
-// The partial name of `path` (in the same folder).
+// The partial name of `path`, in the same folder: short whatever the name's
+// length, so a name near the server's limit still has one.
 std::string partPathOf(const std::string &path);

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -59,7 +61,8 @@ std::string hex(std::string_view bytes)
 
 void walk(const std::string &root, const std::string &under,
           const std::function<bool(const std::string &)> &skip,
-          const std::function<void(const std::string &, std::uint64_t)> &visit)
+          const std::function<void(const std::string &, std::uint64_t)> &visit,
+          const std::function<void(const std::string &, mode_t)> &odd)
 {
     const std::string folder = under.empty() ? root : root + "/" + under;
     DIR *dir = ::opendir(folder.c_str());
@@ -74,16 +77,22 @@ void walk(const std::string &root, const std::string &under,
         if (skip && skip(path))
             continue;
         const std::string os = root + "/" + path;
-        struct stat link, st;
-        if (::lstat(os.c_str(), &link) != 0 || ::stat(os.c_str(), &st) != 0)
-            continue; // gone meanwhile, or a link to nothing
-        if (S_ISDIR(st.st_mode)) {
-            if (!S_ISLNK(link.st_mode))
-                walk(root, path, skip, visit);
-        } else if (S_ISREG(st.st_mode)) {
+        struct stat st;
+        if (::lstat(os.c_str(), &st) != 0)
+            continue; // gone meanwhile
+        if (S_ISDIR(st.st_mode))
+            walk(root, path, skip, visit, odd);
+        else if (S_ISREG(st.st_mode))
             visit(path, static_cast<std::uint64_t>(st.st_size));
-        }
+        else if (odd)
+            odd(path, st.st_mode);
     }
+}
+
+std::string realPathOf(const std::string &path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
 } // namespace
@@ -143,21 +152,58 @@ std::string fileSha256(const std::string &osPath)
 }
 
 void forEachFile(const std::string &root, const std::function<bool(const std::string &)> &skip,
-                 const std::function<void(const std::string &, std::uint64_t)> &visit)
+                 const std::function<void(const std::string &, std::uint64_t)> &visit,
+                 const std::function<void(const std::string &, mode_t)> &odd)
 {
-    walk(root, "", skip, visit);
+    walk(root, "", skip, visit, odd);
 }
 
-std::vector<LocalFile> listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOut)
+SiteListing listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOut,
+                          bool sendLinkedFiles)
 {
-    std::vector<LocalFile> files;
-    forEachFile(siteFolder, leaveOut, [&](const std::string &path, std::uint64_t size) {
+    SiteListing listing;
+    const std::string site = realPathOf(siteFolder);
+    const auto add = [&](const std::string &path, std::uint64_t size) {
         const std::string os = siteFolder + "/" + path;
         if (hasControlCharacter(path))
             throw IoError(0, "A file name holds a control character and cannot be published", os);
-        files.push_back({path, size, fileSha256(os)});
-    });
-    std::sort(files.begin(), files.end(),
-              [](const LocalFile &a, const LocalFile &b) { return a.path < b.path; });
-    return files;
+        listing.files.push_back({path, size, fileSha256(os), {}});
+    };
+    const auto odd = [&](const std::string &path, mode_t mode) {
+        const std::string os = siteFolder + "/" + path;
+        if (hasControlCharacter(path))
+            throw IoError(0, "A file name holds a control character and cannot be published", os);
+        if (!S_ISLNK(mode)) {
+            listing.leftOut.push_back({path, "not a regular file"});
+            return;
+        }
+        char target[PATH_MAX];
+        const ssize_t n = ::readlink(os.c_str(), target, sizeof target - 1);
+        const std::string shown = n > 0 ? std::string(target, static_cast<size_t>(n)) : "?";
+        const std::string real = realPathOf(os);
+        struct stat st;
+        if (real.empty() || ::stat(real.c_str(), &st) != 0) {
+            listing.leftOut.push_back({path, "a link to " + shown + ", which is not there"});
+            return;
+        }
+        const bool inside = !site.empty() && real.starts_with(site + "/");
+        if (!inside) {
+            listing.leftOut.push_back({path, "a link to " + shown + ", outside the site"});
+        } else if (S_ISDIR(st.st_mode)) {
+            listing.leftOut.push_back({path, "a link to the folder " + shown});
+        } else if (!S_ISREG(st.st_mode)) {
+            listing.leftOut.push_back({path, "a link to " + shown + ", not a regular file"});
+        } else if (!sendLinkedFiles) {
+            listing.leftOut.push_back(
+                {path, "a link to " + shown + "; links are sent only when the target allows it"});
+        } else {
+            listing.files.push_back(
+                {path, static_cast<std::uint64_t>(st.st_size), fileSha256(real), real});
+        }
+    };
+    forEachFile(siteFolder, leaveOut, add, odd);
+    const auto byPath = [](const auto &a, const auto &b) { return a.path < b.path; };
+    std::sort(listing.files.begin(), listing.files.end(), byPath);
+    std::sort(listing.leftOut.begin(), listing.leftOut.end(), byPath);
+    return listing;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // What is never published from a site folder: the program's own files (the
@@ -34,14 +35,26 @@ std::string bytesSha256(std::string_view bytes);
 std::string bytesSha256Digest(std::string_view bytes);
 
 // Calls `visit` with the path under `root` and the size of every regular
-// file there (a link to a file too), and goes into every folder that is not a
-// link, leaving out each path `skip` says. Throws IoError naming a folder that
-// cannot be read.
+// file there, and goes into every folder, leaving out each path `skip` says.
+// Links are never followed: each one, and anything else that is not a
+// regular file or a folder, goes to `odd` when given. Throws IoError naming a
+// folder that cannot be read.
 void forEachFile(const std::string &root, const std::function<bool(const std::string &)> &skip,
-                 const std::function<void(const std::string &, std::uint64_t)> &visit);
+                 const std::function<void(const std::string &, std::uint64_t)> &visit,
+                 const std::function<void(const std::string &, mode_t)> &odd = {});
+
+struct SiteListing
+{
+    std::vector<LocalFile> files; // sorted by path
+    std::vector<LeftOutFile> leftOut;
+};
 
 // Every regular file under `siteFolder` (an operating-system path) that is
-// not left out, sorted by path, with its size and hash. A link to a file is
-// published as that file; links to folders are not followed. A name with a
-// control character cannot be a web address and throws.
-std::vector<LocalFile> listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOut);
+// not left out, with its size and hash. A link is never sent by default, so
+// a link to /etc/shadow left in the site cannot leave the machine: each is
+// listed as left out, with its target. With `sendLinkedFiles`, a link to a
+// regular file inside the site is sent as that file; links to folders and to
+// anything outside the site never are. A name with a control character cannot
+// be a web address and throws.
+SiteListing listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOut,
+                          bool sendLinkedFiles = false);

@@ -22,6 +22,7 @@ std::vector<NamedTarget> LoadPublishTargets(const std::string &settingsPath)
         t.identity = valueOf(t.name + ".Identity");
         t.folder = valueOf(t.name + ".Folder");
         t.allowPlainFtp = valueOf(t.name + ".AllowPlainFtp") == "1";
+        t.sendLinkedFiles = valueOf(t.name + ".SendLinks") == "1";
         const std::string patterns = valueOf(t.name + ".LeaveOut");
         for (size_t start = 0; start <= patterns.size();) {
             const size_t end = std::min(patterns.find(';', start), patterns.size());

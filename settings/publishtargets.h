@@ -11,6 +11,7 @@
 //   site.Folder=/home/me/reviews
 //   site.LeaveOut=*.psd;notes/*
 //   site.AllowPlainFtp=1
+//   site.SendLinks=1
 //
 // Only Url is needed; a target is named by what stands before ".Url".
 struct NamedTarget
@@ -21,6 +22,7 @@ struct NamedTarget
     std::string folder; // the local site folder; empty: the index page's
     std::vector<std::string> leaveOut;
     bool allowPlainFtp = false;
+    bool sendLinkedFiles = false; // a link to a file inside the site is sent as that file
 };
 
 inline constexpr const char *PublishSection = "Publish";

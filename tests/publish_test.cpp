@@ -3,6 +3,7 @@
 
 #include "cli/publishtool.h"
 #include "publish/curlremote.h"
+#include "publish/knownhosts.h"
 #include "publish/manifest.h"
 #include "publish/publisher.h"
 #include "publish/sitefiles.h"
@@ -10,11 +11,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +79,14 @@ std::map<std::string, std::string> filesUnder(const fs::path &root)
         if (e.is_regular_file())
             files[fs::relative(e.path(), root).string()] = slurp(e.path());
     }
+    return files;
+}
+
+// What readers of the server find: everything but the mark a publish leaves.
+std::map<std::string, std::string> serverFiles(const fs::path &root)
+{
+    auto files = filesUnder(root);
+    files.erase(PublishMarkPath);
     return files;
 }
 
@@ -352,7 +368,7 @@ TEST_P(Publish, sendsOnlyWhatChangedOrIsMissingThere)
 {
     Outcome o = publish();
     EXPECT_EQ(o.sent.size(), 5u);
-    EXPECT_EQ(filesUnder(remote), siteFiles(site)); // and none of the program's own files
+    EXPECT_EQ(serverFiles(remote), siteFiles(site)); // and none of the program's own files
     EXPECT_EQ(o.asked.size(), GetParam() == Via::Folder ? 0u : 1u);
 
     // One page changed, one picture replaced by another of the same size.
@@ -360,13 +376,13 @@ TEST_P(Publish, sendsOnlyWhatChangedOrIsMissingThere)
     spit(site / "reviews/e1m1.jpg", std::string(3000, '\x22'));
     o = publish();
     EXPECT_EQ(o.sent, (std::set<std::string>{"reviews/e1m1.htm", "reviews/e1m1.jpg"}));
-    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
     EXPECT_TRUE(o.asked.empty()); // the key or certificate was kept
 
     fs::remove(remote / "reviews/base1.htm");
     EXPECT_EQ(publish().sent, std::set<std::string>{"reviews/base1.htm"});
     EXPECT_TRUE(publish().sent.empty());
-    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
 }
 
 TEST_P(Publish, aDryRunSendsNothingAndDeletesStopAtTheLimit)
@@ -375,7 +391,7 @@ TEST_P(Publish, aDryRunSendsNothingAndDeletesStopAtTheLimit)
     spit(site / "review.htm", "<html>index, longer now</html>\n");
     for (const char *extra : {"old1.htm", "old2.htm", "reviews/old3.htm"})
         spit(remote / extra, "old");
-    const auto before = filesUnder(remote);
+    const auto before = serverFiles(remote);
 
     options.dryRun = true;
     options.deleteExtra = true;
@@ -383,20 +399,20 @@ TEST_P(Publish, aDryRunSendsNothingAndDeletesStopAtTheLimit)
     EXPECT_EQ(o.report.plan.send.size(), 1u);
     EXPECT_EQ(o.report.plan.extra.size(), 3u);
     EXPECT_TRUE(o.sent.empty());
-    EXPECT_EQ(filesUnder(remote), before);
+    EXPECT_EQ(serverFiles(remote), before);
 
     options.dryRun = false;
     options.deleteLimit = 2;
     o = publish();
     EXPECT_FALSE(o.report.refusedDeletes.empty());
     EXPECT_FALSE(o.report.complete());
-    EXPECT_EQ(filesUnder(remote), before); // nothing sent either
+    EXPECT_EQ(serverFiles(remote), before); // nothing sent either
 
     options.deleteLimit = 3;
     o = publish();
     EXPECT_TRUE(o.report.complete());
     EXPECT_EQ(o.deleted, (std::set<std::string>{"old1.htm", "old2.htm", "reviews/old3.htm"}));
-    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
 }
 
 using PublishToFolder = Publish;
@@ -413,10 +429,10 @@ TEST_P(PublishToFolder, aCancelStopsBetweenFilesAndTheNextPublishGoesOn)
     });
     EXPECT_TRUE(o.report.cancelled);
     EXPECT_EQ(o.report.sent, 2);
-    EXPECT_EQ(filesUnder(remote).size(), 2u);
+    EXPECT_EQ(serverFiles(remote).size(), 2u);
     o = publish();
     EXPECT_EQ(o.sent.size(), 3u); // only those not sent before
-    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, Publish, ::testing::Values(Via::Folder, Via::Sftp, Via::Ftps),
@@ -433,11 +449,14 @@ using PublishOverSftp = Publish;
 
 TEST_P(PublishOverSftp, aHostKeyThatIsNotTheKnownOneSendsNothing)
 {
-    // The known-hosts file holds another key for this server.
+    // The known-hosts file holds another key for this server. The folder is
+    // there, so only the key can stop the publish.
+    fs::create_directories(remote);
     Scratch other;
     std::system(("ssh-keygen -q -t ed25519 -N '' -f " + (other.path / "key").string()).c_str());
     std::ofstream(options.connect.trust.knownHosts)
-        << "127.0.0.1 " << slurp(other.path / "key.pub").substr(0, 80) << "\n";
+        << "[127.0.0.1]:" << ssh->port() << " " << slurp(other.path / "key.pub").substr(0, 80)
+        << "\n";
     try {
         publish();
         FAIL() << "published to a server whose key changed";
@@ -446,13 +465,13 @@ TEST_P(PublishOverSftp, aHostKeyThatIsNotTheKnownOneSendsNothing)
         EXPECT_NE(message.find("has changed"), std::string::npos) << message;
         EXPECT_NE(message.find(trusted), std::string::npos) << message;
     }
-    EXPECT_TRUE(filesUnder(remote).empty());
+    EXPECT_TRUE(serverFiles(remote).empty());
 
     // Not known and not trusted when asked: nothing either.
     fs::remove(options.connect.trust.knownHosts);
     trusted = "SHA256:not-this-one";
     EXPECT_THROW(publish(), PublishError);
-    EXPECT_TRUE(filesUnder(remote).empty());
+    EXPECT_TRUE(serverFiles(remote).empty());
 }
 
 TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPublishCompletes)
@@ -460,7 +479,13 @@ TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPubli
     spit(site / "reviews/big.jpg", std::string(8 << 20, '\x33'));
     spit(site / "reviews/zz-after.htm", "<html>after the big one</html>\n");
     bool killed = false;
+    std::set<std::string> sentBefore;
     EXPECT_THROW(publish([&](PublishEvents &events) {
+                     events.done = [&](const std::string &action, const std::string &path,
+                                       std::uint64_t) {
+                         if (action == "sent")
+                             sentBefore.insert(path);
+                     };
                      events.progress = [&](std::uint64_t, std::uint64_t, const std::string &file) {
                          // Well into the big picture: cut the connection.
                          if (file == "reviews/big.jpg" && !killed) {
@@ -472,7 +497,7 @@ TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPubli
                  PublishError);
     ASSERT_TRUE(killed);
     const auto local = siteFiles(site);
-    for (const auto &[path, bytes] : filesUnder(remote)) {
+    for (const auto &[path, bytes] : serverFiles(remote)) {
         if (fs::path(path).filename().string().starts_with(PartPrefix))
             continue; // hidden from readers; the next publish removes it
         EXPECT_EQ(bytes, local.at(path)) << path << " is on the server, but not whole";
@@ -481,7 +506,11 @@ TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPubli
     const Outcome o = publish();
     EXPECT_TRUE(o.report.complete());
     EXPECT_TRUE(o.sent.count("reviews/big.jpg"));
-    EXPECT_EQ(filesUnder(remote), local); // no partial name left
+    EXPECT_EQ(serverFiles(remote), local); // no partial name left
+    // Each file was recorded as it went: none is sent twice.
+    EXPECT_FALSE(sentBefore.empty());
+    for (const std::string &path : sentBefore)
+        EXPECT_FALSE(o.sent.count(path)) << path << " was sent again";
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PublishOverSftp, ::testing::Values(Via::Sftp),
@@ -495,12 +524,12 @@ TEST_P(PublishOverFtps, aSelfSignedCertificateIsTrustedOnlyByItsFingerprint)
     trusted.clear(); // the user says no
     Outcome o;
     EXPECT_THROW(o = publish(), PublishError);
-    EXPECT_TRUE(filesUnder(remote).empty());
+    EXPECT_TRUE(serverFiles(remote).empty());
 
     trusted = fingerprint;
     o = publish();
     EXPECT_EQ(o.asked, std::vector<std::string>{fingerprint});
-    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
 
     // Another certificate at the same address is refused, naming both.
     ftps->replaceCertificate();
@@ -596,8 +625,320 @@ TEST_P(PublishOverFtps, aScriptGivesThePasswordThroughTheEnvironment)
                      };
                  }),
                  LoginRefused);
-    EXPECT_TRUE(filesUnder(remote).empty());
+    EXPECT_TRUE(serverFiles(remote).empty());
     EXPECT_EQ(run(FtpsServer::Password, &printed), 0) << printed;
-    EXPECT_EQ(filesUnder(remote), siteFiles(site));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
     ::unsetenv("XDG_CONFIG_HOME");
+}
+
+// ---- what never leaves the machine, and what a reader never meets ----
+
+// A link in the site is never followed out of it: the file it leads to
+// stays on this machine whatever its name, and each link is said.
+TEST_P(Publish, aLinkIsSentOnlyAsAFileOfTheSiteAndOnlyWhenAllowed)
+{
+    Scratch outside;
+    spit(outside.path / "shadow", "root:$6$secret:19000:0:99999:7:::\n");
+    fs::permissions(outside.path / "shadow", fs::perms::owner_read | fs::perms::group_read);
+    const auto expected = siteFiles(site);
+    fs::create_symlink(outside.path / "shadow", site / "reviews/leak.htm");
+    fs::create_directory_symlink(outside.path, site / "outside");
+    fs::create_symlink(site / "css/review.css", site / "css/same.css");
+    fs::create_symlink("gone.htm", site / "dangling.htm");
+    ASSERT_EQ(::mkfifo((site / "pipe").c_str(), 0644), 0);
+
+    options.dryRun = true;
+    Outcome o = publish();
+    std::map<std::string, std::string> leftOut;
+    for (const LeftOutFile &f : o.report.plan.leftOut)
+        leftOut[f.path] = f.why;
+    EXPECT_EQ(leftOut.size(), 5u);
+    EXPECT_NE(
+        leftOut["reviews/leak.htm"].find((outside.path / "shadow").string() + ", outside the site"),
+        std::string::npos)
+        << leftOut["reviews/leak.htm"];
+    for (const PlannedSend &s : o.report.plan.send)
+        EXPECT_TRUE(expected.count(s.path)) << s.path;
+
+    options.dryRun = false;
+    o = publish();
+    EXPECT_EQ(serverFiles(remote), expected);
+    EXPECT_EQ(o.report.plan.leftOut.size(), 5u);
+
+    // Allowed: a link to a file of the site goes as that file; the others
+    // stay left out.
+    options.sendLinkedFiles = true;
+    o = publish();
+    EXPECT_EQ(o.sent, std::set<std::string>{"css/same.css"});
+    auto withLink = expected;
+    withLink["css/same.css"] = expected.at("css/review.css");
+    EXPECT_EQ(serverFiles(remote), withLink);
+    EXPECT_EQ(o.report.plan.leftOut.size(), 4u);
+}
+
+// Another publisher was there since: the manifest no longer says what the
+// server holds, so what it would keep is checked, and sent when it differs.
+TEST_P(Publish, aServerChangedFromElsewhereIsMendedNotTrusted)
+{
+    publish();
+    Scratch other;
+    const fs::path siteB = other.path / "site";
+    makeSite(siteB);
+    // The same names and sizes, other bytes: only a check can tell.
+    for (const auto &[path, bytes] : siteFiles(site)) {
+        std::string changed = bytes;
+        changed[0] = changed[0] == 'X' ? 'Y' : 'X';
+        spit(siteB / path, changed);
+    }
+    options.site = siteB;
+    publish();
+    EXPECT_EQ(serverFiles(remote), siteFiles(siteB));
+
+    options.site = site;
+    options.dryRun = true;
+    Outcome o = publish();
+    EXPECT_TRUE(o.report.changedElsewhere);
+    EXPECT_EQ(o.report.plan.send.size(), siteFiles(site).size());
+    options.dryRun = false;
+    o = publish();
+    EXPECT_TRUE(o.report.complete());
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+    // Once mended, the next publish trusts its record again.
+    o = publish();
+    EXPECT_FALSE(o.report.changedElsewhere);
+    EXPECT_TRUE(o.sent.empty());
+}
+
+// A name near the file system's limit still gets a partial name, and the
+// publish goes on past any name the server will not take.
+TEST_P(Publish, aLongNameTakesNoOtherFileDown)
+{
+    const std::string longName = std::string(241, 'n') + ".htm"; // 245 bytes
+    spit(site / "reviews" / longName, "<html>long</html>\n");
+    for (int i = 0; i < 20; ++i)
+        spit(site / ("reviews/p" + std::to_string(i) + ".htm"), "<html>" + std::to_string(i));
+    const Outcome o = publish();
+    EXPECT_TRUE(o.report.complete());
+    EXPECT_TRUE(o.sent.count("reviews/" + longName));
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+    EXPECT_LE(partPathOf("reviews/" + longName).size(), std::string("reviews/").size() + 40);
+}
+
+// Over a folder the copy goes under its partial name: the final name holds
+// the old bytes, whole, until the new ones are complete.
+TEST_P(PublishToFolder, aFileIsNeverWrittenUnderItsFinalName)
+{
+    spit(site / "reviews/big.jpg", std::string(4 << 20, '\x33'));
+    publish();
+    spit(site / "reviews/big.jpg", std::string(4 << 20, '\x44'));
+    int looked = 0;
+    publish([&](PublishEvents &events) {
+        events.progress = [&](std::uint64_t, std::uint64_t, const std::string &file) {
+            if (file != "reviews/big.jpg")
+                return;
+            const std::string there = slurp(remote / "reviews/big.jpg");
+            looked += there == std::string(4 << 20, '\x33');
+            EXPECT_TRUE(there == std::string(4 << 20, '\x33') ||
+                        there == std::string(4 << 20, '\x44'))
+                << "half a file under the final name: " << there.size() << " bytes";
+        };
+    });
+    EXPECT_GT(looked, 0);
+    EXPECT_EQ(slurp(remote / "reviews/big.jpg"), std::string(4 << 20, '\x44'));
+}
+
+TEST_P(PublishOverSftp, aReaderNeverFindsAPageMissingOrHalfWhileItIsReplaced)
+{
+    constexpr int Pages = 40;
+    const auto page = [](int n, int round) {
+        return "<html>v" + std::to_string(round) + " " + std::string(1500 + n * 37, 'p') + "\n";
+    };
+    for (int n = 0; n < Pages; ++n)
+        spit(site / ("reviews/p" + std::to_string(n) + ".htm"), page(n, 0));
+    std::vector<std::string> notices;
+    const auto publishNoting = [&] {
+        return publish([&](PublishEvents &events) {
+            events.notice = [&](const std::string &text) { notices.push_back(text); };
+        });
+    };
+    publishNoting();
+
+    std::atomic<bool> stop = false;
+    std::atomic<long> reads = 0, missing = 0, half = 0;
+    std::thread reader([&] {
+        while (!stop) {
+            for (int n = 0; n < Pages; ++n) {
+                std::ifstream in(remote / ("reviews/p" + std::to_string(n) + ".htm"),
+                                 std::ios::binary);
+                if (!in) {
+                    ++missing;
+                    continue;
+                }
+                std::stringstream ss;
+                ss << in.rdbuf();
+                const std::string bytes = ss.str();
+                bool whole = false;
+                for (int round = 0; round <= 6 && !whole; ++round)
+                    whole = bytes == page(n, round);
+                half += !whole;
+                ++reads;
+            }
+        }
+    });
+    for (int round = 1; round <= 6; ++round) {
+        for (int n = 0; n < Pages; ++n)
+            spit(site / ("reviews/p" + std::to_string(n) + ".htm"), page(n, round));
+        EXPECT_EQ(publishNoting().report.sent, Pages);
+    }
+    stop = true;
+    reader.join();
+    std::cout << "reads " << reads << ", missing " << missing << ", half " << half << "\n";
+    EXPECT_GT(reads.load(), 0);
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_EQ(half.load(), 0);
+    EXPECT_TRUE(notices.empty()) << notices.front(); // replaced in one step
+}
+
+TEST_P(PublishOverSftp, aServerThatStopsAnsweringEndsTheOperationAndCancelEndsAtOnce)
+{
+    publish();
+    for (const char *extra : {"old1.htm", "old2.htm", "old3.htm"})
+        spit(remote / extra, "old");
+    options.deleteExtra = true;
+    options.connect.stallSeconds = 2;
+    bool frozen = false;
+    try {
+        publish([&](PublishEvents &events) {
+            events.done = [&](const std::string &action, const std::string &, std::uint64_t) {
+                if (action == "deleted" && !frozen) {
+                    frozen = true;
+                    ssh->freezeSessions(true);
+                }
+            };
+        });
+        ADD_FAILURE() << "a delete on a server that does not answer succeeded";
+    } catch (const PublishError &e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Cannot delete"), std::string::npos) << message;
+        EXPECT_NE(message.find("old2.htm"), std::string::npos) << message;
+        EXPECT_NE(message.find("did not answer for 2 seconds"), std::string::npos) << message;
+    }
+    ssh->freezeSessions(false);
+    ASSERT_TRUE(frozen);
+
+    // Cancel while the server does not answer: the publish ends without
+    // waiting out the stall.
+    spit(site / "review.htm", "<html>index, changed again</html>\n");
+    options.connect.stallSeconds = 120;
+    const auto start = std::chrono::steady_clock::now();
+    std::atomic<bool> cancel = false;
+    Outcome o = publish([&](PublishEvents &events) {
+        events.planned = [&](const PublishPlan &) {
+            ssh->freezeSessions(true);
+            std::thread([&cancel] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                cancel = true;
+            }).detach();
+        };
+        events.cancelled = [&] { return cancel.load(); };
+    });
+    ssh->freezeSessions(false);
+    EXPECT_TRUE(o.report.cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+    options.connect.stallSeconds = 60;
+    EXPECT_TRUE(publish().report.complete());
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+}
+
+// Two servers on one host, on other ports, are two hosts: each is asked
+// about once, and neither is taken for the other's changed key.
+TEST_P(PublishOverSftp, eachPortOfAHostHasItsOwnKey)
+{
+    Scratch second;
+    SshServer other(second.path.string());
+    publish();
+    const PublishOptions first = options;
+    options.url = "sftp://" + other.user() + "@127.0.0.1:" + std::to_string(other.port()) +
+                  (work.path / "remote2").string();
+    options.connect.identity = other.userKey();
+    trusted = other.hostKeyFingerprint();
+    Outcome o = publish();
+    EXPECT_EQ(o.asked, std::vector<std::string>{trusted});
+    EXPECT_EQ(serverFiles(work.path / "remote2"), siteFiles(site));
+    const std::string known = slurp(options.connect.trust.knownHosts);
+    EXPECT_NE(known.find("[127.0.0.1]:" + std::to_string(ssh->port()) + " ssh-ed25519 "),
+              std::string::npos)
+        << known;
+    EXPECT_NE(known.find("[127.0.0.1]:" + std::to_string(other.port()) + " ssh-ed25519 "),
+              std::string::npos)
+        << known;
+    options = first;
+    EXPECT_TRUE(publish().asked.empty());
+}
+
+TEST_P(PublishOverSftp, aKeyFileThatIsNotThereOrIsPublicIsSaidBeforeConnecting)
+{
+    struct Case
+    {
+        std::string identity, said;
+    };
+    for (const Case &c : {Case{(work.path / "no-such-key").string(), "was not found"},
+                          Case{ssh->userKey() + ".pub", "is not a private key"}}) {
+        options.connect.identity = c.identity;
+        try {
+            publish();
+            ADD_FAILURE() << c.identity;
+        } catch (const PublishError &e) {
+            EXPECT_NE(std::string(e.what()).find(c.identity + " "), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+            EXPECT_EQ(dynamic_cast<const LoginRefused *>(&e), nullptr);
+        }
+    }
+}
+
+TEST(KnownHostsFile, keepsAKeyPerHostAndPortAndNeverLosesOneOnAFailedWrite)
+{
+    Scratch s;
+    const std::string file = (s.path / "known_hosts").string();
+    const auto blob = [](char fill) {
+        return std::string("\0\0\0\x0bssh-ed25519\0\0\0\x20", 19) + std::string(32, fill);
+    };
+    const KnownHosts known(file);
+    known.add("example.org", 22, blob('a'));
+    known.add("example.org", 2222, blob('b'));
+    // A line written without a port, by hand or by OpenSSH, is port 22.
+    std::ofstream(file, std::ios::app)
+        << "other.org ssh-ed25519 "
+        << "AAAAC3NzaC1lZDI1NTE5AAAAIGNjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2Nj\n";
+    struct Case
+    {
+        const char *host;
+        int port;
+        char key;
+        KnownHosts::Match match;
+    };
+    for (const Case &c : {Case{"example.org", 22, 'a', KnownHosts::Match::Known},
+                          Case{"example.org", 2222, 'b', KnownHosts::Match::Known},
+                          Case{"example.org", 2222, 'a', KnownHosts::Match::Changed},
+                          Case{"example.org", 2200, 'a', KnownHosts::Match::Unknown},
+                          Case{"other.org", 22, 'c', KnownHosts::Match::Known},
+                          Case{"other.org", 2222, 'c', KnownHosts::Match::Unknown},
+                          Case{"example.net", 22, 'a', KnownHosts::Match::Unknown}})
+        EXPECT_EQ(known.check(c.host, c.port, blob(c.key)), c.match) << c.host << ":" << c.port;
+    EXPECT_EQ(slurp(file).substr(0, 12), "example.org ");
+
+    // A write that fails (here: past the size a process may write) leaves
+    // every key kept before, and says so.
+    const std::string before = slurp(file);
+    rlimit old{};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = before.size() + 10;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(known.add("new.org", 22, blob('d')), PublishError);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(slurp(file), before);
+    EXPECT_FALSE(fs::exists(file + ".new"));
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <functional>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/prctl.h>
@@ -127,6 +128,17 @@ void TestServer::kill()
     killTree(m_pid);
     ::waitpid(m_pid, nullptr, 0);
     m_pid = -1;
+}
+
+void TestServer::freezeSessions(bool frozen)
+{
+    const std::function<void(pid_t)> signalTree = [&](pid_t pid) {
+        ::kill(pid, frozen ? SIGSTOP : SIGCONT);
+        for (pid_t child : childrenOf(pid))
+            signalTree(child);
+    };
+    for (pid_t session : childrenOf(m_pid))
+        signalTree(session);
 }
 
 void TestServer::restart()

@@ -18,6 +18,9 @@ public:
     void kill();
     // Starts it again on the same port.
     void restart();
+    // Freezes (or thaws) every session the server serves, as a server that
+    // stops answering in the middle of an operation; the listener goes on.
+    void freezeSessions(bool frozen);
 
 protected:
     void start();

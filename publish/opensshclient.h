@@ -1,0 +1,50 @@
+#pragma once
+
+#include "publish/remotefolder.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+
+// Replaces a file on an SFTP server in one step, through OpenSSH's own sftp
+// client, which renames with the server's posix-rename@openssh.com extension:
+// a reader then finds the old file or the new one, never none. libssh2 (under
+// libcurl) and libssh 0.10 only send the plain SFTP rename, which OpenSSH's
+// server refuses over an existing file. One client runs per connection, for
+// the whole publish, logged in with the same key and the same known hosts,
+// and never asks anything.
+class OpenSshClient
+{
+public:
+    OpenSshClient(const PublishTarget &target, const ConnectOptions &options);
+    ~OpenSshClient();
+    OpenSshClient(const OpenSshClient &) = delete;
+    OpenSshClient &operator=(const OpenSshClient &) = delete;
+
+    // Renames `from` over `to` (paths on the server). False, with `why`,
+    // when this client cannot (it could not log in, or the server cannot
+    // replace in one step): the caller then replaces the old way. Throws
+    // PublishError when the server stops answering for `stallSeconds`, and
+    // PublishCancelled when `cancelled` says so meanwhile.
+    bool rename(const std::string &from, const std::string &to, int stallSeconds,
+                const std::function<bool()> &cancelled, std::string *why);
+    // The bytes free to the user in `folder` on the server, when the
+    // server tells (OpenSSH's statvfs extension).
+    std::optional<std::uint64_t> freeBytes(const std::string &folder, int stallSeconds);
+
+private:
+    bool run(const std::string &command, const std::string &what, const std::string &path,
+             int stallSeconds, const std::function<bool()> &cancelled, std::string *why,
+             std::string *output);
+    bool start(std::string *why);
+    void stop();
+    std::string errorText();
+
+    PublishTarget m_target;
+    ConnectOptions m_options;
+    pid_t m_pid = -1;
+    int m_in = -1, m_out = -1, m_err = -1;
+    std::string m_pending; // read from the client, not yet taken
+    bool m_failed = false;
+};
