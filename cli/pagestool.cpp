@@ -474,6 +474,12 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
                 ++run.failed;
                 return;
             }
+            if (realPathLeaves(choice.outDir + "/" + name, choice.outDir)) {
+                err << "critora-pages: " << terminalText(name) << " would leave "
+                    << terminalText(o.out) << " through a linked folder; skipped\n";
+                ++run.failed;
+                return;
+            }
             r.SaveDir = choice.outDir;
         }
         if (kind == KindInspection && o.reviewerIns)

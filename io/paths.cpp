@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,4 +116,39 @@ bool isSymbolicLink(const std::string &path)
 std::string osPath(const std::string &path)
 {
     return QFile::encodeName(fromAnsi(path)).toStdString();
+}
+
+namespace {
+
+// The real path of `path`'s nearest existing folder, with the rest of the
+// path (which does not exist yet, so holds no link) after it.
+std::string resolvedAsFar(const std::string &os)
+{
+    std::string existing = os, rest;
+    for (;;) {
+        char resolved[PATH_MAX];
+        if (::realpath(existing.c_str(), resolved))
+            return std::string(resolved) + rest;
+        const size_t slash = existing.rfind('/');
+        if (slash == std::string::npos || slash == 0) {
+            // Nothing of it exists: relative to the current folder, or the root.
+            if (::realpath(slash == 0 ? "/" : ".", resolved))
+                return std::string(resolved) + (slash == 0 ? "" : "/") +
+                       existing.substr(slash + 1) + rest;
+            return os;
+        }
+        rest = existing.substr(slash) + rest;
+        existing = existing.substr(0, slash);
+    }
+}
+
+} // namespace
+
+bool realPathLeaves(const std::string &path, const std::string &root)
+{
+    const std::string folder = resolvedAsFar(osPath(folderOfPath(path)));
+    std::string base = resolvedAsFar(osPath(root.empty() ? std::string(".") : root));
+    if (!base.ends_with('/'))
+        base += '/';
+    return !(folder + "/").starts_with(base);
 }

@@ -49,6 +49,11 @@ bool hasControlCharacter(std::string_view name);
 // The error for `path`, found to be `what` (as nonFileAt says it).
 IoError notAFile(const std::string &path, const std::string &what);
 
+// True when `path`, its links resolved (those of the folders on its way
+// that exist), lies outside `root`, its links resolved too: a page or kit
+// file that a linked folder would carry out of the folder it was meant for.
+bool realPathLeaves(const std::string &path, const std::string &root);
+
 // Paths are held as 8-bit text like every other field; this is the name the
 // operating system knows the file by.
 std::string osPath(const std::string &path);

@@ -207,11 +207,17 @@ SiteKitResult writeSiteKit(const std::string &pageFolder, const std::vector<int>
     for (const int kind : kinds)
         wanted |= 1u << kind;
     SiteKitResult result;
+    // The kit's own folders: beside the pages, or one up for "../images".
+    const std::string root = inFolder(pageFolder, "..");
     for (const KitAsset &asset : siteKitAssets()) {
         if (!(asset.kinds & wanted))
             continue;
         const std::string path = inFolder(pageFolder, asset.path);
         try {
+            // A linked folder would carry the file out of the site.
+            if (realPathLeaves(path,
+                               std::string_view(asset.path).starts_with("../") ? root : pageFolder))
+                throw IoError(0, "A linked folder leads this kit file out of the site", path);
             // A link may lead out of the site; the kit writes only the
             // regular files of its own folders.
             if (isSymbolicLink(path)) {

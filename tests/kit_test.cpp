@@ -209,6 +209,25 @@ TEST(SiteKit, keepsTheReviewersOwnFilesUnlessToldToReplaceThem)
         EXPECT_FALSE(entry.startsWith(TemporaryPrefix)) << entry.toStdString();
 }
 
+// A kit folder linked out of the site is not written through, with or
+// without --force.
+TEST(SiteKit, aLinkedFolderDoesNotCarryTheKitOutOfTheSite)
+{
+    TempFolder root;
+    const std::string pages = root.path() + "site/reviews";
+    makeFolders(pages);
+    makeFolders(root.path() + "outside");
+    ASSERT_EQ(::symlink("../outside", (root.path() + "site/css").c_str()), 0);
+    ASSERT_EQ(::symlink("../outside", (root.path() + "site/images").c_str()), 0);
+    for (const bool force : {true, false}) {
+        const SiteKitResult r = writeSiteKit(pages, {KindInspection}, force);
+        EXPECT_FALSE(r.failed.empty());
+        for (const IoError &e : r.failed)
+            EXPECT_NE(e.path().find("site/"), std::string::npos) << e.path();
+        EXPECT_TRUE(QDir(fromAnsi(root.path() + "outside")).isEmpty()) << "force " << force;
+    }
+}
+
 TEST(SiteKit, aFileThatAppearsWhileWritingIsKept)
 {
     TempFolder dir;

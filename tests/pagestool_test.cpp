@@ -222,6 +222,7 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     makeFolders(here + "site");
     makeFolders(here + "outside");
     ASSERT_EQ(::mkfifo("pipe.htm", 0644), 0);
+    ASSERT_EQ(::symlink("../outside", "site/link"), 0);
     ReviewStore store;
     const struct
     {
@@ -233,6 +234,7 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
         {"", "pipe", ".htm"},
         {"", std::string("Quake2.DAT\0x", 12), ".htm"},
         {"site/", "../outside/escaped", ".htm"},
+        {"site/", "link/escaped4", ".htm"},
     };
     for (size_t i = 0; i < std::size(records); ++i) {
         TReview &r = store.QuakeReviews[i];
@@ -253,7 +255,7 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     EXPECT_NE(r.out.find("wrote page.htm\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wrote site/../outside/escaped.htm\n"), std::string::npos)
         << "without --out a name goes where it says";
-    EXPECT_NE(r.out.find("2 pages written, 0 up to date, 4 failed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("3 pages written, 0 up to date, 4 failed"), std::string::npos) << r.out;
     for (const char *named : {"Inspection.DAT", "critora.ini", "pipe.htm", "Invalid filename"})
         EXPECT_NE(r.err.find(named), std::string::npos) << named << "\n" << r.err;
     EXPECT_EQ(readBytes("Quake.DAT"), session[0]);
@@ -265,11 +267,16 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
 
     ASSERT_TRUE(QFile::remove(QString::fromStdString(here + "outside/escaped.htm")));
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(here + "outside/escaped4.htm")));
     const ToolRun out = run({"render", "--kind", "quake", "--out", "site"}, "critora.ini");
     EXPECT_EQ(out.status, 1);
     EXPECT_NE(out.err.find("../outside/escaped.htm would leave site; skipped"), std::string::npos)
         << out.err;
+    EXPECT_NE(out.err.find("link/escaped4.htm would leave site through a linked folder"),
+              std::string::npos)
+        << out.err;
     EXPECT_FALSE(pathExists(here + "outside/escaped.htm"));
+    EXPECT_FALSE(pathExists(here + "outside/escaped4.htm"));
     EXPECT_TRUE(fileExists("site/page.htm"));
     EXPECT_TRUE(fileExists("site/Inspection.DAT")) << "inside the output folder it is a page";
 }
