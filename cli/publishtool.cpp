@@ -221,11 +221,13 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
                 // A file that was not read holds no target we could see.
                 std::optional<IoError> refused;
                 LoadSettingsOrDefaults(file, refused);
-                throw UsageError{
-                    "no target '" + a.target + "' in the settings' section " + "\"Publish\"" +
-                    (refused
-                         ? " (" + refused->text() + ": " + refused->path() + ", so it was not read)"
-                         : std::string())};
+                std::string why;
+                if (refused)
+                    why = " (" + refused->text() + ": " + refused->path() + ", so it was not read)";
+                else if (::access(file.c_str(), F_OK) != 0)
+                    why = " (there is no settings file " + file + ")";
+                throw UsageError{"no target '" + a.target + "' in the settings' section " +
+                                 "\"Publish\"" + why};
             }
             if (a.to.empty())
                 a.to = it->url;

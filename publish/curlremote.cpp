@@ -604,7 +604,9 @@ void CurlRemote::refuseOrThrow(const PublishError &e, const std::string &path, s
         if (rc == CURLE_UPLOAD_FAILED)
             throw FileRefused(e.what());
     }
-    if (m_target.protocol != Protocol::Sftp && rc == CURLE_UPLOAD_FAILED)
+    // FTP: the upload or its rename (RNTO) refused for this name.
+    if (m_target.protocol != Protocol::Sftp &&
+        (rc == CURLE_UPLOAD_FAILED || rc == CURLE_QUOTE_ERROR))
         throw FileRefused(e.what());
     throw e;
 }
@@ -614,13 +616,17 @@ void CurlRemote::replace(const std::string &part, const std::string &path)
     if (!m_openssh)
         m_openssh = std::make_unique<OpenSshClient>(m_target, m_options);
     std::string why;
-    if (m_openssh->rename(fullPath(part), fullPath(path), std::max(1, m_options.stallSeconds),
-                          m_cancelled, &why))
-        return;
+    auto outcome = OpenSshClient::Outcome::Unavailable;
     if (!m_saidTwoSteps) {
-        m_saidTwoSteps = true;
-        notice("The server " + m_target.host + " cannot replace a file in one step here (" + why +
-               "): each file is briefly missing on the server while it is replaced.");
+        outcome = m_openssh->rename(fullPath(part), fullPath(path),
+                                    std::max(1, m_options.stallSeconds), m_cancelled, &why);
+        if (outcome == OpenSshClient::Outcome::Done)
+            return;
+        if (outcome == OpenSshClient::Outcome::Unavailable) {
+            m_saidTwoSteps = true;
+            notice("The server " + m_target.host + " cannot replace a file in one step here (" +
+                   why + "): each file is briefly missing on the server while it is replaced.");
+        }
     }
     // The plain SFTP rename does not replace a file on most servers: the old
     // one goes first, so the page is whole or briefly absent, never half.
@@ -631,11 +637,28 @@ void CurlRemote::replace(const std::string &part, const std::string &path)
         m_commands, ("rename " + quoted(fullPath(part)) + " " + quoted(fullPath(path))).c_str());
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
-    perform("Cannot put in place", fullPath(path), [&] {
-        curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());
-        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_QUOTE, m_commands);
-    });
+    try {
+        perform("Cannot put in place", fullPath(path), [&] {
+            curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());
+            curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+            curl_easy_setopt(m_curl, CURLOPT_QUOTE, m_commands);
+        });
+    } catch (const PublishCancelled &) {
+        throw;
+    } catch (const PublishError &e) {
+        // The server refused this name (a folder stands there, say): the
+        // connection stands, and the other files can go.
+        if (m_lastResult == CURLE_QUOTE_ERROR)
+            throw FileRefused(e.what());
+        throw;
+    }
+    // The one-step rename failed where the two steps worked: this server
+    // lacks it.
+    if (outcome == OpenSshClient::Outcome::Failed && !m_saidTwoSteps) {
+        m_saidTwoSteps = true;
+        notice("The server " + m_target.host + " cannot replace a file in one step (" + why +
+               "): each file is briefly missing on the server while it is replaced.");
+    }
 }
 
 std::optional<std::string> CurlRemote::fetch(const std::string &path)

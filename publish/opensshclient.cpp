@@ -110,12 +110,12 @@ bool OpenSshClient::start(std::string *why)
     return true;
 }
 
-std::string OpenSshClient::errorText()
+std::string OpenSshClient::errorText(int waitMs)
 {
     std::string text;
     char buf[1024];
     pollfd p{m_err, POLLIN, 0};
-    while (::poll(&p, 1, 200) > 0) {
+    while (::poll(&p, 1, waitMs) > 0) {
         const ssize_t n = ::read(m_err, buf, sizeof buf);
         if (n <= 0)
             break;
@@ -127,19 +127,22 @@ std::string OpenSshClient::errorText()
     return last == std::string::npos ? text : text.substr(last + 1);
 }
 
-bool OpenSshClient::rename(const std::string &from, const std::string &to, int stallSeconds,
-                           const std::function<bool()> &cancelled, std::string *why)
+OpenSshClient::Outcome OpenSshClient::rename(const std::string &from, const std::string &to,
+                                             int stallSeconds,
+                                             const std::function<bool()> &cancelled,
+                                             std::string *why)
 {
-    return run("rename " + quoted(from) + " " + quoted(to), "Cannot put in place", to, stallSeconds,
-               cancelled, why, nullptr);
+    // "-": a refused rename leaves the batch going.
+    return run("-rename " + quoted(from) + " " + quoted(to), "Cannot put in place", to,
+               stallSeconds, cancelled, why, nullptr);
 }
 
 std::optional<std::uint64_t> OpenSshClient::freeBytes(const std::string &folder, int stallSeconds)
 {
     std::string why, output;
     try {
-        if (!run("-df " + quoted(folder.empty() ? "." : folder), "Cannot ask about", folder,
-                 stallSeconds, {}, &why, &output))
+        if (run("-df " + quoted(folder.empty() ? "." : folder), "Cannot ask about", folder,
+                stallSeconds, {}, &why, &output) != Outcome::Done)
             return std::nullopt;
     } catch (const PublishError &) {
         return std::nullopt;
@@ -156,16 +159,19 @@ std::optional<std::uint64_t> OpenSshClient::freeBytes(const std::string &folder,
     return avail * 1024;
 }
 
-bool OpenSshClient::run(const std::string &command, const std::string &what,
-                        const std::string &path, int stallSeconds,
-                        const std::function<bool()> &cancelled, std::string *why,
-                        std::string *output)
+OpenSshClient::Outcome OpenSshClient::run(const std::string &command, const std::string &what,
+                                          const std::string &path, int stallSeconds,
+                                          const std::function<bool()> &cancelled, std::string *why,
+                                          std::string *output)
 {
-    if (m_failed)
-        return false;
+    if (m_failed) {
+        *why = m_whyFailed;
+        return Outcome::Unavailable;
+    }
     if (m_pid <= 0 && !start(why)) {
         m_failed = true;
-        return false;
+        m_whyFailed = *why;
+        return Outcome::Unavailable;
     }
     // "pwd" answers from the client's own memory: its line tells that the
     // command before it is done, since the client runs one at a time.
@@ -173,8 +179,9 @@ bool OpenSshClient::run(const std::string &command, const std::string &what,
     if (write(m_in, commands.data(), commands.size()) != static_cast<ssize_t>(commands.size())) {
         *why = errorText();
         m_failed = true;
+        m_whyFailed = *why;
         stop();
-        return false;
+        return Outcome::Unavailable;
     }
     using Clock = std::chrono::steady_clock;
     // The first command waits for the login too.
@@ -192,7 +199,10 @@ bool OpenSshClient::run(const std::string &command, const std::string &what,
                     *output = echo == std::string::npos ? std::string() : text.substr(echo + 1);
                 }
                 m_pending.erase(0, end + 1);
-                return true;
+                // A refused command said why on the error stream, which the
+                // client wrote before the line that followed it.
+                *why = errorText(0);
+                return why->empty() ? Outcome::Done : Outcome::Failed;
             }
         }
         if (cancelled && cancelled()) {
@@ -221,7 +231,8 @@ bool OpenSshClient::run(const std::string &command, const std::string &what,
         if (why->empty())
             *why = "the sftp client ended";
         m_failed = true;
+        m_whyFailed = *why;
         stop();
-        return false;
+        return Outcome::Unavailable;
     }
 }

@@ -22,24 +22,29 @@ public:
     OpenSshClient(const OpenSshClient &) = delete;
     OpenSshClient &operator=(const OpenSshClient &) = delete;
 
-    // Renames `from` over `to` (paths on the server). False, with `why`,
-    // when this client cannot (it could not log in, or the server cannot
-    // replace in one step): the caller then replaces the old way. Throws
-    // PublishError when the server stops answering for `stallSeconds`, and
+    enum class Outcome {
+        Done,        // replaced in one step
+        Failed,      // the server refused this rename (`why` says why)
+        Unavailable, // this client cannot run here or log in (`why` says why)
+    };
+    // Renames `from` over `to` (paths on the server). Throws PublishError
+    // when the server stops answering for `stallSeconds`, and
     // PublishCancelled when `cancelled` says so meanwhile.
-    bool rename(const std::string &from, const std::string &to, int stallSeconds,
-                const std::function<bool()> &cancelled, std::string *why);
+    Outcome rename(const std::string &from, const std::string &to, int stallSeconds,
+                   const std::function<bool()> &cancelled, std::string *why);
     // The bytes free to the user in `folder` on the server, when the
     // server tells (OpenSSH's statvfs extension).
     std::optional<std::uint64_t> freeBytes(const std::string &folder, int stallSeconds);
 
 private:
-    bool run(const std::string &command, const std::string &what, const std::string &path,
-             int stallSeconds, const std::function<bool()> &cancelled, std::string *why,
-             std::string *output);
+    Outcome run(const std::string &command, const std::string &what, const std::string &path,
+                int stallSeconds, const std::function<bool()> &cancelled, std::string *why,
+                std::string *output);
     bool start(std::string *why);
     void stop();
-    std::string errorText();
+    // The last line the client wrote on its error stream, waiting up to
+    // `waitMs` for it.
+    std::string errorText(int waitMs = 200);
 
     PublishTarget m_target;
     ConnectOptions m_options;
@@ -47,4 +52,5 @@ private:
     int m_in = -1, m_out = -1, m_err = -1;
     std::string m_pending; // read from the client, not yet taken
     bool m_failed = false;
+    std::string m_whyFailed;
 };

@@ -587,6 +587,15 @@ TEST(PublishCommand, saysWhatItDidAFileALineAndExitsNonZeroUnlessAllWasPublished
               0);
     EXPECT_NE(printed.find("Sent 0 files"), std::string::npos) << printed;
     EXPECT_EQ(run({"--target", "away", "--settings", (s.path / "critora.ini").string()}), 2);
+    EXPECT_EQ(run({"--target", "home", "--settings", (s.path / "none.ini").string()}, &printed), 2);
+    EXPECT_NE(printed.find("there is no settings file " + (s.path / "none.ini").string()),
+              std::string::npos)
+        << printed;
+    // A name the server holds with a control byte is printed escaped.
+    spit(s.path / "remote/odd\x1b[2Jname.htm", "x");
+    EXPECT_EQ(run({"--site", site, "--to", to, "--dry-run", "--delete"}, &printed), 0);
+    EXPECT_NE(printed.find("would delete odd\\x1b[2Jname.htm\n"), std::string::npos) << printed;
+    fs::remove(s.path / "remote/odd\x1b[2Jname.htm");
     // A target inside the site would be sent into itself.
     EXPECT_EQ(run({"--site", site, "--to", "file://" + site + "/copy"}, &printed), 1);
     EXPECT_NE(printed.find("one inside the other"), std::string::npos) << printed;
@@ -722,6 +731,23 @@ TEST_P(Publish, aLongNameTakesNoOtherFileDown)
     EXPECT_TRUE(o.sent.count("reviews/" + longName));
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
     EXPECT_LE(partPathOf("reviews/" + longName).size(), std::string("reviews/").size() + 40);
+}
+
+// A folder on the server where the site has a file: that file is named as
+// refused, and every other file is sent.
+TEST_P(Publish, aFileTheServerRefusesStopsNoOther)
+{
+    spit(remote / "review.htm/inside.htm", "a folder where a page should be");
+    if (GetParam() == Via::Ftps)
+        FtpsServer::handOver(work.path / "remote");
+    const Outcome o = publish();
+    ASSERT_EQ(o.report.refused.size(), 1u);
+    EXPECT_EQ(o.report.refused[0].path, "review.htm");
+    EXPECT_NE(o.report.refused[0].why.find("review.htm"), std::string::npos)
+        << o.report.refused[0].why;
+    EXPECT_FALSE(o.report.complete());
+    EXPECT_EQ(o.sent.size(), siteFiles(site).size() - 1);
+    EXPECT_EQ(slurp(remote / "reviews/e1m1.htm"), slurp(site / "reviews/e1m1.htm"));
 }
 
 // Over a folder the copy goes under its partial name: the final name holds
