@@ -65,8 +65,8 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
             ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
         if (!out) {
             if (errno == ENAMETOOLONG || errno == EISDIR || errno == ENOTDIR)
-                throw FileRefused("Cannot write " + part + ": " + std::strerror(errno));
-            fail("Cannot write", part, errno);
+                throw FileRefused("Cannot write " + target + ": " + std::strerror(errno));
+            fail("Cannot write", target + " (under its partial name)", errno);
         }
         char buf[1 << 16];
         std::uint64_t done = 0;
@@ -85,7 +85,7 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
             if (!sys::writeAll(out.get(), std::string_view(buf, static_cast<size_t>(n)))) {
                 const int err = errno;
                 ::unlink(part.c_str());
-                fail("Cannot write", part, err);
+                fail("Cannot write", target + " (under its partial name)", err);
             }
             done += static_cast<std::uint64_t>(n);
             if (sent)
@@ -94,7 +94,7 @@ void FolderRemote::put(const std::string &osPath, const std::string &path, std::
         if (::fsync(out.get()) != 0) {
             const int err = errno;
             ::unlink(part.c_str());
-            fail("Cannot write", part, err);
+            fail("Cannot write", target + " (under its partial name)", err);
         }
     }
     if (::rename(part.c_str(), target.c_str()) != 0) {

@@ -968,3 +968,31 @@ TEST(KnownHostsFile, keepsAKeyPerHostAndPortAndNeverLosesOneOnAFailedWrite)
     EXPECT_EQ(slurp(file), before);
     EXPECT_FALSE(fs::exists(file + ".new"));
 }
+
+// A server whose disk is full says so, over SFTP as over a folder, rather
+// than a failure of the connection.
+TEST_P(Publish, aFullDiskOnTheServerIsSaidAsSuch)
+{
+    if (GetParam() == Via::Ftps)
+        GTEST_SKIP() << "vsftpd says it itself";
+    fs::create_directories(remote);
+    if (::system(
+            ("mount -t tmpfs -o size=256k tmpfs " + remote.string() + " 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    struct Unmount
+    {
+        fs::path at;
+        ~Unmount() { ::system(("umount -l " + at.string()).c_str()); }
+    } unmount{remote};
+    spit(site / "reviews/huge.jpg", std::string(1 << 20, '\x55'));
+    try {
+        publish();
+        ADD_FAILURE() << "a megabyte went onto 256 KB";
+    } catch (const PublishError &e) {
+        const std::string message = e.what();
+        EXPECT_TRUE(message.find("disk is full") != std::string::npos ||
+                    message.find("No space left on device") != std::string::npos)
+            << message;
+        EXPECT_NE(message.find("huge.jpg"), std::string::npos) << message;
+    }
+}
