@@ -1,7 +1,8 @@
-#!/bin/sh
+#!/bin/bash
 # critora-pages render of the largest session (3 x 151 largest reviews)
 # against a plain copy of the same pages and one flush of the file system,
-# run side by side; prints the medians of RUNS paired runs and their ratio.
+# run side by side in pairs; prints the medians of RUNS pairs and the median,
+# least and most of the per-pair ratios.
 # Twice: into an empty folder against a copy into an empty folder, and over
 # the pages of the last run (nothing changed, so no page is written)
 # against a copy over the last copy, since
@@ -29,5 +30,5 @@ for i in $(seq "$runs"); do
     t=$(now); cp -r pages/. copy/ && sync -f copy; over_copy="$over_copy $(since "$t")"
 done
 echo "pages: $(ls pages | wc -l) files, $(du -sh pages | cut -f1)"
-report_pair 24 "into an empty folder:" render "$fresh_render" "copy + sync -f" "$fresh_copy"
-report_pair 24 "again, nothing changed:" render "$over_render" "copy + sync -f" "$over_copy"
+report_ratios 24 "into an empty folder:" render "$fresh_render" "copy + sync -f" "$fresh_copy"
+report_ratios 24 "again, nothing changed:" render "$over_render" "copy + sync -f" "$over_copy"

@@ -474,7 +474,9 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
                 ++run.failed;
                 return;
             }
-            if (realPathLeaves(choice.outDir + "/" + name, choice.outDir)) {
+            // A name without a folder stays in the output folder itself.
+            if (name.find('/') != std::string::npos &&
+                realPathLeaves(choice.outDir + "/" + name, choice.outDir)) {
                 err << "critora-pages: " << terminalText(name) << " would leave "
                     << terminalText(o.out) << " through a linked folder; skipped\n";
                 ++run.failed;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <vector>
 
@@ -40,11 +41,23 @@ std::string nameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The folder as the system finally names it; empty when it is not there.
-std::string realFolder(const std::string &osFolder)
+// Which folder a path names, whatever links and spellings lead to it: its
+// device and inode. Two paths name the same folder exactly when these agree,
+// which a stat tells without resolving every step of both paths as a
+// comparison of real paths would.
+struct FolderId
 {
-    char resolved[PATH_MAX];
-    return ::realpath(osFolder.empty() ? "." : osFolder.c_str(), resolved) ? resolved : "";
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderId &) const = default;
+};
+
+std::optional<FolderId> folderId(const std::string &osFolder)
+{
+    struct stat st;
+    if (::stat(osFolder.empty() ? "." : osFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return std::nullopt;
+    return FolderId{st.st_dev, st.st_ino};
 }
 
 std::string joined(const std::string &folder, const std::string &name)
@@ -117,15 +130,24 @@ std::string ownFileNamedBy(const std::string &path)
     const bool pageExists = ::stat(os.c_str(), &pageStat) == 0;
     if (pageExists && ::realpath(os.c_str(), resolved))
         os = resolved;
-    const std::string folder = realFolder(folderOfPath(os));
-    if (folder.empty())
+    const std::optional<FolderId> folder = folderId(folderOfPath(os));
+    if (!folder)
         return {};
     const std::string name = nameOf(os);
 
     const std::lock_guard lock(g_mutex);
+    // Most entries share a folder: each is looked at once per question.
+    std::vector<std::pair<std::string, std::optional<FolderId>>> seen;
+    const auto idOf = [&](const std::string &osFolder) {
+        for (const auto &[f, id] : seen)
+            if (f == osFolder)
+                return id;
+        seen.emplace_back(osFolder, folderId(osFolder));
+        return seen.back().second;
+    };
     for (const Protected &p : g_protected) {
         const std::string ownOsFolder = osPath(p.folder.empty() ? "." : p.folder);
-        if (realFolder(ownOsFolder) == folder &&
+        if (idOf(ownOsFolder) == folder &&
             (p.prefix ? name.compare(0, p.name.size(), p.name) == 0 : name == p.name))
             return joined(p.folder, p.prefix ? nameOf(path) : p.name);
         // The same file under another name: a hard link, or a folder whose
