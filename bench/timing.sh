@@ -32,8 +32,10 @@ wait_for_display() {
 # padded to $1 characters, the medians of the times $4 and $6 (seconds),
 # named $3 and $5, and the median, least and most of the per-pair ratios.
 report_ratios() {
-    ratios=$(paste -d' ' <(echo $4 | tr ' ' '\n') <(echo $6 | tr ' ' '\n') |
-        awk '$1 > 0 && $2 > 0 {printf "%.3f\n", $1 / $2}')
+    ratios=$(awk -v a="$4" -v b="$6" 'BEGIN {
+        n = split(a, x, " "); split(b, y, " ")
+        for (i = 1; i <= n; i++) if (x[i] > 0 && y[i] > 0) printf "%.3f\n", x[i] / y[i]
+    }')
     printf "%-${1}s %s %.3f s   %s %.3f s   ratio %s (min %s, max %s, %s pairs)\n" "$2" "$3" \
         "$(median $4)" "$5" "$(median $6)" "$(median $ratios)" \
         "$(echo "$ratios" | sort -n | head -1)" "$(echo "$ratios" | sort -n | tail -1)" \
