@@ -538,6 +538,7 @@ void MainWindow::showReviewForm(int kind)
     // The form going away hands its settings back before the next one takes
     // its own; everything typed into it stays for its return.
     ui->FormContainer1->ShowForm(next, false);
+    next->focusForTyping();
     m_drafts->formShown(kind);
     schedulePreview();
     m_checkTimer->start();

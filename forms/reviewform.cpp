@@ -459,6 +459,12 @@ bool ReviewForm::makePageFolder(bool &made)
     });
 }
 
+void ReviewForm::focusForTyping()
+{
+    QWidget *last = focusWidget();
+    (last && isAncestorOf(last) ? last : m_controls.txtFilename)->setFocus(Qt::OtherFocusReason);
+}
+
 void ReviewForm::onNewReview()
 {
     const bool cleared = runAction(this, [this] {

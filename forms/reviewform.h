@@ -84,6 +84,10 @@ public:
     ~ReviewForm() override;
 
     int kind() const { return m_kind; }
+    // Puts the cursor where typing goes on: the box last typed into, or the
+    // first box (Output Filename), so a key pressed as the form appears is
+    // not lost.
+    void focusForTyping();
     // Says at the foot which stored review the form now holds for correction.
     void announceLoaded();
 

@@ -77,6 +77,7 @@ private slots:
     void fullCollectionRefusesNewReview();
     void switchingFormsHandsSettingsOver();
     void pickingTheShownKindKeepsTheForm();
+    void aFormOpensReadyForTheFirstKey();
     void closingWritesTheShownFormsSettings();
     void failedSaveIsReportedWithItsFile();
     void theFirstSaveMakesTheFolderTheIndexLinksTo();
@@ -728,6 +729,23 @@ void FormsTest::pickingTheShownKindKeepsTheForm()
     click("bnQuake");
     QCOMPARE(main().activeForm(), shown);
     QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("typed"));
+}
+
+// The first key pressed as a form appears goes into its first box; back on
+// a form, typing goes on where it was.
+void FormsTest::aFormOpensReadyForTheFirstKey()
+{
+    main().activateWindow();
+    for (const char *button : {"bnQuake", "bnQuake2", "BitBtn1"}) {
+        click(button);
+        QCOMPARE(main().focusWidget(), child<QLineEdit>("txtFilename"));
+    }
+    QTest::keyClicks(main().focusWidget(), "inspected");
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("inspected"));
+    child<QLineEdit>("txtMapName")->setFocus();
+    click("bnQuake");
+    click("BitBtn1");
+    QCOMPARE(main().focusWidget(), child<QLineEdit>("txtMapName"));
 }
 
 void FormsTest::closingWritesTheShownFormsSettings()
