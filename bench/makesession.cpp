@@ -7,15 +7,37 @@
 #include <QDir>
 
 #include <memory>
+#include <string>
 #include <string_view>
 
-// With "--prose", the memos hold prose (see fillMemosWithProse).
+// With "--prose", the memos hold prose (see fillMemosWithProse). With
+// "--pictures N", the first N Quake reviews each name a picture of their own
+// ("pictures/large-<i>.jpg", its small one "pictures/small-<i>.jpg") and no
+// review names any other.
 int main(int argc, char *argv[])
 {
     auto store = std::make_unique<ReviewStore>();
     fillStore(*store, QDir::tempPath().toStdString() + "/");
-    if (argc > 1 && std::string_view(argv[1]) == "--prose")
-        fillMemosWithProse(*store);
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--prose")
+            fillMemosWithProse(*store);
+        if (arg == "--pictures" && i + 1 < argc) {
+            const int pictures = std::stoi(argv[++i]);
+            for (const int kind : ReviewStore::Kinds) {
+                auto &reviews = store->reviews(kind);
+                for (size_t n = 0; n < reviews.size(); ++n) {
+                    TReview &r = reviews[n];
+                    const bool own = kind == KindQuake && int(n) < pictures;
+                    const std::string number = std::to_string(n);
+                    r.SmallPic1 = own ? "pictures/small-" + number + ".jpg" : "";
+                    r.LargePic1 = own ? "pictures/large-" + number + ".jpg" : "";
+                    r.SmallPic2 = r.SmallPic3 = r.SmallPic4 = "";
+                    r.LargePic2 = r.LargePic3 = r.LargePic4 = "";
+                }
+            }
+        }
+    }
     for (const int kind : ReviewStore::Kinds)
         SaveSessionFiles(*store, kind);
     return 0;

@@ -1,5 +1,9 @@
 #include "cli/kittool.h"
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "io/fileio.h"
 #include "kit/sitekit.h"
 #include "kit/thumbnail.h"
@@ -29,31 +33,88 @@ int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int
                           std::ostream &out, std::ostream &err)
 {
     int made = 0, kept = 0, missing = 0, failed = 0;
-    for (const PicturePair &pair : pairs) {
+    // What each pair came to, said in the order given whichever thread
+    // finished first.
+    struct Outcome
+    {
+        std::string line;  // for standard output
+        std::string error; // for standard error
+        int *count = nullptr;
+        bool done = false;
+    };
+    std::vector<Outcome> outcomes(pairs.size());
+    std::vector<size_t> toMake;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        const PicturePair &pair = pairs[i];
+        Outcome &o = outcomes[i];
         if (!force && pathExists(pair.small)) {
-            out << "kept  " << terminalText(pair.small) << "\n";
-            ++kept;
-            continue;
-        }
-        if (!fileExists(pair.large)) {
-            out << "no large picture " << terminalText(pair.large) << " for "
-                << terminalText(pair.small) << "\n";
-            ++missing;
-            continue;
-        }
-        try {
-            makeFolders(folderOfPath(pair.small));
-            makeThumbnail(pair.large, pair.small, quality, force);
-            out << "made  " << terminalText(pair.small) << "\n";
-            ++made;
-        } catch (const IoError &e) {
-            err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
-            ++failed;
-        } catch (const std::exception &e) {
-            err << "critora-pages: " << terminalText(e.what()) << "\n";
-            ++failed;
+            o = {"kept  " + terminalText(pair.small) + "\n", {}, &kept, true};
+        } else if (!fileExists(pair.large)) {
+            o = {"no large picture " + terminalText(pair.large) + " for " +
+                     terminalText(pair.small) + "\n",
+                 {},
+                 &missing,
+                 true};
+        } else {
+            toMake.push_back(i);
         }
     }
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t next = 0;
+    const auto work = [&] {
+        for (;;) {
+            size_t i = 0;
+            {
+                const std::lock_guard lock(mutex);
+                if (next >= toMake.size())
+                    return;
+                i = toMake[next++];
+            }
+            const PicturePair &pair = pairs[i];
+            Outcome o;
+            try {
+                makeFolders(folderOfPath(pair.small));
+                makeThumbnail(pair.large, pair.small, quality, force);
+                o = {"made  " + terminalText(pair.small) + "\n", {}, &made, true};
+            } catch (const IoError &e) {
+                o = {{},
+                     "critora-pages: " + e.text() + ": " + terminalText(e.path()) + "\n",
+                     &failed,
+                     true};
+            } catch (const std::exception &e) {
+                o = {{}, "critora-pages: " + terminalText(e.what()) + "\n", &failed, true};
+            }
+            const std::lock_guard lock(mutex);
+            outcomes[i] = std::move(o);
+            finished.notify_all();
+        }
+    };
+    // Each picture is decoded on a core of its own.
+    const size_t threads =
+        std::min<size_t>(toMake.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> pool;
+    for (size_t t = 1; t < threads; ++t)
+        pool.emplace_back(work);
+    std::thread said([&] {
+        for (size_t i = 0; i < outcomes.size(); ++i) {
+            std::unique_lock lock(mutex);
+            finished.wait(lock, [&] { return outcomes[i].done; });
+            Outcome &o = outcomes[i];
+            out << o.line << std::flush;
+            err << o.error;
+            ++*o.count;
+        }
+    });
+    if (threads > 0)
+        work();
+    for (std::thread &t : pool)
+        t.join();
+    {
+        const std::lock_guard lock(mutex);
+        finished.notify_all();
+    }
+    said.join();
     out << made << (made == 1 ? " small picture" : " small pictures") << " made, " << kept
         << " kept, " << missing << " without a large picture";
     if (failed)

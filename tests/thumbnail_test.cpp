@@ -97,29 +97,33 @@ TEST(Thumbnail, keepsTheOriginalsOrientation)
     EXPECT_TRUE(near(small.pixelColor(100, 145), Qt::blue));
 }
 
-TEST(Thumbnail, ofOnePixelStripesIsEvenGrey)
+// Black and white columns a few pixels wide: a reduction that keeps every
+// n-th sample, or averages blocks that do not fit the stripes, shows bands
+// (moire). As careful a resize as vips' leaves an even grey within a level.
+TEST(Thumbnail, ofFineStripesIsEvenGrey)
 {
-    // Black and white columns one pixel wide: any sampling shows bands.
-    QImage stripes(4000, 3000, QImage::Format_Grayscale8);
-    for (int y = 0; y < 3000; ++y) {
-        uchar *line = stripes.scanLine(y);
-        for (int x = 0; x < 4000; ++x)
-            line[x] = x % 2 ? 255 : 0;
-    }
-    TempFolder dir;
-    writeBytes(dir.file("stripes.jpg"), jpegOf(stripes, 100));
-    const QImage small = thumbnailOf(fromAnsi(dir.file("stripes.jpg")));
-    double sum = 0, squares = 0;
-    const int n = small.width() * small.height();
-    for (int y = 0; y < small.height(); ++y)
-        for (int x = 0; x < small.width(); ++x) {
-            const int grey = qGray(small.pixel(x, y));
-            sum += grey;
-            squares += double(grey) * grey;
+    for (const int width : {1, 2, 3, 5}) {
+        QImage stripes(4000, 3000, QImage::Format_Grayscale8);
+        for (int y = 0; y < 3000; ++y) {
+            uchar *line = stripes.scanLine(y);
+            for (int x = 0; x < 4000; ++x)
+                line[x] = (x / width) % 2 ? 255 : 0;
         }
-    const double mean = sum / n, spread = std::sqrt(squares / n - mean * mean);
-    EXPECT_NEAR(mean, 127.5, 20);
-    EXPECT_LT(spread, 12);
+        TempFolder dir;
+        writeBytes(dir.file("stripes.jpg"), jpegOf(stripes, 95));
+        const QImage small = thumbnailOf(fromAnsi(dir.file("stripes.jpg")));
+        double sum = 0, squares = 0;
+        const int n = small.width() * small.height();
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x) {
+                const int grey = qGray(small.pixel(x, y));
+                sum += grey;
+                squares += double(grey) * grey;
+            }
+        const double mean = sum / n, spread = std::sqrt(squares / n - mean * mean);
+        EXPECT_NEAR(mean, 127.5, 3) << width << "-pixel stripes";
+        EXPECT_LT(spread, 1.5) << width << "-pixel stripes";
+    }
 }
 
 TEST(Thumbnail, neverReplacesAFileAndNamesWhatItCannotRead)
