@@ -21,7 +21,9 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -220,7 +222,8 @@ QString FormChecks::applyFix(ReviewForm &form, const Problem &problem) const
     if (fix.file == Fix::File::Thumbnail) {
         makeFolders(folderOfPath(fix.target));
         done =
-            makeThumbnail(fix.source, fix.target, m_thumbnailQuality)
+            m_madeAhead.erase(fix.target) ||
+                    makeThumbnail(fix.source, fix.target, m_thumbnailQuality)
                 ? QStringLiteral("Made %1 from %2").arg(fromAnsi(fix.target), fromAnsi(fix.source))
                 : QStringLiteral("%1 is there already").arg(fromAnsi(fix.target));
     } else if (fix.file == Fix::File::Copy) {
@@ -266,6 +269,7 @@ int FormChecks::fixAll(ReviewForm &form, PageStyle style, bool yourReview)
             return std::tie(a.field, b.fix->line, b.fix->column) <
                    std::tie(b.field, a.fix->line, a.fix->column);
         });
+        makeThumbnailsAhead(fixable);
         std::map<std::pair<std::string, int>, int> changedFrom;
         for (const Problem &p : fixable) {
             const auto key = std::make_pair(p.field, p.fix->line);
@@ -278,8 +282,53 @@ int FormChecks::fixAll(ReviewForm &form, PageStyle style, bool yourReview)
             ++applied;
         }
     }
+    m_madeAhead.clear();
     run(form, style, yourReview);
     return applied;
+}
+
+// The thumbnails among the fixes, made side by side on every core before the
+// fixes are applied one by one: the decoding is nearly all of Fix All's time.
+// A thumbnail that fails here is tried again by its fix, which says why.
+void FormChecks::makeThumbnailsAhead(const std::vector<Problem> &fixable)
+{
+    std::vector<const Fix *> jobs;
+    std::set<std::string> targets;
+    for (const Problem &p : fixable) {
+        if (p.fix->file == Fix::File::Thumbnail && !pathExists(p.fix->target) &&
+            targets.insert(p.fix->target).second)
+            jobs.push_back(&*p.fix);
+    }
+    if (jobs.size() < 2)
+        return;
+    std::mutex mutex;
+    size_t next = 0;
+    const auto work = [&] {
+        for (;;) {
+            const Fix *fix = nullptr;
+            {
+                const std::lock_guard lock(mutex);
+                if (next >= jobs.size())
+                    return;
+                fix = jobs[next++];
+            }
+            try {
+                makeFolders(folderOfPath(fix->target));
+                if (makeThumbnail(fix->source, fix->target, m_thumbnailQuality)) {
+                    const std::lock_guard lock(mutex);
+                    m_madeAhead.insert(fix->target);
+                }
+            } catch (...) {
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    for (size_t t = 1; t < std::min(cores, jobs.size()); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &t : pool)
+        t.join();
 }
 
 void FormChecks::showMemoMenu(ReviewForm &form, QPlainTextEdit *memo, const QPoint &at)

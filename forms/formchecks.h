@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,7 @@ private:
     void wordsLearnt();
     void showMemoMenu(ReviewForm &form, QPlainTextEdit *memo, const QPoint &at);
     void showBoxMenu(ReviewForm &form, QLineEdit *box, const QPoint &at);
+    void makeThumbnailsAhead(const std::vector<Problem> &fixable);
 
     std::string m_settingsPath;
     QString m_language;
@@ -85,4 +87,5 @@ private:
     std::unique_ptr<SpellChecker> m_speller;
     std::vector<Problem> m_problems;
     std::vector<QPlainTextEdit *> m_memos;
+    mutable std::set<std::string> m_madeAhead; // thumbnails Fix All made on other cores
 };

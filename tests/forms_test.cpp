@@ -129,6 +129,7 @@ private slots:
     void theLineAtTheFootStaysTrue();
     void aModernSaveBringsTheSiteUpToDate();
     void fixAllSettlesTheLargestInspectionInOneUndoStepEach();
+    void fixAllMakesEveryMissingSmallPicture();
     void whatSaveRefusesIsListedBeforeTheSave();
     void misspeltWordsAreUnderlinedAndCanBeIgnored();
     void aDamagedDictionaryIsAProblemNotACrash();
@@ -1140,6 +1141,38 @@ void FormsTest::aModernSaveBringsTheSiteUpToDate()
                     .contains(QStringLiteral("Ch\u00e2teau")));
     QVERIFY(main().close());
     QCOMPARE(LoadSettings(m_settingsPath).pageStyle(), PageStyle::Modern);
+}
+
+// Fix All makes the small pictures side by side, each from its own large one,
+// and each fix says what it made.
+void FormsTest::fixAllMakesEveryMissingSmallPicture()
+{
+    click("bnPreview");
+    click("bnQuake");
+    completeQuakeForm();
+    const QString pages = QString::fromStdString(m_cwd->folder().path()) + QStringLiteral("pages/");
+    QDir().mkpath(pages + QStringLiteral("shots"));
+    const QColor colours[] = {Qt::red, Qt::blue};
+    for (int i = 1; i <= 2; ++i) {
+        QImage image(1600, 1200, QImage::Format_RGB32);
+        image.fill(colours[i - 1]);
+        QVERIFY(image.save(pages + QStringLiteral("shots/large%1.jpg").arg(i)));
+        type(qPrintable(QStringLiteral("txtLarge%1").arg(i)),
+             QStringLiteral("shots/large%1.jpg").arg(i));
+        type(qPrintable(QStringLiteral("txtSmall%1").arg(i)),
+             QStringLiteral("shots/small%1.jpg").arg(i));
+    }
+    main().runChecks();
+    main().preview().findChild<QPushButton *>(QStringLiteral("bnFixAll"))->click();
+    for (int i = 1; i <= 2; ++i) {
+        const QImage small(pages + QStringLiteral("shots/small%1.jpg").arg(i));
+        QCOMPARE(small.size(), QSize(200, 150));
+        const QColor centre = small.pixelColor(100, 75);
+        QVERIFY2(std::abs(centre.hue() - colours[i - 1].hue()) < 10 || colours[i - 1].hue() < 0,
+                 qPrintable(QStringLiteral("small%1 is not made from large%1").arg(i)));
+    }
+    for (const Problem &p : main().checks().problems())
+        QVERIFY2(p.kind != Problem::Kind::Picture, qPrintable(problemLine(p)));
 }
 
 void FormsTest::fixAllSettlesTheLargestInspectionInOneUndoStepEach()
