@@ -1,10 +1,12 @@
 #include "cli/publishtool.h"
 
 #include "io/ioerror.h"
+#include "publish/protocols.h"
 #include "publish/publisher.h"
 #include "settings/publishtargets.h"
 #include "settings/settings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <ostream>
@@ -23,8 +25,8 @@ constexpr const char *PublishHelp =
     "the old one only when whole. The session files, backups, settings, drafts and\n"
     "the program's other own files are never sent.\n"
     "\n"
-    "URL is sftp://user@host[:port]/folder, ftps://user@host[:port]/folder (TLS),\n"
-    "ftp://... (unencrypted; needs --allow-plain-ftp) or file:///folder.\n"
+    "URL is one of:\n"
+    "%PROTOCOLS%"
     "\n"
     "Options:\n"
     "  --site DIR            the local site folder\n"
@@ -48,6 +50,21 @@ constexpr const char *PublishHelp =
     "\n"
     "Passwords and key passphrases are asked for on the terminal, or read from\n"
     "CRITORA_PUBLISH_PASSWORD and CRITORA_KEY_PASSPHRASE.\n";
+
+// The help, with a line for each protocol from the table of protocols.
+std::string publishHelp()
+{
+    std::string protocols;
+    for (const ProtocolInfo &p : publishProtocols()) {
+        std::string line = std::string("  ") + p.form;
+        line.resize(std::max<size_t>(line.size() + 2, 36), ' ');
+        protocols += line + p.help + "\n";
+    }
+    std::string help = PublishHelp;
+    const std::string mark = "%PROTOCOLS%";
+    help.replace(help.find(mark), mark.size(), protocols);
+    return help;
+}
 
 struct UsageError
 {
@@ -209,15 +226,14 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
     try {
         a = parse(args);
         if (a.help) {
-            out << PublishHelp;
+            out << publishHelp();
             return 0;
         }
         if (!a.target.empty()) {
             const std::string file = a.settings.empty() ? settingsPath : a.settings;
             const auto targets = LoadPublishTargets(file);
-            const auto it = std::find_if(targets.begin(), targets.end(),
-                                         [&](const NamedTarget &t) { return t.name == a.target; });
-            if (it == targets.end()) {
+            const NamedTarget *named = findTarget(targets, a.target);
+            if (!named) {
                 // A file that was not read holds no target we could see.
                 std::optional<IoError> refused;
                 LoadSettingsOrDefaults(file, refused);
@@ -229,15 +245,14 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
                 throw UsageError{"no target '" + a.target + "' in the settings' section " +
                                  "\"Publish\"" + why};
             }
-            if (a.to.empty())
-                a.to = it->url;
-            if (a.site.empty())
-                a.site = it->folder;
-            if (a.identity.empty())
-                a.identity = it->identity;
-            a.plainFtp = a.plainFtp || it->allowPlainFtp;
-            a.sendLinks = a.sendLinks || it->sendLinkedFiles;
-            a.leaveOut.insert(a.leaveOut.end(), it->leaveOut.begin(), it->leaveOut.end());
+            const TargetChoice chosen =
+                mergeTarget(named, {a.to, a.site, a.identity, a.leaveOut, a.plainFtp, a.sendLinks});
+            a.to = chosen.url;
+            a.site = chosen.site;
+            a.identity = chosen.identity;
+            a.leaveOut = chosen.leaveOut;
+            a.plainFtp = chosen.allowPlainFtp;
+            a.sendLinks = chosen.sendLinkedFiles;
         }
         if (a.site.empty() || a.to.empty())
             throw UsageError{"publish needs --site DIR and --to URL, or --target NAME"};

@@ -1,6 +1,7 @@
 #include "forms/publishdialog.h"
 #include "ui_publishdialog.h"
 
+#include "publish/protocols.h"
 #include "publish/publisher.h"
 #include "publish/target.h"
 #include "settings/publishtargets.h"
@@ -56,7 +57,9 @@ PublishDialog::PublishDialog(std::string settingsPath, const QString &siteFolder
             ui->edIdentity->setText(QString::fromStdString(t.identity));
         }
     }
-    ui->cbTarget->lineEdit()->setPlaceholderText(QStringLiteral("sftp://user@host/folder"));
+    const QString forms = QString::fromStdString(targetForms());
+    ui->cbTarget->lineEdit()->setPlaceholderText(forms.section(u',', 0, 0));
+    ui->cbTarget->setToolTip(forms);
     connect(ui->cbTarget, &QComboBox::activated, this, [this](int index) {
         const std::string name = ui->cbTarget->itemData(index).toString().toStdString();
         for (const NamedTarget &t : LoadPublishTargets(m_settingsPath)) {
@@ -134,9 +137,9 @@ void PublishDialog::start(bool dryRun)
         return;
     const QString url = ui->cbTarget->currentText().trimmed();
     if (url.isEmpty()) {
-        QMessageBox::warning(this, windowTitle(),
-                             QStringLiteral("Name the target: sftp://user@host/folder, "
-                                            "ftps://user@host/folder or file:///folder."));
+        QMessageBox::warning(
+            this, windowTitle(),
+            QStringLiteral("Name the target: %1.").arg(QString::fromStdString(targetForms())));
         return;
     }
     PublishOptions o;
@@ -147,13 +150,15 @@ void PublishDialog::start(bool dryRun)
     o.dryRun = dryRun;
     o.deleteExtra = ui->chkDelete->isChecked();
     o.force = ui->chkForce->isChecked();
-    for (const NamedTarget &t : LoadPublishTargets(m_settingsPath)) {
-        if (t.url == o.url) {
-            o.leaveOut = t.leaveOut;
-            o.connect.allowPlainFtp = t.allowPlainFtp;
-            o.sendLinkedFiles = t.sendLinkedFiles;
-        }
-    }
+    const auto targets = LoadPublishTargets(m_settingsPath);
+    TargetChoice given;
+    given.url = o.url;
+    given.site = o.site;
+    given.identity = o.connect.identity;
+    const TargetChoice chosen = mergeTarget(findTarget(targets, {}, o.url), given);
+    o.leaveOut = chosen.leaveOut;
+    o.connect.allowPlainFtp = chosen.allowPlainFtp;
+    o.sendLinkedFiles = chosen.sendLinkedFiles;
     m_dryRun = dryRun;
     m_cancel = false;
     m_asked.clear();

@@ -1,8 +1,6 @@
 #include "publish/publisher.h"
 
 #include "io/paths.h"
-#include "publish/curlremote.h"
-#include "publish/folderremote.h"
 #include "publish/manifest.h"
 #include "publish/sitefiles.h"
 
@@ -26,27 +24,6 @@ std::string partPathOf(const std::string &path)
     const size_t slash = path.rfind('/');
     const std::string name = PartPrefix + bytesSha256(path.substr(slash + 1)).substr(0, 16);
     return slash == std::string::npos ? name : path.substr(0, slash + 1) + name;
-}
-
-TrustFiles defaultTrustFiles()
-{
-    std::string folder;
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
-        folder = std::string(config) + "/critora";
-    else if (const char *home = std::getenv("HOME"); home && *home)
-        folder = std::string(home) + "/.config/critora";
-    else
-        folder = ".critora";
-    return {folder + "/known_hosts", folder + "/trusted_certificates"};
-}
-
-std::unique_ptr<RemoteFolder> openRemoteFolder(const PublishTarget &target,
-                                               const ConnectOptions &options,
-                                               const PublishQuestions &questions)
-{
-    if (target.protocol == Protocol::Folder)
-        return std::make_unique<FolderRemote>(target.path);
-    return std::make_unique<CurlRemote>(target, options, questions);
 }
 
 namespace {

@@ -103,6 +103,7 @@ protected:
     std::function<void(const std::string &)> m_notice;
 };
 
+// The connection the target's protocol uses (remotefactory.cpp).
 std::unique_ptr<RemoteFolder> openRemoteFolder(const PublishTarget &target,
                                                const ConnectOptions &options,
                                                const PublishQuestions &questions);

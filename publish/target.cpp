@@ -1,5 +1,7 @@
 #include "publish/target.h"
 
+#include "publish/protocols.h"
+
 #include <cctype>
 
 namespace {
@@ -30,10 +32,8 @@ std::string PublishTarget::url() const
 {
     if (protocol == Protocol::Folder)
         return "file://" + path;
-    const char *scheme = protocol == Protocol::Sftp   ? "sftp"
-                         : protocol == Protocol::Ftps ? "ftps"
-                                                      : "ftp";
-    std::string u = std::string(scheme) + "://" + (user.empty() ? "" : user + "@") + host;
+    std::string u = std::string(protocolInfo(protocol).scheme) + "://" +
+                    (user.empty() ? "" : user + "@") + host;
     if (port)
         u += ":" + std::to_string(port);
     if (!path.starts_with('/'))
@@ -45,7 +45,7 @@ std::string PublishTarget::url() const
 
 int PublishTarget::portOrDefault() const
 {
-    return port ? port : protocol == Protocol::Sftp ? 22 : 21;
+    return port ? port : protocolInfo(protocol).defaultPort;
 }
 
 PublishTarget parseTarget(const std::string &url)
@@ -53,12 +53,19 @@ PublishTarget parseTarget(const std::string &url)
     PublishTarget t;
     const size_t colon = url.find("://");
     if (colon == std::string::npos)
-        throw PublishError("The target " + url +
-                           " is not an address: write sftp://user@host/folder, "
-                           "ftps://user@host/folder or file:///folder");
+        throw PublishError("The target " + url + " is not an address: write " + targetForms());
     const std::string scheme = url.substr(0, colon);
     std::string rest = url.substr(colon + 3);
-    if (scheme == "file") {
+    const ProtocolInfo *info = protocolOfScheme(scheme);
+    if (!info) {
+        std::string schemes;
+        for (const ProtocolInfo &p : publishProtocols())
+            schemes += std::string(schemes.empty() ? "" : ", ") + p.scheme;
+        throw PublishError("The target " + url + " has an unknown protocol " + scheme + ": use " +
+                           schemes);
+    }
+    t.protocol = info->protocol;
+    if (t.protocol == Protocol::Folder) {
         if (!rest.starts_with('/'))
             throw PublishError("The target " + url +
                                " must name a folder from the root: file:///folder");
@@ -67,15 +74,6 @@ PublishTarget parseTarget(const std::string &url)
             t.path.pop_back();
         return t;
     }
-    if (scheme == "sftp")
-        t.protocol = Protocol::Sftp;
-    else if (scheme == "ftps")
-        t.protocol = Protocol::Ftps;
-    else if (scheme == "ftp")
-        t.protocol = Protocol::Ftp;
-    else
-        throw PublishError("The target " + url + " has an unknown protocol " + scheme +
-                           ": use sftp, ftps, ftp or file");
     const size_t slash = rest.find('/');
     std::string authority = rest.substr(0, slash);
     std::string path = slash == std::string::npos ? "" : rest.substr(slash + 1);

@@ -34,3 +34,28 @@ std::vector<NamedTarget> LoadPublishTargets(const std::string &settingsPath)
     }
     return targets;
 }
+
+TargetChoice mergeTarget(const NamedTarget *named, TargetChoice given)
+{
+    if (!named)
+        return given;
+    if (given.url.empty())
+        given.url = named->url;
+    if (given.site.empty())
+        given.site = named->folder;
+    if (given.identity.empty())
+        given.identity = named->identity;
+    given.leaveOut.insert(given.leaveOut.begin(), named->leaveOut.begin(), named->leaveOut.end());
+    given.allowPlainFtp = given.allowPlainFtp || named->allowPlainFtp;
+    given.sendLinkedFiles = given.sendLinkedFiles || named->sendLinkedFiles;
+    return given;
+}
+
+const NamedTarget *findTarget(const std::vector<NamedTarget> &targets, const std::string &name,
+                              const std::string &url)
+{
+    const auto it = std::find_if(targets.begin(), targets.end(), [&](const NamedTarget &t) {
+        return name.empty() ? !url.empty() && t.url == url : t.name == name;
+    });
+    return it == targets.end() ? nullptr : &*it;
+}

@@ -28,3 +28,25 @@ struct NamedTarget
 inline constexpr const char *PublishSection = "Publish";
 
 std::vector<NamedTarget> LoadPublishTargets(const std::string &settingsPath);
+
+// What one publish is told: a target's settings under what was given for
+// this publish alone (the command line, the dialog's boxes).
+struct TargetChoice
+{
+    std::string url;
+    std::string site;
+    std::string identity;
+    std::vector<std::string> leaveOut;
+    bool allowPlainFtp = false;
+    bool sendLinkedFiles = false;
+};
+
+// `given` over `named`: what was given wins where it is set, the patterns
+// to leave out are both lists, and a permission from either holds. With no
+// named target, `given` as it is.
+TargetChoice mergeTarget(const NamedTarget *named, TargetChoice given);
+
+// The target of `targets` named `name`, or (with no name) the one whose
+// address is `url`; nullptr when none is.
+const NamedTarget *findTarget(const std::vector<NamedTarget> &targets, const std::string &name,
+                              const std::string &url = {});

@@ -7,6 +7,7 @@
 #include "publish/manifest.h"
 #include "publish/publisher.h"
 #include "publish/sitefiles.h"
+#include "settings/publishtargets.h"
 #include "testservers.h"
 
 #include <gtest/gtest.h>
@@ -271,6 +272,24 @@ TEST(PublishPieces, readListingsTargetsAndManifests)
     m.rewrite({{"c.htm", {std::string(64, 'c'), 1}}});
     EXPECT_EQ(m.load(), (Manifest{{"c.htm", {std::string(64, 'c'), 1}}}));
     EXPECT_EQ(ManifestFile(s.path, "sftp://me@example.org/y").load(), Manifest{});
+
+    // A named target under what was given for one publish.
+    const std::vector<NamedTarget> targets = {
+        {"home", "sftp://me@example.org/site", "/keys/me", "/sites/home", {"*.psd"}, false, true},
+        {"plain", "ftp://me@example.org/site", "", "", {}, true, false}};
+    EXPECT_EQ(findTarget(targets, "plain"), &targets[1]);
+    EXPECT_EQ(findTarget(targets, {}, "sftp://me@example.org/site"), &targets[0]);
+    EXPECT_EQ(findTarget(targets, "away"), nullptr);
+    TargetChoice given;
+    given.site = "/elsewhere";
+    given.leaveOut = {"notes/*"};
+    const TargetChoice chosen = mergeTarget(&targets[0], given);
+    EXPECT_EQ(chosen.url, targets[0].url);
+    EXPECT_EQ(chosen.site, "/elsewhere");
+    EXPECT_EQ(chosen.identity, "/keys/me");
+    EXPECT_EQ(chosen.leaveOut, (std::vector<std::string>{"*.psd", "notes/*"}));
+    EXPECT_TRUE(chosen.sendLinkedFiles);
+    EXPECT_FALSE(chosen.allowPlainFtp);
 }
 
 // ---- whole publishes, to each kind of target ----
