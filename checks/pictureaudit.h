@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settings.h"
+
 #include "checks/problem.h"
 #include "store/formvalues.h"
 
@@ -19,4 +21,4 @@
 std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std::int64_t sizeLimit,
                                    const std::string &pictureFolder = {});
 
-inline constexpr std::int64_t DefaultPictureLimit = std::int64_t(500) * 1024;
+inline constexpr std::int64_t DefaultPictureLimit = ChecksSettings().pictureLimit;

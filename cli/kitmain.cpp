@@ -14,5 +14,5 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     return runPagesTool(args, toolSettingsPath(), std::cout, std::cerr, writeKitCommand,
-                        makeThumbnailsCommand);
+                        makeThumbnailsCommand, {}, listProblemsCommand);
 }

@@ -2,11 +2,20 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
+#include "checks/problem.h"
+#include "checks/reviewchecks.h"
+#include "checks/spelling.h"
+#include "io/codepage.h"
 #include "io/fileio.h"
 #include "kit/sitekit.h"
 #include "kit/thumbnail.h"
+#include "settings/settings.h"
+#include "store/review.h"
+#include "store/reviewkind.h"
+#include "store/sessionlist.h"
 
 #include <ostream>
 
@@ -121,4 +130,56 @@ int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int
         out << ", " << failed << " failed";
     out << "\n";
     return failed ? 1 : 0;
+}
+
+int listProblemsCommand(ReviewStore &store, const ProblemsRequest &request, std::ostream &out,
+                        std::ostream &err)
+{
+    const ChecksSettings checks = LoadChecksSettings(request.settingsFile);
+    std::optional<IoError> refused;
+    const Settings settings = LoadSettingsOrDefaults(request.settingsFile, refused);
+    const SpellChecker speller(checks.dictionary.empty() ? SpellChecker::defaultLanguage()
+                                                         : fromAnsi(checks.dictionary),
+                               SpellChecker::systemFolders(), SpellChecker::defaultPersonalFile());
+    if (!speller.isOn())
+        err << "critora-pages: " << terminalText(toAnsi(speller.offReason())) << "\n";
+    int left = 0, fixed = 0, reviews = 0;
+    for (const int kind : request.kinds) {
+        const std::string file = request.dir.empty()
+                                     ? std::string(kindInfo(kind).sessionFile)
+                                     : request.dir + "/" + kindInfo(kind).sessionFile;
+        for (int slot = 0; slot < int(SlotCount); ++slot) {
+            const TReview &review = store.reviews(kind)[size_t(slot)];
+            if (review.ReviewKind != kind)
+                continue;
+            ++reviews;
+            const ReviewFormValues values = LoadReviewIntoForm(store, kind, slot);
+            for (const Problem &p : checkReview(kind, settings.pageStyle(), values,
+                                                settings.yourReview(), checks, &speller)) {
+                if (request.fix && p.fix && isSureFileFix(*p.fix)) {
+                    try {
+                        out << terminalText(file) << ": " << terminalText(review.FileName)
+                            << ": fixed: "
+                            << terminalText(applyFileFix(*p.fix, checks.thumbnailQuality)) << "\n";
+                        ++fixed;
+                        continue;
+                    } catch (const IoError &e) {
+                        err << "critora-pages: " << e.text() << ": " << terminalText(e.path())
+                            << "\n";
+                    } catch (const std::exception &e) {
+                        err << "critora-pages: " << terminalText(e.what()) << "\n";
+                    }
+                }
+                out << terminalText(file) << ": " << terminalText(review.FileName) << ", "
+                    << terminalText(toAnsi(problemLine(p))) << "\n";
+                ++left;
+            }
+        }
+    }
+    out << reviews << (reviews == 1 ? " review" : " reviews") << " checked, " << left
+        << (left == 1 ? " problem" : " problems") << " left";
+    if (request.fix)
+        out << ", " << fixed << " fixed";
+    out << "\n";
+    return left ? 1 : 0;
 }

@@ -12,8 +12,9 @@
 
 namespace {
 
-// `kit` and `thumbs` draw with Qt Gui, and `publish` needs libcurl and
-// OpenSSL, which would cost every other command the time to load them;
+// `kit`, `thumbs` and `problems` draw or read pictures with Qt Gui, and
+// `publish` needs libcurl and OpenSSL, which would cost every other command
+// the time to load them;
 // programs of their own do that work. Each is the whole tool; the settings
 // file is this program's, which the helper, living elsewhere, is told of.
 [[noreturn]] void handOver(const char *relativePath, char *argv[])
@@ -36,7 +37,7 @@ int main(int argc, char *argv[])
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Only the command word decides, not an option's value that looks like one.
     const std::string command = commandOf(args);
-    if (command == "kit" || command == "thumbs")
+    if (command == "kit" || command == "thumbs" || command == "problems")
         handOver(CRITORA_KIT_PROGRAM, argv);
     if (command == "publish")
         handOver(CRITORA_PUBLISH_PROGRAM, argv);

@@ -46,6 +46,7 @@ constexpr const char *TopHelp =
     "  check    report the records of each session file and any damage\n"
     "  kit      write the pictures and style sheets the pages name\n"
     "  thumbs   make the missing small pictures from the large ones\n"
+    "  problems list the problems of every stored review; fix the sure ones\n"
     "  site     write the modern site: every page, index, feed, sitemap, search\n"
     "  publish  send the site to the web host, only what changed\n"
     "\n"
@@ -125,6 +126,22 @@ constexpr const char *ThumbsHelp =
     "                when not set) from this settings file\n"
     "  --help        show this help\n";
 
+constexpr const char *ProblemsHelp =
+    "Usage: critora-pages problems [OPTIONS]\n"
+    "\n"
+    "Checks every stored review as the preview's list does (markup the page would\n"
+    "carry, what a save refuses, pictures, a review too thin to publish, spelling)\n"
+    "and prints a line for each problem: \"session file: review, field, line:\n"
+    "problem\". Exits 1 when a problem is left, so a site's build script can stop.\n"
+    "\n"
+    "Options:\n"
+    "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
+    "  --fix         apply the sure fixes that change no text: make a missing small\n"
+    "                picture, copy a picture into the page folder\n"
+    "  --dir DIR     read the session files from DIR\n"
+    "  --settings FILE  read the checks' settings (section \"Checks\") from FILE\n"
+    "  --help        show this help\n";
+
 constexpr const char *SiteHelp =
     "Usage: critora-pages site --out DIR [--url URL] [OPTIONS]\n"
     "\n"
@@ -165,6 +182,7 @@ struct Options
     std::optional<std::string> reviewer;
     std::optional<std::string> reviewerIns;
     bool force = false;
+    bool fix = false; // `problems`: apply the sure fixes that write only files
     bool version = false;
     // `site`: the site's address, title and language, over the settings'.
     std::optional<std::string> url, title, lang;
@@ -199,6 +217,7 @@ constexpr ToolOption ToolOptions[] = {
     {"reviewer", true}, {"reviewer-ins", true}, {"force", false},
     {"settings", true}, {"help", false},        {"version", false},
     {"url", true},      {"title", true},        {"lang", true},
+    {"fix", false},
 };
 
 const ToolOption *findToolOption(std::string_view name)
@@ -256,7 +275,7 @@ Options parse(const std::vector<std::string> &args)
     if (!positional.isEmpty()) {
         const std::string command = positional.front().toLocal8Bit().toStdString();
         if (command != "render" && command != "index" && command != "check" && command != "kit" &&
-            command != "thumbs" && command != "site")
+            command != "thumbs" && command != "site" && command != "problems")
             throw UsageError{"unknown command '" + command + "'"};
         o.command = command;
     }
@@ -268,6 +287,7 @@ Options parse(const std::vector<std::string> &args)
     const bool kit = o.command == "kit";
     const bool thumbs = o.command == "thumbs";
     const bool site = o.command == "site";
+    const bool problems = o.command == "problems";
     bool kindGiven = false;
     // In the order given, so the last of two that disagree holds.
     std::map<QString, qsizetype> seen;
@@ -289,7 +309,7 @@ Options parse(const std::vector<std::string> &args)
             allowed(render || index || kit || site);
             o.out = text;
         } else if (name == QLatin1String("kind")) {
-            allowed(render || index || kit || thumbs);
+            allowed(render || index || kit || thumbs || problems);
             o.kinds = kindsNamed(text, !index, !index);
             kindGiven = true;
         } else if (name == QLatin1String("style")) {
@@ -312,8 +332,11 @@ Options parse(const std::vector<std::string> &args)
         } else if (name == QLatin1String("force")) {
             allowed(kit || thumbs);
             o.force = true;
+        } else if (name == QLatin1String("fix")) {
+            allowed(problems);
+            o.fix = true;
         } else if (name == QLatin1String("settings")) {
-            allowed(render || thumbs || site);
+            allowed(render || thumbs || site || problems);
             o.settings = text;
         } else if (name == QLatin1String("url") || name == QLatin1String("title") ||
                    name == QLatin1String("lang")) {
@@ -817,7 +840,8 @@ std::string terminalText(const std::string &text)
 
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
                  std::ostream &out, std::ostream &err, const KitCommand &kit,
-                 const ThumbsCommand &makeThumbs, const PublishCommand &publish)
+                 const ThumbsCommand &makeThumbs, const PublishCommand &publish,
+                 const ProblemsCommand &listProblems)
 {
     if (!args.empty() && args[0] == "publish") {
         if (!publish) {
@@ -838,13 +862,14 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
         return 0;
     }
     if (o.help || o.command.empty()) {
-        const char *help = o.command == "render"   ? RenderHelp
-                           : o.command == "index"  ? IndexHelp
-                           : o.command == "check"  ? CheckHelp
-                           : o.command == "kit"    ? KitHelp
-                           : o.command == "thumbs" ? ThumbsHelp
-                           : o.command == "site"   ? SiteHelp
-                                                   : TopHelp;
+        const char *help = o.command == "render"     ? RenderHelp
+                           : o.command == "index"    ? IndexHelp
+                           : o.command == "check"    ? CheckHelp
+                           : o.command == "kit"      ? KitHelp
+                           : o.command == "thumbs"   ? ThumbsHelp
+                           : o.command == "site"     ? SiteHelp
+                           : o.command == "problems" ? ProblemsHelp
+                                                     : TopHelp;
         (o.help ? out : err) << help;
         return o.help ? 0 : 2;
     }
@@ -867,6 +892,20 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
             return 1;
         }
         return thumbs(o, settingsPath, out, err, makeThumbs);
+    }
+    if (o.command == "problems") {
+        if (!listProblems) {
+            err << "critora-pages: this program runs no checks\n";
+            return 1;
+        }
+        auto store = std::make_unique<ReviewStore>();
+        if (!readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+                return readSessionRecords(text, store->reviews(kind), kind);
+            }))
+            return 1;
+        return listProblems(*store,
+                            {o.kinds, o.dir, o.settings.empty() ? settingsPath : o.settings, o.fix},
+                            out, err);
     }
     return check(o, out);
 }

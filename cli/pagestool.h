@@ -13,6 +13,8 @@ struct KitRequest
     bool force = false;     // replace files that are there
 };
 
+class ReviewStore;
+
 // Writes the site kit and reports it; returns the exit status. The kit draws
 // its pictures with Qt Gui, which the other commands do without, so only a
 // program that offers `kit` passes one.
@@ -37,6 +39,21 @@ struct PicturePair
 // `quality` is the JPEG quality of the settings' "[Checks] ThumbnailQuality".
 using ThumbsCommand = std::function<int(const std::vector<PicturePair> &pairs, bool force,
                                         int quality, std::ostream &out, std::ostream &err)>;
+
+// Lists the problems of every stored review of `kinds` in `store` (read
+// from the folder `dir`), applying with `fix` the fixes that only write a
+// file; returns the exit status: 1 when a problem is left. The checks read
+// pictures and spelling, so only the program that offers `problems` passes
+// one.
+struct ProblemsRequest
+{
+    std::vector<int> kinds;
+    std::string dir;
+    std::string settingsFile;
+    bool fix = false;
+};
+using ProblemsCommand = std::function<int(ReviewStore &store, const ProblemsRequest &request,
+                                          std::ostream &out, std::ostream &err)>;
 
 // `publish` with the arguments after it; returns the exit status. Publishing
 // loads libcurl and OpenSSL, which the other commands do without, so only a
@@ -63,4 +80,5 @@ std::string terminalText(const std::string &text);
 // exit status: 0 done, 1 a page or a session file failed, 2 a usage error.
 int runPagesTool(const std::vector<std::string> &args, const std::string &settingsPath,
                  std::ostream &out, std::ostream &err, const KitCommand &kit = {},
-                 const ThumbsCommand &thumbs = {}, const PublishCommand &publish = {});
+                 const ThumbsCommand &thumbs = {}, const PublishCommand &publish = {},
+                 const ProblemsCommand &problems = {});

@@ -1,5 +1,7 @@
 #include "forms/formchecks.h"
 
+#include "checks/reviewchecks.h"
+
 #include "forms/dialogs.h"
 
 #include "checks/markupcheck.h"
@@ -27,8 +29,6 @@
 #include <tuple>
 
 namespace {
-
-constexpr const char *ChecksSection = "Checks";
 
 // Underlines the words the speller does not know, block by block as the
 // memo changes.
@@ -76,17 +76,9 @@ QString wordAt(QTextCursor &cursor)
 FormChecks::FormChecks(const std::string &settingsPath, QObject *parent)
     : QObject(parent), m_settingsPath(settingsPath)
 {
-    const auto language = LoadSectionText(settingsPath, ChecksSection, "Dictionary");
-    m_language =
-        language && !language->empty() ? fromAnsi(*language) : SpellChecker::defaultLanguage();
-    const auto limit = LoadSectionText(settingsPath, ChecksSection, "PictureLimitKB");
-    bool ok = false;
-    const long long kb = limit ? QString::fromStdString(*limit).toLongLong(&ok) : 0;
-    m_pictureLimit = ok && kb > 0 ? kb * 1024 : DefaultPictureLimit;
-    m_pictureFolder = LoadSectionText(settingsPath, ChecksSection, "PictureFolder").value_or("");
-    while (!m_pictureFolder.empty() && m_pictureFolder.back() == '/')
-        m_pictureFolder.pop_back();
-    m_thumbnailQuality = LoadThumbnailQuality(settingsPath);
+    m_settings = LoadChecksSettings(settingsPath);
+    m_language = m_settings.dictionary.empty() ? SpellChecker::defaultLanguage()
+                                               : fromAnsi(m_settings.dictionary);
 }
 
 FormChecks::~FormChecks() = default;
@@ -107,32 +99,7 @@ SpellChecker &FormChecks::speller()
 const std::vector<Problem> &FormChecks::run(const ReviewForm &form, PageStyle style,
                                             bool yourReview)
 {
-    const ReviewFormValues values = form.values();
-    m_problems = checkMarkup(form.kind(), style, values, yourReview);
-    for (const SaveRefusal &refusal : saveRefusals(form.kind(), values)) {
-        Problem p;
-        p.kind = Problem::Kind::Refusal;
-        p.field = refusal.field;
-        p.line = refusal.line;
-        // One line in the list, in the words of the refusal.
-        p.text = fromAnsiForEditing(refusal.text)
-                     .replace(QStringLiteral("\r\n"), QStringLiteral(" "))
-                     .replace(u'\n', u' ');
-        m_problems.push_back(std::move(p));
-    }
-    for (Problem &p : auditPictures(form.kind(), values, m_pictureLimit, m_pictureFolder))
-        m_problems.push_back(std::move(p));
-    for (Problem &p : checkThinReview(form.kind(), values))
-        m_problems.push_back(std::move(p));
-    for (Problem &p : checkSpelling(speller(), form.kind(), values))
-        m_problems.push_back(std::move(p));
-    if (speller().isDamaged()) {
-        Problem p;
-        p.kind = Problem::Kind::Notice;
-        p.text = speller().offReason();
-        m_problems.push_back(std::move(p));
-    }
-    sortProblems(m_problems);
+    m_problems = checkReview(form.kind(), style, form.values(), yourReview, m_settings, &speller());
     return m_problems;
 }
 
@@ -219,22 +186,10 @@ QString FormChecks::applyFix(ReviewForm &form, const Problem &problem) const
     }
 
     QString done;
-    if (fix.file == Fix::File::Thumbnail) {
-        makeFolders(folderOfPath(fix.target));
-        done =
-            m_madeAhead.erase(fix.target) ||
-                    makeThumbnail(fix.source, fix.target, m_thumbnailQuality)
-                ? QStringLiteral("Made %1 from %2").arg(fromAnsi(fix.target), fromAnsi(fix.source))
-                : QStringLiteral("%1 is there already").arg(fromAnsi(fix.target));
-    } else if (fix.file == Fix::File::Copy) {
-        makeFolders(folderOfPath(fix.target));
-        SafeFile copy(fix.target);
-        copy.write(readWholeFile(fix.source));
-        done =
-            copy.commitNew()
-                ? QStringLiteral("Copied %1 to %2").arg(fromAnsi(fix.source), fromAnsi(fix.target))
-                : QStringLiteral("%1 is there already").arg(fromAnsi(fix.target));
-    }
+    if (fix.file == Fix::File::Thumbnail && m_madeAhead.erase(fix.target))
+        done = QStringLiteral("Made %1 from %2").arg(fromAnsi(fix.target), fromAnsi(fix.source));
+    else if (fix.file != Fix::File::None)
+        done = fromAnsi(applyFileFix(fix, m_settings.thumbnailQuality));
     if (fix.replacement != fix.expected) {
         if (memo) {
             cursor.beginEditBlock();
@@ -314,7 +269,7 @@ void FormChecks::makeThumbnailsAhead(const std::vector<Problem> &fixable)
             }
             try {
                 makeFolders(folderOfPath(fix->target));
-                if (makeThumbnail(fix->source, fix->target, m_thumbnailQuality)) {
+                if (makeThumbnail(fix->source, fix->target, m_settings.thumbnailQuality)) {
                     const std::lock_guard lock(mutex);
                     m_madeAhead.insert(fix->target);
                 }

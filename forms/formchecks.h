@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/settings.h"
+
 #include "checks/problem.h"
 #include "store/reviewkind.h"
 
@@ -80,10 +82,8 @@ private:
     void makeThumbnailsAhead(const std::vector<Problem> &fixable);
 
     std::string m_settingsPath;
+    ChecksSettings m_settings;
     QString m_language;
-    std::int64_t m_pictureLimit;
-    std::string m_pictureFolder; // copies of pictures from elsewhere go here
-    int m_thumbnailQuality = 85;
     std::unique_ptr<SpellChecker> m_speller;
     std::vector<Problem> m_problems;
     std::vector<QPlainTextEdit *> m_memos;

@@ -377,6 +377,21 @@ int LoadThumbnailQuality(const std::string &path)
     return text && parseInteger(*text, quality) && quality >= 1 && quality <= 100 ? quality : 85;
 }
 
+ChecksSettings LoadChecksSettings(const std::string &path)
+{
+    ChecksSettings checks;
+    checks.dictionary = LoadSectionText(path, "Checks", "Dictionary").value_or("");
+    int kb = 0;
+    if (const auto limit = LoadSectionText(path, "Checks", "PictureLimitKB");
+        limit && parseInteger(*limit, kb) && kb > 0)
+        checks.pictureLimit = std::int64_t(kb) * 1024;
+    checks.pictureFolder = LoadSectionText(path, "Checks", "PictureFolder").value_or("");
+    while (!checks.pictureFolder.empty() && checks.pictureFolder.back() == '/')
+        checks.pictureFolder.pop_back();
+    checks.thumbnailQuality = LoadThumbnailQuality(path);
+    return checks;
+}
+
 SiteSettings LoadSiteSettings(const std::string &path)
 {
     SiteSettings site;

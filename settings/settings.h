@@ -3,6 +3,7 @@
 #include "io/ioerror.h"
 #include "store/reviewkind.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,6 +117,22 @@ SiteSettings LoadSiteSettings(const std::string &path);
 // The JPEG quality small pictures are made with: "[Checks] ThumbnailQuality"
 // when it is a whole number from 1 to 100, else 85.
 int LoadThumbnailQuality(const std::string &path);
+
+// What the checks are told, from the section "Checks":
+//
+//   [Checks]
+//   Dictionary=en_GB          the spelling's language; empty: the system's
+//   PictureLimitKB=500        a larger picture is a problem
+//   PictureFolder=pictures    where pictures from elsewhere are copied
+//   ThumbnailQuality=85       the JPEG quality of the small pictures made
+struct ChecksSettings
+{
+    std::string dictionary; // empty: the system's language
+    std::int64_t pictureLimit = std::int64_t(500) * 1024;
+    std::string pictureFolder; // without a trailing '/'
+    int thumbnailQuality = 85;
+};
+ChecksSettings LoadChecksSettings(const std::string &path);
 
 // A text value of a section of our own beside "Setup"; nothing when missing.
 std::optional<std::string> LoadSectionText(const std::string &path, const char *section,

@@ -148,8 +148,9 @@ TEST(SiteKit, holdsEveryAssetThePagesNameAtTheSizeTheyGiveIt)
         if (asset->width == 0) {
             // The modern sheet (media queries, custom properties) is read by
             // the Nu validator in the site tests instead.
-            if (name != "critora.css")
+            if (name != "critora.css") {
                 EXPECT_EQ(styleSheetFault(bytes), "");
+            }
             continue;
         }
         const QImage image = QImage::fromData(reinterpret_cast<const uchar *>(bytes.data()),
@@ -396,4 +397,44 @@ TEST(PagesToolThumbs, makesTheMissingSmallPicturesAndKeepsTheRest)
                     "1 small picture made, 0 kept, 1 without a large picture\n");
     EXPECT_EQ(readBytes("pages/small2.jpg"), "the reviewer's own");
     EXPECT_EQ(run({"thumbs", "--out", "x"}).first, 2);
+}
+
+// Every stored review's problems, a line each, for a site's build script:
+// exit 1 while any is left; --fix applies only the fixes that write a file
+// and change no text.
+TEST(PagesToolProblems, listsEachStoredReviewsProblemsAndFixesOnlyFiles)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    store.QuakeReviews[0] = quakeReview("pages/"); // "Bob & Co"; small1 from big1, small2 from big2
+    SaveSessionFiles(store, KindQuake);
+    QDir().mkdir("pages");
+    QImage large(800, 600, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    ASSERT_TRUE(large.save("pages/big1.jpg"));
+    const std::string session = readBytes("Quake.DAT");
+
+    const auto run = [](std::vector<std::string> args) {
+        std::ostringstream out, err;
+        const int status = runPagesTool(args, "", out, err, writeKitCommand, makeThumbnailsCommand,
+                                        {}, listProblemsCommand);
+        return std::make_pair(status, out.str() + err.str());
+    };
+    auto [status, text] = run({"problems", "--kind", "quake"});
+    EXPECT_EQ(status, 1) << text;
+    EXPECT_NE(text.find("Quake.DAT: castle, "), std::string::npos) << text;
+    EXPECT_NE(text.find("&"), std::string::npos) << text;
+    EXPECT_NE(text.find("small1.jpg"), std::string::npos) << text;
+    EXPECT_NE(text.find("1 review checked, "), std::string::npos) << text;
+    EXPECT_FALSE(fileExists("pages/small1.jpg")) << "listing writes nothing";
+
+    std::tie(status, text) = run({"problems", "--fix"});
+    EXPECT_EQ(status, 1) << text; // the "&" has no fix that leaves the text
+    EXPECT_NE(text.find("Quake.DAT: castle: fixed: Made pages/small1.jpg from pages/big1.jpg"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(QImage("pages/small1.jpg").size(), QSize(200, 150));
+    EXPECT_NE(text.find("Quake.DAT: castle, Map Author: a bare \"&\""), std::string::npos) << text;
+    EXPECT_EQ(readBytes("Quake.DAT"), session) << "the stored text is never changed";
+    EXPECT_EQ(run({"problems", "--out", "x"}).first, 2);
 }
