@@ -376,14 +376,9 @@ private:
 // The texts that go onto the page as markup, as the page writer takes them.
 void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vector<Problem> &out)
 {
-    for (const char *field : {"txtMapName", "txtAuthor", "txtPlayers", "txtCaption1", "txtCaption2",
-                              "txtCaption3", "txtCaption4"}) {
-        const auto fields = textFields();
-        const auto it = std::find_if(fields.begin(), fields.end(), [&](const TextField &f) {
-            return std::string_view(f.control) == field;
-        });
-        TagWalk walk(field, out);
-        walk.line(r.*(it->record), 0);
+    for (const TextField *field : textFieldsWithRole(MarkupRole)) {
+        TagWalk walk(field->control, out);
+        walk.line(r.*(field->record), 0);
         walk.finish();
     }
     if (kind == KindInspection) {

@@ -1,5 +1,7 @@
 #include "checks/pictureaudit.h"
 
+#include "store/reviewfields.h"
+
 #include "io/codepage.h"
 #include "store/review.h"
 
@@ -22,18 +24,21 @@ struct PictureBox
     std::string ReviewFormValues::*value;
     const char *field;
     bool thumbnail; // shown at 200 x 150 on the page
+    unsigned kinds;
 };
 
-constexpr PictureBox Boxes[] = {
-    {&ReviewFormValues::txtSmall1, "txtSmall1", true},
-    {&ReviewFormValues::txtLarge1, "txtLarge1", false},
-    {&ReviewFormValues::txtSmall2, "txtSmall2", true},
-    {&ReviewFormValues::txtLarge2, "txtLarge2", false},
-    {&ReviewFormValues::txtSmall3, "txtSmall3", true},
-    {&ReviewFormValues::txtLarge3, "txtLarge3", false},
-    {&ReviewFormValues::txtSmall4, "txtSmall4", true},
-    {&ReviewFormValues::txtLarge4, "txtLarge4", false},
-};
+// The picture boxes of the table of fields, each small one before its large
+// one, as the forms show them.
+const std::vector<PictureBox> &pictureBoxes()
+{
+    static const std::vector<PictureBox> boxes = [] {
+        std::vector<PictureBox> found;
+        for (const TextField *f : textFieldsWithRole(PictureRoles))
+            found.push_back({f->form, f->control, (f->roles & SmallPictureRole) != 0, f->kinds});
+        return found;
+    }();
+    return boxes;
+}
 constexpr int ThumbnailWidth = 200;
 constexpr int ThumbnailHeight = 150;
 
@@ -320,15 +325,17 @@ std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
     bool folderChecked = false;
-    const int boxes = kind == KindInspection ? 8 : 4;
-    for (int i = 0; i < boxes; ++i) {
-        const PictureBox &box = Boxes[i];
+    const std::vector<PictureBox> &boxes = pictureBoxes();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        const PictureBox &box = boxes[i];
+        if (!fieldOfKind(box.kinds, kind))
+            continue;
         const std::string &named = values.*box.value;
         // The large picture beside a small one, when it is a file of the
         // page's folder that a small picture can be made from.
         std::string large;
         if (box.thumbnail) {
-            const std::string &l = values.*Boxes[i + 1].value;
+            const std::string &l = values.*boxes[i + 1].value;
             const std::string file = l.substr(0, l.find_first_of("?#"));
             if (!file.empty() && file.back() != '/' && !isWebAddress(file) &&
                 !isAbsoluteLocal(file) && isRegularFile(joined(folder, osText(file))))

@@ -20,5 +20,3 @@
 // folder (or `pictureFolder` under it), a name in the letters on disk.
 std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std::int64_t sizeLimit,
                                    const std::string &pictureFolder = {});
-
-inline constexpr std::int64_t DefaultPictureLimit = ChecksSettings().pictureLimit;

@@ -243,10 +243,8 @@ std::vector<Problem> checkSpelling(const SpellChecker &speller, int kind,
     };
     // The captions and the memos are prose; the other boxes are names,
     // addresses and paths.
-    for (const TextField &f : textFields()) {
-        if (std::string_view(f.control).starts_with("txtCaption") && fieldOfKind(f.kinds, kind))
-            check(values.*f.form, f.control, 0);
-    }
+    for (const TextField *f : textFieldsWithRole(ProseRole, kind))
+        check(values.*f->form, f->control, 0);
     for (const MemoField &memo : memoFields()) {
         if (fieldOfKind(memo.kinds, kind))
             checkMemo(values.*memo.form, memo.control);

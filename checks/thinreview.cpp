@@ -1,18 +1,11 @@
 #include "checks/thinreview.h"
 
 #include "store/review.h"
+#include "store/reviewfields.h"
 
 #include <QString>
 
 namespace {
-
-constexpr std::string ReviewFormValues::*Pictures[] = {
-    &ReviewFormValues::txtSmall1, &ReviewFormValues::txtLarge1, &ReviewFormValues::txtSmall2,
-    &ReviewFormValues::txtLarge2, &ReviewFormValues::txtSmall3, &ReviewFormValues::txtLarge3,
-    &ReviewFormValues::txtSmall4, &ReviewFormValues::txtLarge4,
-};
-constexpr const char *PictureFields[] = {"txtSmall1", "txtLarge1", "txtSmall2", "txtLarge2",
-                                         "txtSmall3", "txtLarge3", "txtSmall4", "txtLarge4"};
 
 Problem notice(const char *field, const QString &text)
 {
@@ -36,11 +29,11 @@ std::vector<Problem> checkThinReview(int kind, const ReviewFormValues &v)
     if (kind != KindInspection && v.ComboBox1.index < 0)
         found.push_back(notice("ComboBox1", kind == KindQuake ? QStringLiteral("no score chosen")
                                                               : QStringLiteral("no grade chosen")));
-    for (size_t i = 0; i < std::size(Pictures); ++i) {
-        const QString text = QString::fromLatin1(v.*Pictures[i]).trimmed();
+    for (const TextField *picture : textFieldsWithRole(PictureRoles)) {
+        const QString text = QString::fromLatin1(v.*picture->form).trimmed();
         if (text.compare(QLatin1String("QUAKE/"), Qt::CaseInsensitive) == 0 ||
             text.compare(QLatin1String("QUAKE2/"), Qt::CaseInsensitive) == 0)
-            found.push_back(notice(PictureFields[i],
+            found.push_back(notice(picture->control,
                                    QStringLiteral("still \"%1\", the folder it starts with: the "
                                                   "page shows a broken image there")
                                        .arg(text)));

@@ -1,5 +1,7 @@
 #include "forms/reviewform.h"
 
+#include "store/reviewfields.h"
+
 #include "forms/controlstretcher.h"
 #include "forms/dialogs.h"
 #include "forms/readertext.h"
@@ -104,7 +106,7 @@ void ReviewForm::clearReviewBoxes(const QString &pictureFolder)
         const std::string_view name = b.name;
         if (!box || name == "txtDirTo" || name == "txtExtTo" || name == "txtReviewer")
             continue;
-        if (name.starts_with("txtSmall") || name.starts_with("txtLarge"))
+        if (fieldRoles(name) & PictureRoles)
             box->setText(pictureFolder);
         else
             box->clear();

@@ -35,14 +35,17 @@ std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
                      toAnsi(QString::fromUcs4(&*c, 1)) +
                      "\", which a page's path cannot hold here.\r\nPlease use a name without it."});
     }
-    for (const TextField &box : textFields()) {
-        const std::string_view control = box.control;
-        if (!control.starts_with("txtCaption") || !fieldOfKind(box.kinds, kind))
+    // Captions are numbered as the page numbers its pictures, whether the
+    // kind shows them all or not.
+    int number = 0;
+    for (const TextField *box : textFieldsWithRole(CaptionRole)) {
+        ++number;
+        if (!fieldOfKind(box->kinds, kind))
             continue;
         // Characters as the reader sees them, not the bytes they are stored in.
-        if (fromAnsiForEditing(v.*box.form).toUcs4().size() > MaxCaptionLength)
-            refusals.push_back({box.control, 0,
-                                "Caption length in Caption " + std::string(control.substr(10)) +
+        if (fromAnsiForEditing(v.*box->form).toUcs4().size() > MaxCaptionLength)
+            refusals.push_back({box->control, 0,
+                                "Caption length in Caption " + std::to_string(number) +
                                     " Input box is greater than 31 characters\r\nPlease shorten "
                                     "caption"});
     }

@@ -125,10 +125,11 @@ int LoadThumbnailQuality(const std::string &path);
 //   PictureLimitKB=500        a larger picture is a problem
 //   PictureFolder=pictures    where pictures from elsewhere are copied
 //   ThumbnailQuality=85       the JPEG quality of the small pictures made
+inline constexpr std::int64_t DefaultPictureLimit = std::int64_t(500) * 1024;
 struct ChecksSettings
 {
     std::string dictionary; // empty: the system's language
-    std::int64_t pictureLimit = std::int64_t(500) * 1024;
+    std::int64_t pictureLimit = DefaultPictureLimit;
     std::string pictureFolder; // without a trailing '/'
     int thumbnailQuality = 85;
 };

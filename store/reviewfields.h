@@ -24,6 +24,18 @@ constexpr bool fieldOfKind(unsigned kinds, int kind)
     return kind >= 0 && kind < 32 && (kinds & (1u << kind)) != 0;
 }
 
+// What a field is for, beyond its place: the checks, the save's rules and
+// the forms ask a field's roles, never its control's name.
+enum FieldRole : unsigned {
+    NoRole = 0,
+    CaptionRole = 1u << 0,      // a picture's caption: at most 31 characters
+    SmallPictureRole = 1u << 1, // shown at 200 x 150, made from the large picture after it
+    LargePictureRole = 1u << 2, // what the small picture links to
+    MarkupRole = 1u << 3,       // goes onto the page as markup, tags and all
+    ProseRole = 1u << 4,        // words a reader reads: the spelling is checked
+};
+inline constexpr unsigned PictureRoles = SmallPictureRole | LargePictureRole;
+
 // A one-line box.
 struct TextField
 {
@@ -32,6 +44,7 @@ struct TextField
     std::string TReview::*record;
     std::string ReviewFormValues::*form;
     unsigned kinds;
+    unsigned roles = NoRole;
     bool pathPart = false; // joined into the page's path, not shown on the page
 };
 
@@ -61,6 +74,13 @@ struct ListField
 std::span<const TextField> textFields();
 std::span<const ListField> listFields();
 std::span<const MemoField> memoFields();
+
+// The boxes with any of `roles`, in the order the forms show them; with a
+// kind, only the boxes that kind has.
+std::vector<const TextField *> textFieldsWithRole(unsigned roles, int kind = -1);
+
+// The roles of the box named `control`; NoRole for a name that is no box.
+unsigned fieldRoles(std::string_view control);
 
 // The label of the control named `control` ("Review", "Picture 1 Caption");
 // nullptr for a name that is no field. `order` gets its place among all the
