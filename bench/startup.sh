@@ -4,7 +4,9 @@
 # server (Xvfb when none is there). The four starts (the two windows, and
 # critora without and with the full session) take turns, RUNS rounds of
 # them, so that whatever else the machine does weighs on all alike; each
-# figure is the median of its runs.
+# figure is the median of its runs, and critora's against the window with a
+# label and a button the median of the per-round ratios with their spread.
+# The clock stops when the window is mapped, before its first paint.
 # Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
 . "$(dirname "$0")/timing.sh"
@@ -63,6 +65,12 @@ last_ms=$(echo "$full_runs" | awk '{print $1}' | median)
 last_kb=$(echo "$full_runs" | awk '{print $2}' | median)
 cd "$full"
 files_kb=$(du -k --apparent-size Quake.DAT Quake2.DAT Inspection.DAT | awk '{s += $1} END {print s}')
+# Each round's starts ran one after the other: the ratio of each pair.
+seconds() { echo "$1" | awk '{print $1 / 1000}' | tr '\n' ' '; }
+report_ratios 44 "critora, no session files / label+button:" critora "$(seconds "$empty_runs")" \
+    window "$(seconds "$text")"
+report_ratios 44 "critora, full session / label+button:" critora "$(seconds "$full_runs")" \
+    window "$(seconds "$text")"
 awk -v b="$bare_ms" -v t="$text_ms" -v e="$empty_ms" -v f="$last_ms" -v bk="$bare_kb" -v fk="$last_kb" \
     -v files="$files_kb" 'BEGIN {
         printf "start-up: %.2f x the bare window without session files, %.2f x with the full session\n", e / b, f / b
