@@ -7,6 +7,7 @@
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
+#include "pages/webtext.h"
 #include "settings/settings.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"
@@ -17,9 +18,12 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
+#include <array>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -47,6 +51,7 @@ constexpr const char *TopHelp =
     "  kit      write the pictures and style sheets the pages name\n"
     "  thumbs   make the missing small pictures from the large ones\n"
     "  problems list the problems of every stored review; fix the sure ones\n"
+    "  find     list the stored reviews that hold every word of TEXT\n"
     "  site     write the modern site: every page, index, feed, sitemap, search\n"
     "  publish  send the site to the web host, only what changed\n"
     "\n"
@@ -142,6 +147,21 @@ constexpr const char *ProblemsHelp =
     "  --settings FILE  read the checks' settings (section \"Checks\") from FILE\n"
     "  --help        show this help\n";
 
+constexpr const char *FindHelp =
+    "Usage: critora-pages find TEXT [OPTIONS]\n"
+    "\n"
+    "Lists every stored review that holds each word of TEXT, one review a line:\n"
+    "kind, map, author, rating, when it was saved and its page. A word matches\n"
+    "the start of any word the reader sees in the review (tags left out,\n"
+    "references read, case and accents ignored); \"map:\", \"author:\" or\n"
+    "\"rating:\" before a word looks in that field alone (\"author:vale\").\n"
+    "Exits 1 when no review matches.\n"
+    "\n"
+    "Options:\n"
+    "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
+    "  --dir DIR     read the session files from DIR\n"
+    "  --help        show this help\n";
+
 constexpr const char *SiteHelp =
     "Usage: critora-pages site --out DIR [--url URL] [OPTIONS]\n"
     "\n"
@@ -182,7 +202,8 @@ struct Options
     std::optional<std::string> reviewer;
     std::optional<std::string> reviewerIns;
     bool force = false;
-    bool fix = false; // `problems`: apply the sure fixes that write only files
+    bool fix = false;  // `problems`: apply the sure fixes that write only files
+    std::string query; // `find`: the words, UTF-8
     bool version = false;
     // `site`: the site's address, title and language, over the settings'.
     std::optional<std::string> url, title, lang;
@@ -275,12 +296,17 @@ Options parse(const std::vector<std::string> &args)
     if (!positional.isEmpty()) {
         const std::string command = positional.front().toLocal8Bit().toStdString();
         if (command != "render" && command != "index" && command != "check" && command != "kit" &&
-            command != "thumbs" && command != "site" && command != "problems")
+            command != "thumbs" && command != "site" && command != "problems" && command != "find")
             throw UsageError{"unknown command '" + command + "'"};
         o.command = command;
     }
-    if (positional.size() > 1)
+    // find takes the words to look for, in as many arguments as given.
+    if (o.command == "find") {
+        for (qsizetype i = 1; i < positional.size(); ++i)
+            o.query += (o.query.empty() ? "" : " ") + positional[i].toUtf8().toStdString();
+    } else if (positional.size() > 1) {
         throw UsageError{"unexpected argument '" + positional[1].toLocal8Bit().toStdString() + "'"};
+    }
 
     const bool render = o.command == "render";
     const bool index = o.command == "index";
@@ -288,6 +314,7 @@ Options parse(const std::vector<std::string> &args)
     const bool thumbs = o.command == "thumbs";
     const bool site = o.command == "site";
     const bool problems = o.command == "problems";
+    const bool find = o.command == "find";
     bool kindGiven = false;
     // In the order given, so the last of two that disagree holds.
     std::map<QString, qsizetype> seen;
@@ -309,7 +336,7 @@ Options parse(const std::vector<std::string> &args)
             allowed(render || index || kit || site);
             o.out = text;
         } else if (name == QLatin1String("kind")) {
-            allowed(render || index || kit || thumbs || problems);
+            allowed(render || index || kit || thumbs || problems || find);
             o.kinds = kindsNamed(text, !index, !index);
             kindGiven = true;
         } else if (name == QLatin1String("style")) {
@@ -614,6 +641,171 @@ int thumbs(const Options &o, const std::string &settingsPath, std::ostream &out,
     return make({pairs.begin(), pairs.end()}, o.force, quality, out, err);
 }
 
+// One word of a search: the start of a word the reader sees, anywhere or
+// in one field.
+struct SearchTerm
+{
+    enum class Field { Any, Map, Author, Rating } field = Field::Any;
+    QString start; // folded
+};
+
+bool startsAWord(const QString &folded, const QString &start)
+{
+    for (qsizetype at = folded.indexOf(start); at >= 0; at = folded.indexOf(start, at + 1)) {
+        if (at == 0 || !folded[at - 1].isLetterOrNumber())
+            return true;
+    }
+    return false;
+}
+
+// Each byte of the code page as search folds it (lower case, accents left
+// off), in UTF-8: "\xc9" is "e".
+const std::array<std::string, 256> &foldedBytes()
+{
+    static const std::array<std::string, 256> folds = [] {
+        std::array<std::string, 256> f;
+        for (int b = 1; b < 256; ++b)
+            f[size_t(b)] = foldedText(fromAnsi(std::string(1, char(b)))).toStdString();
+        return f;
+    }();
+    return folds;
+}
+
+// Whether the words a review's reader sees could hold every one of `starts`
+// (folded, UTF-8): its map, author and memos folded byte by byte, so most
+// reviews are passed over without being read as the reader sees them. A
+// reference ("&eacute;") could spell anything, so a review with one is
+// always read in full.
+bool mayHoldAll(const TReview &r, const std::vector<std::string> &starts, std::string &folded)
+{
+    if (starts.empty())
+        return true;
+    const auto &folds = foldedBytes();
+    folded.clear();
+    bool reference = false;
+    const auto add = [&](std::string_view text) {
+        const size_t at = folded.size();
+        folded.resize(at + text.size());
+        char *to = folded.data() + at;
+        for (size_t i = 0; i < text.size(); ++i) {
+            const auto c = static_cast<unsigned char>(text[i]);
+            const std::string &f = folds[c];
+            if (f.size() == 1) {
+                *to++ = f[0];
+                continue;
+            }
+            // A byte that folds to more or less than one: the rest goes
+            // after it.
+            const size_t done = size_t(to - folded.data());
+            folded.resize(done);
+            folded += f;
+            folded.append(text.size() - i - 1, '\0');
+            to = folded.data() + folded.size() - (text.size() - i - 1);
+        }
+        folded.resize(size_t(to - folded.data()));
+        reference = reference || text.find('&') != std::string_view::npos;
+        folded += '\n';
+    };
+    add(r.MapName);
+    add(r.Author);
+    const auto addMemo = [&](size_t memo) {
+        const auto &lines = r.Lines[memo];
+        // LastLine holds the index of a memo's last line; Lines[0] is counted
+        // in LastLine[1].
+        const int last = r.LastLine[memo == 0 ? 1 : memo];
+        const size_t count = std::min(lines.size(), size_t(std::max(0, last + 1)));
+        for (size_t i = 0; i < count; ++i)
+            add(lines[i]);
+    };
+    if (r.ReviewKind != KindInspection) {
+        addMemo(0);
+    } else {
+        for (const size_t memo : {7, 1, 2, 3, 4, 5, 6})
+            addMemo(memo);
+    }
+    if (reference)
+        return true;
+    return std::all_of(starts.begin(), starts.end(),
+                       [&](const std::string &s) { return folded.find(s) != std::string::npos; });
+}
+
+int findReviews(const Options &o, std::ostream &out, std::ostream &err)
+{
+    std::vector<SearchTerm> terms;
+    for (const QString &word : QString::fromUtf8(o.query).split(
+             QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
+        SearchTerm term;
+        QString text = word;
+        const struct
+        {
+            const char *prefix;
+            SearchTerm::Field field;
+        } fields[] = {{"map:", SearchTerm::Field::Map},
+                      {"author:", SearchTerm::Field::Author},
+                      {"rating:", SearchTerm::Field::Rating}};
+        for (const auto &f : fields) {
+            if (text.startsWith(QLatin1String(f.prefix), Qt::CaseInsensitive)) {
+                term.field = f.field;
+                text = text.mid(qsizetype(std::strlen(f.prefix)));
+            }
+        }
+        term.start = foldedText(text);
+        if (!term.start.isEmpty())
+            terms.push_back(term);
+    }
+    if (terms.empty()) {
+        err << "critora-pages: find needs TEXT, the words to look for\n";
+        return 2;
+    }
+    // The words a cheap pass can rule reviews out by: all but the rating's.
+    std::vector<std::string> starts;
+    for (const SearchTerm &t : terms) {
+        if (t.field != SearchTerm::Field::Rating)
+            starts.push_back(t.start.toStdString());
+    }
+    int found = 0;
+    TReview scratch;
+    std::string folded;
+    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+        return readSessionRecordsEach(text, kind, scratch, [&](TReview &r, int) {
+            if (!mayHoldAll(r, starts, folded))
+                return;
+            const SiteEntry entry = siteEntry(r);
+            const QString map = foldedText(entry.map), author = foldedText(entry.author),
+                          rating = foldedText(entry.rating);
+            const auto matches = [&](const SearchTerm &t) {
+                switch (t.field) {
+                case SearchTerm::Field::Map:
+                    return startsAWord(map, t.start);
+                case SearchTerm::Field::Author:
+                    return startsAWord(author, t.start);
+                case SearchTerm::Field::Rating:
+                    return startsAWord(rating, t.start);
+                case SearchTerm::Field::Any:
+                    break;
+                }
+                const std::string start = t.start.toStdString();
+                return std::any_of(entry.words.begin(), entry.words.end(),
+                                   [&](const std::string &w) { return w.starts_with(start); });
+            };
+            if (!std::all_of(terms.begin(), terms.end(), matches))
+                return;
+            ++found;
+            const QString saved = entry.saved.isValid()
+                                      ? entry.saved.toString(QStringLiteral("yyyy-MM-dd"))
+                                      : QStringLiteral("no date");
+            out << kindInfo(kind).name << ": " << entry.map.toLocal8Bit().toStdString() << ", by "
+                << entry.author.toLocal8Bit().toStdString() << " ("
+                << (entry.rating.isEmpty() ? std::string("no rating")
+                                           : entry.rating.toLocal8Bit().toStdString())
+                << ", " << saved.toStdString() << ") " << terminalText(pagePath(r)) << "\n";
+        });
+    });
+    if (!sound)
+        return 1;
+    return found ? 0 : 1;
+}
+
 int index(const Options &o, std::ostream &out, std::ostream &err)
 {
     if (!prepareOutputFolder(o.out, out, err))
@@ -869,6 +1061,7 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
                            : o.command == "thumbs"   ? ThumbsHelp
                            : o.command == "site"     ? SiteHelp
                            : o.command == "problems" ? ProblemsHelp
+                           : o.command == "find"     ? FindHelp
                                                      : TopHelp;
         (o.help ? out : err) << help;
         return o.help ? 0 : 2;
@@ -893,6 +1086,8 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
         }
         return thumbs(o, settingsPath, out, err, makeThumbs);
     }
+    if (o.command == "find")
+        return findReviews(o, out, err);
     if (o.command == "problems") {
         if (!listProblems) {
             err << "critora-pages: this program runs no checks\n";

@@ -189,6 +189,64 @@ TEST(PagesTool, indexAndDir)
     EXPECT_EQ(readBytes("idx/review.htm"), reviewIndexBytes(store.Quake2Reviews, KindQuake2));
 }
 
+// find: every word must start a word the reader sees (tags left out,
+// references read, case and accents folded), anywhere or in one field.
+TEST(PagesTool, findListsTheReviewsThatHoldEveryWord)
+{
+    InTempFolder cwd;
+    ReviewStore store;
+    TReview castle = quakeReview(""); // "Castle <b>of</b> Doom" by "Bob & Co"
+    TReview cafe = quakeReview("");
+    cafe.FileName = "cafe";
+    cafe.MapName = "Caf\xe9 Noir"; // stored in the code page
+    cafe.Author = "Vale";
+    setStoredLines(cafe, 0, 1, {"A dark base with a <i>long</i> walk"});
+    TReview edge = quake2Review("");
+    edge.FileName = "edge";
+    edge.MapName = "The &#201;dge"; // a reference
+    edge.Author = "Valerie";
+    store.QuakeReviews[0] = castle;
+    store.QuakeReviews[1] = cafe;
+    store.Quake2Reviews[0] = edge;
+    SaveSessionFiles(store, KindQuake);
+    SaveSessionFiles(store, KindQuake2);
+
+    const struct
+    {
+        std::vector<std::string> query;
+        std::vector<std::string> pages;
+    } cases[] = {
+        {{"castle"}, {"castle.htm"}},
+        {{"DOOM"}, {"castle.htm"}},
+        {{"cafe"}, {"cafe.htm"}},
+        {{"café"}, {"cafe.htm"}},
+        {{"edge"}, {"edge.htm"}},
+        {{"long", "walk"}, {"cafe.htm"}},
+        {{"author:vale"}, {"cafe.htm", "edge.htm"}},
+        {{"author:vale dark"}, {"cafe.htm"}},
+        {{"map:castle", "doom"}, {"castle.htm"}},
+        {{"map:doom"}, {"castle.htm"}},
+        {{"author:doom"}, {}},
+        {{"astle"}, {}}, // the start of a word, not its middle
+        {{"nothing"}, {}},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"find"};
+        args.insert(args.end(), c.query.begin(), c.query.end());
+        const ToolRun r = run(args);
+        SCOPED_TRACE(args.back());
+        EXPECT_EQ(r.status, c.pages.empty() ? 1 : 0) << r.err;
+        EXPECT_EQ(lineCount(r.out), int(c.pages.size())) << r.out;
+        for (const std::string &page : c.pages)
+            EXPECT_NE(r.out.find(" " + page + "\n"), std::string::npos) << r.out;
+    }
+    const ToolRun castleLine = run({"find", "castle"});
+    EXPECT_EQ(castleLine.out, "quake: Castle of Doom, by Bob & Co (4.5 out of 5, 1999-12-04) "
+                              "castle.htm\n");
+    EXPECT_EQ(run({"find", "edge", "--kind", "quake"}).status, 1);
+    EXPECT_EQ(run({"find"}).status, 2);
+}
+
 TEST(PagesTool, aDirThatIsNoFolderOrAMissingSessionFileWritesNothing)
 {
     InTempFolder cwd;
