@@ -7,6 +7,7 @@
 #include "pages/pagetext.h"
 #include "pages/reviewindex.h"
 #include "pages/reviewpages.h"
+#include "pages/reviewsearch.h"
 #include "pages/webtext.h"
 #include "settings/settings.h"
 #include "store/ownfiles.h"
@@ -641,164 +642,24 @@ int thumbs(const Options &o, const std::string &settingsPath, std::ostream &out,
     return make({pairs.begin(), pairs.end()}, o.force, quality, out, err);
 }
 
-// One word of a search: the start of a word the reader sees, anywhere or
-// in one field.
-struct SearchTerm
-{
-    enum class Field { Any, Map, Author, Rating } field = Field::Any;
-    QString start; // folded
-};
-
-bool startsAWord(const QString &folded, const QString &start)
-{
-    for (qsizetype at = folded.indexOf(start); at >= 0; at = folded.indexOf(start, at + 1)) {
-        if (at == 0 || !folded[at - 1].isLetterOrNumber())
-            return true;
-    }
-    return false;
-}
-
-// Each byte of the code page as search folds it (lower case, accents left
-// off), in UTF-8: "\xc9" is "e".
-const std::array<std::string, 256> &foldedBytes()
-{
-    static const std::array<std::string, 256> folds = [] {
-        std::array<std::string, 256> f;
-        for (int b = 1; b < 256; ++b)
-            f[size_t(b)] = foldedText(fromAnsi(std::string(1, char(b)))).toStdString();
-        return f;
-    }();
-    return folds;
-}
-
-// Whether the words a review's reader sees could hold every one of `starts`
-// (folded, UTF-8): its map, author and memos folded byte by byte, so most
-// reviews are passed over without being read as the reader sees them. A
-// reference ("&eacute;") could spell anything, so a review with one is
-// always read in full.
-bool mayHoldAll(const TReview &r, const std::vector<std::string> &starts, std::string &folded)
-{
-    if (starts.empty())
-        return true;
-    const auto &folds = foldedBytes();
-    folded.clear();
-    bool reference = false;
-    const auto add = [&](std::string_view text) {
-        const size_t at = folded.size();
-        folded.resize(at + text.size());
-        char *to = folded.data() + at;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            const std::string &f = folds[c];
-            if (f.size() == 1) {
-                *to++ = f[0];
-                continue;
-            }
-            // A byte that folds to more or less than one: the rest goes
-            // after it.
-            const size_t done = size_t(to - folded.data());
-            folded.resize(done);
-            folded += f;
-            folded.append(text.size() - i - 1, '\0');
-            to = folded.data() + folded.size() - (text.size() - i - 1);
-        }
-        folded.resize(size_t(to - folded.data()));
-        reference = reference || text.find('&') != std::string_view::npos;
-        folded += '\n';
-    };
-    add(r.MapName);
-    add(r.Author);
-    const auto addMemo = [&](size_t memo) {
-        const auto &lines = r.Lines[memo];
-        // LastLine holds the index of a memo's last line; Lines[0] is counted
-        // in LastLine[1].
-        const int last = r.LastLine[memo == 0 ? 1 : memo];
-        const size_t count = std::min(lines.size(), size_t(std::max(0, last + 1)));
-        for (size_t i = 0; i < count; ++i)
-            add(lines[i]);
-    };
-    if (r.ReviewKind != KindInspection) {
-        addMemo(0);
-    } else {
-        for (const size_t memo : {7, 1, 2, 3, 4, 5, 6})
-            addMemo(memo);
-    }
-    if (reference)
-        return true;
-    return std::all_of(starts.begin(), starts.end(),
-                       [&](const std::string &s) { return folded.find(s) != std::string::npos; });
-}
-
 int findReviews(const Options &o, std::ostream &out, std::ostream &err)
 {
-    std::vector<SearchTerm> terms;
-    for (const QString &word : QString::fromUtf8(o.query).split(
-             QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        SearchTerm term;
-        QString text = word;
-        const struct
-        {
-            const char *prefix;
-            SearchTerm::Field field;
-        } fields[] = {{"map:", SearchTerm::Field::Map},
-                      {"author:", SearchTerm::Field::Author},
-                      {"rating:", SearchTerm::Field::Rating}};
-        for (const auto &f : fields) {
-            if (text.startsWith(QLatin1String(f.prefix), Qt::CaseInsensitive)) {
-                term.field = f.field;
-                text = text.mid(qsizetype(std::strlen(f.prefix)));
-            }
-        }
-        term.start = foldedText(text);
-        if (!term.start.isEmpty())
-            terms.push_back(term);
-    }
-    if (terms.empty()) {
+    const ReviewQuery query(QString::fromUtf8(o.query));
+    if (query.empty()) {
         err << "critora-pages: find needs TEXT, the words to look for\n";
         return 2;
-    }
-    // The words a cheap pass can rule reviews out by: all but the rating's.
-    std::vector<std::string> starts;
-    for (const SearchTerm &t : terms) {
-        if (t.field != SearchTerm::Field::Rating)
-            starts.push_back(t.start.toStdString());
     }
     int found = 0;
     TReview scratch;
     std::string folded;
     const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
         return readSessionRecordsEach(text, kind, scratch, [&](TReview &r, int) {
-            if (!mayHoldAll(r, starts, folded))
-                return;
-            const SiteEntry entry = siteEntry(r);
-            const QString map = foldedText(entry.map), author = foldedText(entry.author),
-                          rating = foldedText(entry.rating);
-            const auto matches = [&](const SearchTerm &t) {
-                switch (t.field) {
-                case SearchTerm::Field::Map:
-                    return startsAWord(map, t.start);
-                case SearchTerm::Field::Author:
-                    return startsAWord(author, t.start);
-                case SearchTerm::Field::Rating:
-                    return startsAWord(rating, t.start);
-                case SearchTerm::Field::Any:
-                    break;
-                }
-                const std::string start = t.start.toStdString();
-                return std::any_of(entry.words.begin(), entry.words.end(),
-                                   [&](const std::string &w) { return w.starts_with(start); });
-            };
-            if (!std::all_of(terms.begin(), terms.end(), matches))
+            const std::optional<FoundReview> match = query.match(r, folded);
+            if (!match)
                 return;
             ++found;
-            const QString saved = entry.saved.isValid()
-                                      ? entry.saved.toString(QStringLiteral("yyyy-MM-dd"))
-                                      : QStringLiteral("no date");
-            out << kindInfo(kind).name << ": " << entry.map.toLocal8Bit().toStdString() << ", by "
-                << entry.author.toLocal8Bit().toStdString() << " ("
-                << (entry.rating.isEmpty() ? std::string("no rating")
-                                           : entry.rating.toLocal8Bit().toStdString())
-                << ", " << saved.toStdString() << ") " << terminalText(pagePath(r)) << "\n";
+            out << kindInfo(kind).name << ": " << match->line().toLocal8Bit().toStdString() << " "
+                << terminalText(pagePath(r)) << "\n";
         });
     });
     if (!sound)

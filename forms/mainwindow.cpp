@@ -1,5 +1,7 @@
 #include "forms/mainwindow.h"
 
+#include "forms/findreviews.h"
+
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/draftkeeper.h"
@@ -102,6 +104,9 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
     f5->setContext(Qt::ApplicationShortcut);
     connect(f5, &QShortcut::activated, ui->bnPreview, &QPushButton::click);
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    find->setContext(Qt::WindowShortcut);
+    connect(find, &QShortcut::activated, this, &MainWindow::onFindReviews);
     m_loader = new SessionLoader(this);
     connect(m_loader, &SessionLoader::loaded, this, &MainWindow::takeLoadedSession);
     m_checks = new FormChecks(m_settingsPath, this);
@@ -557,6 +562,39 @@ void MainWindow::onQuake2Review()
 void MainWindow::onInspectionReviews()
 {
     showReviewForm(KindInspection);
+}
+
+void MainWindow::onFindReviews()
+{
+    if (!sessionLoaded())
+        return;
+    if (!m_find) {
+        m_find = new FindReviewsDialog(m_store, this);
+        connect(m_find, &FindReviewsDialog::openReview, this, &MainWindow::openStoredReview);
+    }
+    m_find->refresh();
+    m_find->show();
+    m_find->raise();
+    m_find->activateWindow();
+}
+
+void MainWindow::openStoredReview(int kind, int slot)
+{
+    showReviewForm(kind);
+    ReviewForm *shown = form(kind);
+    const SessionRows rows = ListSessionReviews(m_store, kind);
+    const auto at = std::find(rows.shownSlots.begin(), rows.shownSlots.end(), slot);
+    if (at == rows.shownSlots.end())
+        return;
+    runAction(this, [&] {
+        const auto values = CopyReviewAction(m_store, kind, rows, int(at - rows.shownSlots.begin()),
+                                             shown->newReviewEnabled());
+        if (!values)
+            return;
+        shown->showValues(*values);
+        shown->enableNewReview();
+        shown->announceLoaded();
+    });
 }
 
 void MainWindow::onAbout()

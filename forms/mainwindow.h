@@ -109,6 +109,8 @@ public slots:
     void onPreview();
     void onFixProblem(int index);
     void onFixAllProblems();
+    // Ctrl+F: finds reviews of every kind by their words.
+    void onFindReviews();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,6 +125,8 @@ private:
     void FormShow();
     bool FormClose();
     void showReviewForm(int kind);
+    // Opens the stored review of `kind` in `slot` in its form, as a reload.
+    void openStoredReview(int kind, int slot);
     void formChanged();
     void showPreviewPage(PreviewWindow &window);
     void schedulePreview();
@@ -138,6 +142,7 @@ private:
     std::string m_statePath;                        // window places, apart from the settings
     QFileSystemWatcher *m_sessionWatcher = nullptr; // a read-only copy's
     SessionReviewsDialog *m_oldRvw = nullptr;
+    class FindReviewsDialog *m_find = nullptr;
     ProgressWindow *m_progress = nullptr;
     AboutBox *m_aboutBox = nullptr;
     SiteOffers *m_siteOffers;

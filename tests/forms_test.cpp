@@ -77,6 +77,7 @@ private slots:
     void fullCollectionRefusesNewReview();
     void switchingFormsHandsSettingsOver();
     void pickingTheShownKindKeepsTheForm();
+    void findReviewsOpensAMatchInItsForm();
     void aFormOpensReadyForTheFirstKey();
     void closingWritesTheShownFormsSettings();
     void failedSaveIsReportedWithItsFile();
@@ -730,6 +731,35 @@ void FormsTest::pickingTheShownKindKeepsTheForm()
     click("bnQuake");
     QCOMPARE(main().activeForm(), shown);
     QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("typed"));
+}
+
+// Ctrl+F finds reviews of every kind as the words are typed; Enter opens the
+// one chosen in its form, as a reload does.
+void FormsTest::findReviewsOpensAMatchInItsForm()
+{
+    saveQuakeReviews({"dm3", "e1m1", "start"});
+    click("bnClear");
+    main().onFindReviews();
+    auto *dialog = main().findChild<QDialog *>(QStringLiteral("FindReviewsDialog"));
+    QVERIFY(dialog && dialog->isVisible());
+    auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("edFind"));
+    auto *found = dialog->findChild<QListWidget *>(QStringLiteral("lstFound"));
+    QTest::keyClicks(query, "bob");
+    QCOMPARE(found->count(), 3);
+    query->clear();
+    QTest::keyClicks(query, "E1M1 flow");
+    QCOMPARE(found->count(), 1);
+    QVERIFY2(found->item(0)->text().startsWith(QStringLiteral("Quake: e1m1 map, by Bob (")),
+             qPrintable(found->item(0)->text()));
+    QTest::keyClicks(query, " nowhere");
+    QCOMPARE(found->count(), 0);
+    query->clear();
+    QTest::keyClicks(query, "author:bob map:start");
+    QCOMPARE(found->count(), 1);
+    QTest::keyClick(query, Qt::Key_Return);
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("start"));
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("start map"));
 }
 
 // The first key pressed as a form appears goes into its first box; back on

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "store/review.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A stored review a search found, as its row shows it.
+struct FoundReview
+{
+    int kind = 0;
+    QString map, author, rating, saved; // as the reader sees them; saved "yyyy-MM-dd"
+    // "Castle of Doom, by Bob & Co (4.5 out of 5, 1999-12-04)"
+    QString line() const;
+};
+
+// What the reviewer searches for: words, each of which must start a word
+// the reader sees in the review (tags left out, references read, case and
+// accents folded), anywhere in its map, author and memos, or in one field
+// when it begins "map:", "author:" or "rating:" ("author:vale").
+class ReviewQuery
+{
+public:
+    explicit ReviewQuery(const QString &text);
+    bool empty() const { return m_terms.empty(); }
+    // The review as a row when it holds every word. `scratch` is reused
+    // from one call to the next.
+    std::optional<FoundReview> match(const TReview &review, std::string &scratch) const;
+
+private:
+    struct Term
+    {
+        enum class Field { Any, Map, Author, Rating } field = Field::Any;
+        QString start; // folded
+    };
+    std::vector<Term> m_terms;
+    std::vector<std::string> m_starts; // the folded words a first pass can rule reviews out by
+};
