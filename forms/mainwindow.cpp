@@ -586,15 +586,7 @@ void MainWindow::openStoredReview(int kind, int slot)
     const auto at = std::find(rows.shownSlots.begin(), rows.shownSlots.end(), slot);
     if (at == rows.shownSlots.end())
         return;
-    runAction(this, [&] {
-        const auto values = CopyReviewAction(m_store, kind, rows, int(at - rows.shownSlots.begin()),
-                                             shown->newReviewEnabled());
-        if (!values)
-            return;
-        shown->showValues(*values);
-        shown->enableNewReview();
-        shown->announceLoaded();
-    });
+    runAction(this, [&] { shown->reloadStored(rows, int(at - rows.shownSlots.begin())); });
 }
 
 void MainWindow::onAbout()

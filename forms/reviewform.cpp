@@ -467,6 +467,17 @@ void ReviewForm::focusForTyping()
     (last && isAncestorOf(last) ? last : m_controls.txtFilename)->setFocus(Qt::OtherFocusReason);
 }
 
+bool ReviewForm::reloadStored(const SessionRows &rows, int row)
+{
+    const auto values = CopyReviewAction(m_main.store(), m_kind, rows, row, newReviewEnabled());
+    if (!values)
+        return false;
+    showValues(*values);
+    enableNewReview();
+    announceLoaded();
+    return true;
+}
+
 void ReviewForm::onNewReview()
 {
     const bool cleared = runAction(this, [this] {

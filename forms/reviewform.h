@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/sessionlist.h"
+
 #include "save/storereview.h"
 
 #include <QJsonObject>
@@ -88,6 +90,9 @@ public:
     // first box (Output Filename), so a key pressed as the form appears is
     // not lost.
     void focusForTyping();
+    // Copies the stored review on `row` of `rows` into the form, for
+    // correction, as "Copy Review" does; false when there is nothing there.
+    bool reloadStored(const SessionRows &rows, int row);
     // Says at the foot which stored review the form now holds for correction.
     void announceLoaded();
 

@@ -92,15 +92,7 @@ void SessionReviewsDialog::onCopyReview()
 {
     if (!m_form || ui->ListBox1->selectedItems().isEmpty())
         return;
-    runAction(this, [this] {
-        const auto values = CopyReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(),
-                                             m_form->newReviewEnabled());
-        if (!values)
-            return;
-        m_form->showValues(*values);
-        m_form->enableNewReview();
-        m_form->announceLoaded();
-    });
+    runAction(this, [this] { m_form->reloadStored(m_rows, ui->ListBox1->currentRow()); });
 }
 
 void SessionReviewsDialog::onReviewDoubleClicked()
