@@ -3,6 +3,8 @@
 // and split into lines. "x_raw" is the ratio of the two in the same run.
 #include "benchdata.h"
 
+#include "pages/reviewsearch.h"
+
 #include "io/backup.h"
 #include "io/fileio.h"
 #include "pages/inspectionpage.h"
@@ -265,8 +267,77 @@ void BM_ReadLineEnds(benchmark::State &state)
     state.SetLabel(ending == 0 ? "CR LF" : ending == 1 ? "LF" : "CR");
 }
 
+// One keystroke in Find Reviews: every review of the largest session, its
+// memos prose, searched for the words typed so far. Arg 0: a word no review
+// holds (the first pass rules every review out); 1: a word every review's
+// map name holds (every review is read as the reader sees it).
+void BM_FindReviewsKeystroke(benchmark::State &state)
+{
+    static const auto store = [] {
+        auto s = std::make_unique<ReviewStore>();
+        fillStore(*s, "");
+        fillMemosWithProse(*s);
+        return s;
+    }();
+    const ReviewQuery query(state.range(0) == 0 ? QStringLiteral("zebra") : QStringLiteral("map"));
+    std::string scratch;
+    int found = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        found = 0;
+        for (const int kind : ReviewStore::Kinds) {
+            for (const TReview &r : store->reviews(kind))
+                found += r.ReviewKind == kind && query.match(r, scratch).has_value();
+        }
+        state.SetIterationTime(seconds(Clock::now() - t0));
+    }
+    state.SetLabel(std::to_string(found) + " found");
+}
+
 } // namespace
 
+// A keystroke in the window, over the reviews made ready when it opened, and
+// that making ready itself.
+void BM_FindReviewsReady(benchmark::State &state)
+{
+    auto store = std::make_unique<ReviewStore>();
+    fillStore(*store, "");
+    fillMemosWithProse(*store);
+    std::vector<SearchableReview> ready;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        if (state.range(0) == 2) {
+            ready.clear();
+            for (const int kind : ReviewStore::Kinds)
+                for (const TReview &r : store->reviews(kind))
+                    ready.push_back(searchableReview(r));
+        } else {
+            if (ready.empty())
+                for (const int kind : ReviewStore::Kinds)
+                    for (const TReview &r : store->reviews(kind))
+                        ready.push_back(searchableReview(r));
+            const ReviewQuery query(state.range(0) == 0 ? QStringLiteral("zebra")
+                                                        : QStringLiteral("map"));
+            int found = 0;
+            const auto t1 = Clock::now();
+            for (const SearchableReview &r : ready)
+                found += query.matches(r);
+            benchmark::DoNotOptimize(found);
+            state.SetIterationTime(seconds(Clock::now() - t1));
+            continue;
+        }
+        state.SetIterationTime(seconds(Clock::now() - t0));
+    }
+    state.SetLabel(state.range(0) == 2 ? "making ready" : "one keystroke");
+}
+
+BENCHMARK(BM_FindReviewsKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindReviewsReady)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadLineEnds)
     ->ArgsProduct({{0, 1, 2}, {50, 200, 800}})
     ->UseManualTime()

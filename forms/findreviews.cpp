@@ -60,6 +60,14 @@ FindReviewsDialog::FindReviewsDialog(const ReviewStore &store, QWidget *parent)
 
 void FindReviewsDialog::refresh()
 {
+    m_ready.clear();
+    for (const int kind : ReviewStore::Kinds) {
+        const TReviewCollection &reviews = m_store.reviews(kind);
+        for (size_t slot = 0; slot < reviews.size(); ++slot) {
+            if (reviews[slot].ReviewKind == kind)
+                m_ready.emplace_back(int(slot), searchableReview(reviews[slot]));
+        }
+    }
     search();
     m_query->setFocus(Qt::OtherFocusReason);
     m_query->selectAll();
@@ -73,20 +81,14 @@ void FindReviewsDialog::search()
         m_count->setText(QStringLiteral("Type words to find the reviews that hold them all."));
         return;
     }
-    std::string scratch;
-    for (const int kind : ReviewStore::Kinds) {
-        const TReviewCollection &reviews = m_store.reviews(kind);
-        for (size_t slot = 0; slot < reviews.size(); ++slot) {
-            if (reviews[slot].ReviewKind != kind)
-                continue;
-            const auto found = query.match(reviews[slot], scratch);
-            if (!found)
-                continue;
-            auto *item = new QListWidgetItem(kindLabel(kind) + QStringLiteral(": ") + found->line(),
-                                             m_found);
-            item->setData(KindRole, kind);
-            item->setData(SlotRole, int(slot));
-        }
+    for (const auto &[slot, review] : m_ready) {
+        if (!query.matches(review))
+            continue;
+        const int kind = review.row.kind;
+        auto *item = new QListWidgetItem(kindLabel(kind) + QStringLiteral(": ") + review.row.line(),
+                                         m_found);
+        item->setData(KindRole, kind);
+        item->setData(SlotRole, slot);
     }
     m_count->setText(m_found->count() == 1 ? QStringLiteral("1 review")
                                            : QStringLiteral("%1 reviews").arg(m_found->count()));

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "pages/reviewsearch.h"
+
 #include <QDialog>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
@@ -19,7 +23,8 @@ class FindReviewsDialog : public QDialog
 public:
     FindReviewsDialog(const ReviewStore &store, QWidget *parent);
 
-    // Searches again (the store changed, or the dialog opens anew).
+    // Reads the stored reviews again and searches them (the store changed,
+    // or the dialog opens anew).
     void refresh();
 
 signals:
@@ -31,6 +36,9 @@ private:
     void openCurrent();
 
     const ReviewStore &m_store;
+    // The reviews made ready for searching when the dialog opened: each
+    // keystroke then costs a few lookups a review, not a reading of it.
+    std::vector<std::pair<int, SearchableReview>> m_ready; // slot, review
     QLineEdit *m_query;
     QListWidget *m_found;
     QLabel *m_count;

@@ -368,6 +368,8 @@ void MainWindow::followSessionFiles()
         return;
     if (m_oldRvw)
         m_oldRvw->refresh();
+    if (m_find && m_find->isVisible())
+        m_find->refresh();
     showStatus(QStringLiteral("%1 changed in the copy that saves; the lists show it as it is now. "
                               "%2")
                    .arg(changed.join(QStringLiteral(", ")), m_readOnlyReason));
@@ -572,10 +574,9 @@ void MainWindow::onFindReviews()
         m_find = new FindReviewsDialog(m_store, this);
         connect(m_find, &FindReviewsDialog::openReview, this, &MainWindow::openStoredReview);
     }
+    // Modal, so no save changes the reviews it made ready while it is open.
     m_find->refresh();
-    m_find->show();
-    m_find->raise();
-    m_find->activateWindow();
+    m_find->exec();
 }
 
 void MainWindow::openStoredReview(int kind, int slot)

@@ -130,36 +130,49 @@ ReviewQuery::ReviewQuery(const QString &text)
     }
 }
 
-std::optional<FoundReview> ReviewQuery::match(const TReview &r, std::string &scratch) const
+SearchableReview searchableReview(const TReview &r)
 {
-    if (m_terms.empty() || !mayHoldAll(r, m_starts, scratch))
-        return std::nullopt;
     const SiteEntry entry = siteEntry(r);
-    const QString map = foldedText(entry.map), author = foldedText(entry.author),
-                  rating = foldedText(entry.rating);
-    const auto matches = [&](const Term &t) {
+    SearchableReview s;
+    s.row.kind = r.ReviewKind;
+    s.row.map = entry.map;
+    s.row.author = entry.author;
+    s.row.rating = entry.rating;
+    if (entry.saved.isValid())
+        s.row.saved = entry.saved.toString(QStringLiteral("yyyy-MM-dd"));
+    s.map = foldedText(entry.map);
+    s.author = foldedText(entry.author);
+    s.rating = foldedText(entry.rating);
+    s.words = entry.words;
+    return s;
+}
+
+bool ReviewQuery::matches(const SearchableReview &r) const
+{
+    const auto holds = [&](const Term &t) {
         switch (t.field) {
         case Term::Field::Map:
-            return startsAWord(map, t.start);
+            return startsAWord(r.map, t.start);
         case Term::Field::Author:
-            return startsAWord(author, t.start);
+            return startsAWord(r.author, t.start);
         case Term::Field::Rating:
-            return startsAWord(rating, t.start);
+            return startsAWord(r.rating, t.start);
         case Term::Field::Any:
             break;
         }
         const std::string start = t.start.toStdString();
-        return std::any_of(entry.words.begin(), entry.words.end(),
+        return std::any_of(r.words.begin(), r.words.end(),
                            [&](const std::string &w) { return w.starts_with(start); });
     };
-    if (!std::all_of(m_terms.begin(), m_terms.end(), matches))
+    return !m_terms.empty() && std::all_of(m_terms.begin(), m_terms.end(), holds);
+}
+
+std::optional<FoundReview> ReviewQuery::match(const TReview &r, std::string &scratch) const
+{
+    if (m_terms.empty() || !mayHoldAll(r, m_starts, scratch))
         return std::nullopt;
-    FoundReview found;
-    found.kind = r.ReviewKind;
-    found.map = entry.map;
-    found.author = entry.author;
-    found.rating = entry.rating;
-    if (entry.saved.isValid())
-        found.saved = entry.saved.toString(QStringLiteral("yyyy-MM-dd"));
-    return found;
+    const SearchableReview ready = searchableReview(r);
+    if (!matches(ready))
+        return std::nullopt;
+    return ready.row;
 }

@@ -17,6 +17,16 @@ struct FoundReview
     QString line() const;
 };
 
+// A review made ready for many searches: its fields folded and its words
+// listed once, so each search asks it without reading it again.
+struct SearchableReview
+{
+    FoundReview row;
+    QString map, author, rating;    // folded
+    std::vector<std::string> words; // every word the reader sees, folded, once each
+};
+SearchableReview searchableReview(const TReview &review);
+
 // What the reviewer searches for: words, each of which must start a word
 // the reader sees in the review (tags left out, references read, case and
 // accents folded), anywhere in its map, author and memos, or in one field
@@ -29,6 +39,8 @@ public:
     // The review as a row when it holds every word. `scratch` is reused
     // from one call to the next.
     std::optional<FoundReview> match(const TReview &review, std::string &scratch) const;
+    // The same for a review made ready, at the cost of a few lookups.
+    bool matches(const SearchableReview &review) const;
 
 private:
     struct Term

@@ -739,25 +739,37 @@ void FormsTest::findReviewsOpensAMatchInItsForm()
 {
     saveQuakeReviews({"dm3", "e1m1", "start"});
     click("bnClear");
+    // The dialog is modal: what it shows is taken while it is open, and its
+    // Enter closes it; anything else closes it too, so a failure cannot hang.
+    std::vector<int> counts;
+    QString firstRow;
+    bool shown = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = main().findChild<QDialog *>(QStringLiteral("FindReviewsDialog"));
+        if (!dialog)
+            return;
+        shown = dialog->isVisible();
+        auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("edFind"));
+        auto *found = dialog->findChild<QListWidget *>(QStringLiteral("lstFound"));
+        const auto typed = [&](const char *text) {
+            query->clear();
+            QTest::keyClicks(query, text);
+            counts.push_back(found->count());
+        };
+        typed("bob");
+        typed("E1M1 flow");
+        firstRow = found->count() ? found->item(0)->text() : QString();
+        typed("E1M1 flow nowhere");
+        typed("author:bob map:start");
+        QTest::keyClick(query, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
     main().onFindReviews();
-    auto *dialog = main().findChild<QDialog *>(QStringLiteral("FindReviewsDialog"));
-    QVERIFY(dialog && dialog->isVisible());
-    auto *query = dialog->findChild<QLineEdit *>(QStringLiteral("edFind"));
-    auto *found = dialog->findChild<QListWidget *>(QStringLiteral("lstFound"));
-    QTest::keyClicks(query, "bob");
-    QCOMPARE(found->count(), 3);
-    query->clear();
-    QTest::keyClicks(query, "E1M1 flow");
-    QCOMPARE(found->count(), 1);
-    QVERIFY2(found->item(0)->text().startsWith(QStringLiteral("Quake: e1m1 map, by Bob (")),
-             qPrintable(found->item(0)->text()));
-    QTest::keyClicks(query, " nowhere");
-    QCOMPARE(found->count(), 0);
-    query->clear();
-    QTest::keyClicks(query, "author:bob map:start");
-    QCOMPARE(found->count(), 1);
-    QTest::keyClick(query, Qt::Key_Return);
-    QVERIFY(!dialog->isVisible());
+    QVERIFY(shown);
+    QCOMPARE(counts, (std::vector<int>{3, 1, 0, 1}));
+    QVERIFY2(firstRow.startsWith(QStringLiteral("Quake: e1m1 map, by Bob (")),
+             qPrintable(firstRow));
     QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("start"));
     QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("start map"));
 }
