@@ -29,6 +29,7 @@ SessionReviewsDialog::SessionReviewsDialog(ReviewStore &store, ProgressWindow &p
             &SessionReviewsDialog::onReviewDoubleClicked);
     connect(ui->ListBox1, &QListWidget::itemSelectionChanged, this,
             &SessionReviewsDialog::updateButtons);
+    connect(ui->edFilter, &QLineEdit::textChanged, this, &SessionReviewsDialog::filterRows);
 }
 
 SessionReviewsDialog::~SessionReviewsDialog() = default;
@@ -37,6 +38,8 @@ void SessionReviewsDialog::showFor(int kind, ReviewForm *form)
 {
     ListKind = kind;
     m_form = form;
+    ui->edFilter->clear();
+    ui->edFilter->setFocus(Qt::OtherFocusReason);
     exec();
     ListKind = 0;
     m_form = nullptr;
@@ -65,12 +68,32 @@ void SessionReviewsDialog::showRows(SessionRows rows)
     for (const auto &row : m_rows.rows)
         ui->ListBox1->addItem(readerText(fromAnsi(row)));
     ui->ListBox1->setCurrentRow(-1);
+    m_ready.clear();
+    for (const int slot : m_rows.shownSlots)
+        m_ready.push_back(searchableReview(m_store.reviews(ListKind)[size_t(slot)]));
+    filterRows();
+    updateButtons();
+}
+
+// Rows that do not hold every word typed are hidden, not removed: a row's
+// number stays the slot's place for copy and delete.
+void SessionReviewsDialog::filterRows()
+{
+    const ReviewQuery query(ui->edFilter->text());
+    for (int row = 0; row < ui->ListBox1->count(); ++row) {
+        const bool shown =
+            query.empty() || (size_t(row) < m_ready.size() && query.matches(m_ready[size_t(row)]));
+        ui->ListBox1->item(row)->setHidden(!shown);
+        if (!shown && ui->ListBox1->currentRow() == row)
+            ui->ListBox1->setCurrentRow(-1);
+    }
     updateButtons();
 }
 
 void SessionReviewsDialog::updateButtons()
 {
-    const bool selected = !ui->ListBox1->selectedItems().isEmpty();
+    const QList<QListWidgetItem *> chosen = ui->ListBox1->selectedItems();
+    const bool selected = !chosen.isEmpty() && !chosen.front()->isHidden();
     ui->bnCopy->setEnabled(selected);
     ui->bnDelete->setEnabled(selected && m_readOnlyReason.isEmpty());
 }

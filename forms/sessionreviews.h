@@ -1,10 +1,12 @@
 #pragma once
 
+#include "pages/reviewsearch.h"
 #include "store/sessionlist.h"
 
 #include <QDialog>
 
 #include <memory>
+#include <vector>
 
 namespace Ui {
 class SessionReviewsDialog;
@@ -47,6 +49,7 @@ private:
     void fillList();
     void showRows(SessionRows rows);
     void updateButtons();
+    void filterRows();
 
     std::unique_ptr<Ui::SessionReviewsDialog> ui;
     ReviewStore &m_store;
@@ -54,4 +57,6 @@ private:
     ReviewForm *m_form = nullptr;
     QString m_readOnlyReason;
     SessionRows m_rows;
+    // The listed reviews made ready for the filter, row by row.
+    std::vector<SearchableReview> m_ready;
 };

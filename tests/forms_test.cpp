@@ -772,6 +772,31 @@ void FormsTest::findReviewsOpensAMatchInItsForm()
              qPrintable(firstRow));
     QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("start"));
     QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("start map"));
+
+    // Reviews Done filters its rows the same way; a row hidden is never
+    // the one copied.
+    withSessionReviews([this](QListWidget *list) {
+        auto *filter = list->window()->findChild<QLineEdit *>(QStringLiteral("edFilter"));
+        QVERIFY(filter);
+        const auto shown = [list] {
+            int n = 0;
+            for (int i = 0; i < list->count(); ++i)
+                n += !list->item(i)->isHidden();
+            return n;
+        };
+        QCOMPARE(shown(), 3);
+        QTest::keyClicks(filter, "e1m1");
+        QCOMPARE(shown(), 1);
+        for (int i = 0; i < list->count(); ++i)
+            if (!list->item(i)->isHidden())
+                list->setCurrentRow(i);
+        auto *copy = list->window()->findChild<QPushButton *>(QStringLiteral("bnCopy"));
+        QVERIFY(copy->isEnabled());
+        copy->click();
+        filter->clear();
+        QCOMPARE(shown(), 3);
+    });
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("e1m1"));
 }
 
 // The first key pressed as a form appears goes into its first box; back on
