@@ -10,6 +10,7 @@
 #include "checks/spelling.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
+#include "io/parallel.h"
 #include "kit/sitekit.h"
 #include "kit/thumbnail.h"
 #include "settings/settings.h"
@@ -70,41 +71,7 @@ int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int
     }
     std::mutex mutex;
     std::condition_variable finished;
-    size_t next = 0;
-    const auto work = [&] {
-        for (;;) {
-            size_t i = 0;
-            {
-                const std::lock_guard lock(mutex);
-                if (next >= toMake.size())
-                    return;
-                i = toMake[next++];
-            }
-            const PicturePair &pair = pairs[i];
-            Outcome o;
-            try {
-                makeFolders(folderOfPath(pair.small));
-                makeThumbnail(pair.large, pair.small, quality, force);
-                o = {"made  " + terminalText(pair.small) + "\n", {}, &made, true};
-            } catch (const IoError &e) {
-                o = {{},
-                     "critora-pages: " + e.text() + ": " + terminalText(e.path()) + "\n",
-                     &failed,
-                     true};
-            } catch (const std::exception &e) {
-                o = {{}, "critora-pages: " + terminalText(e.what()) + "\n", &failed, true};
-            }
-            const std::lock_guard lock(mutex);
-            outcomes[i] = std::move(o);
-            finished.notify_all();
-        }
-    };
-    // Each picture is decoded on a core of its own.
-    const size_t threads =
-        std::min<size_t>(toMake.size(), std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < threads; ++t)
-        pool.emplace_back(work);
+    // Said in the order given, as each is done.
     std::thread said([&] {
         for (size_t i = 0; i < outcomes.size(); ++i) {
             std::unique_lock lock(mutex);
@@ -115,14 +82,27 @@ int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int
             ++*o.count;
         }
     });
-    if (threads > 0)
-        work();
-    for (std::thread &t : pool)
-        t.join();
-    {
+    // Each picture is decoded on a core of its own.
+    onEveryCore(toMake.size(), [&](size_t job) {
+        const size_t i = toMake[job];
+        const PicturePair &pair = pairs[i];
+        Outcome o;
+        try {
+            makeFolders(folderOfPath(pair.small));
+            makeThumbnail(pair.large, pair.small, quality, force);
+            o = {"made  " + terminalText(pair.small) + "\n", {}, &made, true};
+        } catch (const IoError &e) {
+            o = {{},
+                 "critora-pages: " + e.text() + ": " + terminalText(e.path()) + "\n",
+                 &failed,
+                 true};
+        } catch (const std::exception &e) {
+            o = {{}, "critora-pages: " + terminalText(e.what()) + "\n", &failed, true};
+        }
         const std::lock_guard lock(mutex);
+        outcomes[i] = std::move(o);
         finished.notify_all();
-    }
+    });
     said.join();
     out << made << (made == 1 ? " small picture" : " small pictures") << " made, " << kept
         << " kept, " << missing << " without a large picture";

@@ -1,6 +1,7 @@
 #include "forms/formchecks.h"
 
 #include "checks/reviewchecks.h"
+#include "io/parallel.h"
 
 #include "forms/dialogs.h"
 
@@ -257,33 +258,17 @@ void FormChecks::makeThumbnailsAhead(const std::vector<Problem> &fixable)
     if (jobs.size() < 2)
         return;
     std::mutex mutex;
-    size_t next = 0;
-    const auto work = [&] {
-        for (;;) {
-            const Fix *fix = nullptr;
-            {
+    onEveryCore(jobs.size(), [&](size_t i) {
+        const Fix *fix = jobs[i];
+        try {
+            makeFolders(folderOfPath(fix->target));
+            if (makeThumbnail(fix->source, fix->target, m_settings.thumbnailQuality)) {
                 const std::lock_guard lock(mutex);
-                if (next >= jobs.size())
-                    return;
-                fix = jobs[next++];
+                m_madeAhead.insert(fix->target);
             }
-            try {
-                makeFolders(folderOfPath(fix->target));
-                if (makeThumbnail(fix->source, fix->target, m_settings.thumbnailQuality)) {
-                    const std::lock_guard lock(mutex);
-                    m_madeAhead.insert(fix->target);
-                }
-            } catch (...) {
-            }
+        } catch (...) {
         }
-    };
-    std::vector<std::thread> pool;
-    const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    for (size_t t = 1; t < std::min(cores, jobs.size()); ++t)
-        pool.emplace_back(work);
-    work();
-    for (std::thread &t : pool)
-        t.join();
+    });
 }
 
 void FormChecks::showMemoMenu(ReviewForm &form, QPlainTextEdit *memo, const QPoint &at)

@@ -23,46 +23,6 @@
 
 namespace {
 
-std::string base64(std::string_view bytes, bool pad)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    while (!pad && out.ends_with('='))
-        out.pop_back();
-    return out;
-}
-
-std::string unbase64(std::string_view text)
-{
-    std::string out(3 * (text.size() / 4) + 3, '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(text.data()),
-                                  static_cast<int>(text.size()));
-    if (n < 0)
-        return {};
-    out.resize(static_cast<size_t>(n));
-    size_t padding = 0;
-    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
-        ++padding;
-    out.resize(out.size() - std::min(padding, out.size()));
-    return out;
-}
-
-// A path inside double quotes, as libcurl's SFTP commands read it.
-std::string quoted(const std::string &path)
-{
-    std::string q = "\"";
-    for (char c : path) {
-        if (c == '"' || c == '\\')
-            q += '\\';
-        q += c;
-    }
-    return q + "\"";
-}
-
 // Whether the key file is kept under a passphrase.
 bool keyIsEncrypted(const std::string &keyFile)
 {
@@ -82,7 +42,7 @@ bool keyIsEncrypted(const std::string &keyFile)
         if (!std::isspace(static_cast<unsigned char>(c)))
             body += c;
     // "openssh-key-v1\0", then the cipher's name after a 4-byte length.
-    const std::string key = unbase64(body);
+    const std::string key = base64Bytes(body);
     return key.size() > 19 && key.compare(19, 4, "none") != 0;
 }
 
@@ -123,18 +83,11 @@ CURLcode sslContextCallback(CURL *, void *sslContext, void *user)
 
 std::once_flag g_curlInit;
 
-// Makes the folders on the way to `file`, private: they hold what is trusted.
-void makeFoldersFor(const std::string &file)
-{
-    for (size_t end = file.find('/', 1); end != std::string::npos; end = file.find('/', end + 1))
-        ::mkdir(file.substr(0, end).c_str(), 0700);
-}
-
 } // namespace
 
 std::string sha256Fingerprint(std::string_view bytes)
 {
-    return "SHA256:" + base64(bytesSha256Digest(bytes), false);
+    return "SHA256:" + base64Text(bytesSha256Digest(bytes), false);
 }
 
 std::optional<CurlRemote::ListedEntry> CurlRemote::parseListLine(std::string_view line)
@@ -397,7 +350,7 @@ int CurlRemote::onHostKey(const void *, const void *foundKey, int)
 {
     const auto *found = static_cast<const curl_khkey *>(foundKey);
     const std::string blob =
-        found->len ? std::string(found->key, found->len) : unbase64(found->key);
+        found->len ? std::string(found->key, found->len) : base64Bytes(found->key);
     const int port = m_target.portOrDefault();
     const std::string host = KnownHosts::nameOf(m_target.host, port);
     const KnownHosts known(m_options.trust.knownHosts);
@@ -472,7 +425,7 @@ std::string CurlRemote::pinnedCertificate() const
 void CurlRemote::trustCertificate(const std::string &fingerprint)
 {
     const std::string &file = m_options.trust.trustedCertificates;
-    makeFoldersFor(file);
+    makePrivateFoldersFor(file);
     std::ofstream out(file, std::ios::app);
     out << m_target.host << ":" << m_target.portOrDefault() << " " << fingerprint << "\n";
     if (!out.flush())
@@ -632,9 +585,10 @@ void CurlRemote::replace(const std::string &part, const std::string &path)
     // one goes first, so the page is whole or briefly absent, never half.
     curl_slist_free_all(m_commands);
     m_commands = nullptr;
-    m_commands = curl_slist_append(m_commands, ("*rm " + quoted(fullPath(path))).c_str());
+    m_commands = curl_slist_append(m_commands, ("*rm " + sftpQuoted(fullPath(path))).c_str());
     m_commands = curl_slist_append(
-        m_commands, ("rename " + quoted(fullPath(part)) + " " + quoted(fullPath(path))).c_str());
+        m_commands,
+        ("rename " + sftpQuoted(fullPath(part)) + " " + sftpQuoted(fullPath(path))).c_str());
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
     try {
@@ -693,7 +647,7 @@ void CurlRemote::remove(const std::string &path)
     // file's folder first.
     m_commands = curl_slist_append(
         m_commands,
-        (sftp ? "rm " + quoted(fullPath(path)) : "DELE " + path.substr(slash + 1)).c_str());
+        (sftp ? "rm " + sftpQuoted(fullPath(path)) : "DELE " + path.substr(slash + 1)).c_str());
     try {
         perform("Cannot delete", fullPath(path), [&] {
             curl_easy_setopt(m_curl, CURLOPT_URL, urlOf(folder, true).c_str());

@@ -17,33 +17,6 @@
 
 namespace {
 
-std::string base64(const std::string &bytes)
-{
-    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(bytes.data()),
-                                  static_cast<int>(bytes.size()));
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-std::string unbase64(const std::string &text)
-{
-    if (text.empty() || text.size() % 4 != 0)
-        return {};
-    std::string out(3 * (text.size() / 4), '\0');
-    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
-                                  reinterpret_cast<const unsigned char *>(text.data()),
-                                  static_cast<int>(text.size()));
-    if (n < 0)
-        return {};
-    size_t padding = 0;
-    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
-        ++padding;
-    out.resize(static_cast<size_t>(n) - std::min<size_t>(padding, static_cast<size_t>(n)));
-    return out;
-}
-
 // "|1|salt|hash": the name hashed with HMAC-SHA1 under the salt, as
 // OpenSSH's HashKnownHosts writes it.
 bool hashedNameIs(const std::string &entry, const std::string &name)
@@ -51,12 +24,13 @@ bool hashedNameIs(const std::string &entry, const std::string &name)
     const size_t bar = entry.find('|', 3);
     if (!entry.starts_with("|1|") || bar == std::string::npos)
         return false;
-    const std::string salt = unbase64(entry.substr(3, bar - 3));
+    const std::string salt = base64Bytes(entry.substr(3, bar - 3));
     unsigned char mac[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     HMAC(EVP_sha1(), salt.data(), static_cast<int>(salt.size()),
          reinterpret_cast<const unsigned char *>(name.data()), name.size(), mac, &n);
-    return base64(std::string(reinterpret_cast<const char *>(mac), n)) == entry.substr(bar + 1);
+    return base64Text(std::string_view(reinterpret_cast<const char *>(mac), n)) ==
+           entry.substr(bar + 1);
 }
 
 bool namesHost(const std::string &hosts, const std::string &name)
@@ -81,6 +55,41 @@ std::string readAll(const std::string &file)
 }
 
 } // namespace
+
+std::string base64Text(std::string_view bytes, bool pad)
+{
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(bytes.data()),
+                                  static_cast<int>(bytes.size()));
+    out.resize(static_cast<size_t>(n));
+    while (!pad && out.ends_with('='))
+        out.pop_back();
+    return out;
+}
+
+std::string base64Bytes(std::string_view text)
+{
+    if (text.empty() || text.size() % 4 != 0)
+        return {};
+    std::string out(3 * (text.size() / 4), '\0');
+    const int n = EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                                  reinterpret_cast<const unsigned char *>(text.data()),
+                                  static_cast<int>(text.size()));
+    if (n < 0)
+        return {};
+    size_t padding = 0;
+    for (size_t i = text.size(); i > 0 && text[i - 1] == '='; --i)
+        ++padding;
+    out.resize(static_cast<size_t>(n) - std::min<size_t>(padding, static_cast<size_t>(n)));
+    return out;
+}
+
+void makePrivateFoldersFor(const std::string &file)
+{
+    for (size_t end = file.find('/', 1); end != std::string::npos; end = file.find('/', end + 1))
+        ::mkdir(file.substr(0, end).c_str(), 0700);
+}
 
 std::string keyTypeOf(const std::string &blob)
 {
@@ -111,7 +120,7 @@ KnownHosts::Match KnownHosts::check(const std::string &host, int port, const std
         if (!(fields >> hosts >> keyType >> key) || hosts.starts_with('#') ||
             hosts.starts_with('@') || !namesHost(hosts, name))
             continue;
-        const std::string kept = unbase64(key);
+        const std::string kept = base64Bytes(key);
         if (kept == blob)
             return Match::Known;
         if (keyType == type) {
@@ -129,13 +138,11 @@ void KnownHosts::add(const std::string &host, int port, const std::string &blob)
         throw PublishError("Cannot keep the host key in " + m_file + " (" + step +
                            "): " + std::strerror(errno) + ". The file was left as it was.");
     };
-    for (size_t end = m_file.find('/', 1); end != std::string::npos;
-         end = m_file.find('/', end + 1))
-        ::mkdir(m_file.substr(0, end).c_str(), 0700);
+    makePrivateFoldersFor(m_file);
     std::string text = readAll(m_file);
     if (!text.empty() && !text.ends_with('\n'))
         text += '\n';
-    text += nameOf(host, port) + " " + keyTypeOf(blob) + " " + base64(blob) + "\n";
+    text += nameOf(host, port) + " " + keyTypeOf(blob) + " " + base64Text(blob) + "\n";
     struct stat st;
     const mode_t mode = ::stat(m_file.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     const std::string temp = m_file + ".new";

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // The host keys trusted for SSH servers, kept in OpenSSH's known_hosts
 // format so either program can read the other's file: a server on port 22 is
@@ -34,3 +35,11 @@ private:
 // The name of the key type inside a key blob ("ssh-ed25519"); empty when the
 // blob is not one.
 std::string keyTypeOf(const std::string &blob);
+
+// Base64 as OpenSSH writes keys (padded) or fingerprints (`pad` false), and
+// back; nothing for a text that is not base64.
+std::string base64Text(std::string_view bytes, bool pad = true);
+std::string base64Bytes(std::string_view text);
+
+// Makes the folders on the way to `file`, private: they hold what is trusted.
+void makePrivateFoldersFor(const std::string &file);

@@ -13,9 +13,11 @@
 
 namespace {
 
-// A path as the sftp client reads an argument: in double quotes, with
-// backslashes before quotes and backslashes.
-std::string quoted(const std::string &path)
+constexpr const char *Sync = "Remote working directory: ";
+
+} // namespace
+
+std::string sftpQuoted(const std::string &path)
 {
     std::string q = "\"";
     for (const char c : path) {
@@ -25,10 +27,6 @@ std::string quoted(const std::string &path)
     }
     return q + "\"";
 }
-
-constexpr const char *Sync = "Remote working directory: ";
-
-} // namespace
 
 OpenSshClient::OpenSshClient(const PublishTarget &target, const ConnectOptions &options)
     : m_target(target), m_options(options)
@@ -133,7 +131,7 @@ OpenSshClient::Outcome OpenSshClient::rename(const std::string &from, const std:
                                              std::string *why)
 {
     // "-": a refused rename leaves the batch going.
-    return run("-rename " + quoted(from) + " " + quoted(to), "Cannot put in place", to,
+    return run("-rename " + sftpQuoted(from) + " " + sftpQuoted(to), "Cannot put in place", to,
                stallSeconds, cancelled, why, nullptr);
 }
 
@@ -141,7 +139,7 @@ std::optional<std::uint64_t> OpenSshClient::freeBytes(const std::string &folder,
 {
     std::string why, output;
     try {
-        if (run("-df " + quoted(folder.empty() ? "." : folder), "Cannot ask about", folder,
+        if (run("-df " + sftpQuoted(folder.empty() ? "." : folder), "Cannot ask about", folder,
                 stallSeconds, {}, &why, &output) != Outcome::Done)
             return std::nullopt;
     } catch (const PublishError &) {

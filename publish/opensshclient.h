@@ -7,6 +7,11 @@
 #include <string>
 #include <sys/types.h>
 
+// A path inside double quotes, with backslashes before quotes and
+// backslashes, as both OpenSSH's sftp client and libcurl's SFTP commands
+// read an argument.
+std::string sftpQuoted(const std::string &path);
+
 // Replaces a file on an SFTP server in one step, through OpenSSH's own sftp
 // client, which renames with the server's posix-rename@openssh.com extension:
 // a reader then finds the old file or the new one, never none. libssh2 (under
