@@ -851,6 +851,11 @@ TEST_P(PublishOverSftp, aServerThatStopsAnsweringEndsTheOperationAndCancelEndsAt
         spit(remote / extra, "old");
     options.deleteExtra = true;
     options.connect.stallSeconds = 2;
+    // Whatever happens below, the server answers again for the next test.
+    const struct Thaw
+    {
+        ~Thaw() { ssh->freezeSessions(false); }
+    } thaw;
     bool frozen = false;
     try {
         publish([&](PublishEvents &events) {
