@@ -9,10 +9,12 @@
 #include "pages/reviewpages.h"
 #include "pages/reviewsearch.h"
 #include "pages/webtext.h"
+#include "save/importpages.h"
 #include "settings/settings.h"
 #include "store/ownfiles.h"
 #include "store/reviewkind.h"
 #include "store/sessionfiles.h"
+#include "store/sessionlock.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -53,6 +55,7 @@ constexpr const char *TopHelp =
     "  thumbs   make the missing small pictures from the large ones\n"
     "  problems list the problems of every stored review; fix the sure ones\n"
     "  find     list the stored reviews that hold every word of TEXT\n"
+    "  import   take back into the session the reviews of pages it has lost\n"
     "  site     write the modern site: every page, index, feed, sitemap, search\n"
     "  publish  send the site to the web host, only what changed\n"
     "\n"
@@ -163,6 +166,23 @@ constexpr const char *FindHelp =
     "  --dir DIR     read the session files from DIR\n"
     "  --help        show this help\n";
 
+constexpr const char *ImportHelp =
+    "Usage: critora-pages import --from DIR [OPTIONS]\n"
+    "\n"
+    "Reads the review pages Critora wrote into DIR (every style) and adds each\n"
+    "review the session does not hold (by kind and Output Filename) to its session\n"
+    "file, as a save does. A stored review is never replaced. Prints a line for\n"
+    "each page: recovered, already stored or not a review page (and why), then\n"
+    "the count. What a page does not show (the captions of inspection pictures,\n"
+    "a picture the page leaves out) gets the form's default. Exits 1 when a\n"
+    "review was left out (a full collection, a session file that cannot be saved).\n"
+    "\n"
+    "Options:\n"
+    "  --from DIR    the folder of pages (required)\n"
+    "  --kind KIND   quake, quake2, inspection or all (default: all)\n"
+    "  --dir DIR     the session folder (default: the current directory)\n"
+    "  --help        show this help\n";
+
 constexpr const char *SiteHelp =
     "Usage: critora-pages site --out DIR [--url URL] [OPTIONS]\n"
     "\n"
@@ -205,6 +225,7 @@ struct Options
     bool force = false;
     bool fix = false;  // `problems`: apply the sure fixes that write only files
     std::string query; // `find`: the words, UTF-8
+    std::string from;  // `import`: the folder of pages
     bool version = false;
     // `site`: the site's address, title and language, over the settings'.
     std::optional<std::string> url, title, lang;
@@ -239,7 +260,7 @@ constexpr ToolOption ToolOptions[] = {
     {"reviewer", true}, {"reviewer-ins", true}, {"force", false},
     {"settings", true}, {"help", false},        {"version", false},
     {"url", true},      {"title", true},        {"lang", true},
-    {"fix", false},
+    {"fix", false},     {"from", true},
 };
 
 const ToolOption *findToolOption(std::string_view name)
@@ -297,7 +318,8 @@ Options parse(const std::vector<std::string> &args)
     if (!positional.isEmpty()) {
         const std::string command = positional.front().toLocal8Bit().toStdString();
         if (command != "render" && command != "index" && command != "check" && command != "kit" &&
-            command != "thumbs" && command != "site" && command != "problems" && command != "find")
+            command != "thumbs" && command != "site" && command != "problems" &&
+            command != "find" && command != "import")
             throw UsageError{"unknown command '" + command + "'"};
         o.command = command;
     }
@@ -316,6 +338,7 @@ Options parse(const std::vector<std::string> &args)
     const bool site = o.command == "site";
     const bool problems = o.command == "problems";
     const bool find = o.command == "find";
+    const bool import = o.command == "import";
     bool kindGiven = false;
     // In the order given, so the last of two that disagree holds.
     std::map<QString, qsizetype> seen;
@@ -337,7 +360,7 @@ Options parse(const std::vector<std::string> &args)
             allowed(render || index || kit || site);
             o.out = text;
         } else if (name == QLatin1String("kind")) {
-            allowed(render || index || kit || thumbs || problems || find);
+            allowed(render || index || kit || thumbs || problems || find || import);
             o.kinds = kindsNamed(text, !index, !index);
             kindGiven = true;
         } else if (name == QLatin1String("style")) {
@@ -360,6 +383,9 @@ Options parse(const std::vector<std::string> &args)
         } else if (name == QLatin1String("force")) {
             allowed(kit || thumbs);
             o.force = true;
+        } else if (name == QLatin1String("from")) {
+            allowed(import);
+            o.from = text;
         } else if (name == QLatin1String("fix")) {
             allowed(problems);
             o.fix = true;
@@ -378,11 +404,16 @@ Options parse(const std::vector<std::string> &args)
         throw UsageError{"index needs --kind quake or --kind quake2"};
     if (o.command == "kit" && o.out.empty() && !o.help && !o.version)
         throw UsageError{"kit needs --out DIR, the folder the pages are kept in"};
+    if (import && o.from.empty() && !o.help && !o.version)
+        throw UsageError{"import needs --from DIR, the folder of pages"};
     if (site && o.out.empty() && !o.help && !o.version)
         throw UsageError{"site needs --out DIR, the folder the site is written to"};
     o.dir = fromArgument(o.dir);
     o.out = fromArgument(o.out);
     o.settings = fromArgument(o.settings);
+    o.from = fromArgument(o.from);
+    if (!o.from.empty() && !QFileInfo(fromAnsi(o.from)).isDir())
+        throw UsageError{"--from is not a folder: " + terminalText(o.from)};
     // A mistyped folder must not read as an empty session.
     if (!o.dir.empty() && !QFileInfo(fromAnsi(o.dir)).isDir())
         throw UsageError{"--dir is not a folder: " + terminalText(o.dir)};
@@ -667,6 +698,82 @@ int findReviews(const Options &o, std::ostream &out, std::ostream &err)
     return found ? 0 : 1;
 }
 
+std::string importLine(const PageImport &file)
+{
+    using Outcome = PageImport::Outcome;
+    const std::string kind = file.kind ? kindInfo(file.kind).title : "";
+    switch (file.outcome) {
+    case Outcome::Recovered:
+        return "recovered (" + kind + ")";
+    case Outcome::AlreadyStored:
+        return "already stored";
+    case Outcome::NotAReviewPage:
+        return "not a review page (" + file.why + ")";
+    case Outcome::OtherKind:
+        return "left alone (" + kind + ", not of --kind)";
+    case Outcome::NoRoom:
+        return "left out, the session holds " + std::to_string(SlotCount) + " of its kind";
+    case Outcome::NotSaved:
+        return "left out: " + firstLine(file.why);
+    }
+    return {};
+}
+
+// Reads the pages of --from and adds the reviews the session lacks. The
+// session is the folder's, read and saved as the program does, under its
+// lock, so a running copy of the program there is never saved over.
+int importReviews(const Options &o, std::ostream &out, std::ostream &err)
+{
+    std::vector<FoundPage> pages;
+    try {
+        pages = readPagesIn(o.from);
+    } catch (const IoError &e) {
+        err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
+        return 1;
+    }
+    const QString home = QDir::currentPath();
+    if (!o.dir.empty() && !QDir::setCurrent(fromAnsi(o.dir))) {
+        err << "critora-pages: cannot go into " << terminalText(o.dir) << "\n";
+        return 1;
+    }
+    struct GoBack
+    {
+        QString home;
+        ~GoBack() { QDir::setCurrent(home); }
+    } goBack{home};
+    const SessionLock lock(".");
+    if (lock.state() == SessionLock::State::InUse) {
+        err << "critora-pages: the session in " << terminalText(o.dir.empty() ? "." : o.dir)
+            << " is open in Critora; close it there and import again. Nothing was changed.\n";
+        return 1;
+    }
+    auto store = std::make_unique<ReviewStore>();
+    try {
+        LoadSessionFiles(*store);
+    } catch (const SessionLoadError &e) {
+        for (const SessionFileTrouble &t : e.troubles())
+            err << "critora-pages: " << terminalText(t.message) << "\n";
+    }
+    const ImportReport report = importPages(*store, pages, o.kinds);
+    for (const std::string &notice : report.notices)
+        err << "critora-pages: " << terminalText(notice) << "\n";
+    int stored = 0, notPages = 0, leftOut = 0;
+    for (const PageImport &file : report.files) {
+        out << terminalText(inFolder(o.from, file.name)) << ": " << terminalText(importLine(file))
+            << "\n";
+        stored += file.outcome == PageImport::Outcome::AlreadyStored;
+        notPages += file.outcome == PageImport::Outcome::NotAReviewPage;
+        leftOut += file.outcome == PageImport::Outcome::NoRoom ||
+                   file.outcome == PageImport::Outcome::NotSaved;
+    }
+    out << report.recovered << (report.recovered == 1 ? " review" : " reviews") << " recovered, "
+        << stored << " already stored, " << notPages << " not review pages";
+    if (leftOut)
+        out << ", " << leftOut << " left out";
+    out << "\n";
+    return report.sound ? 0 : 1;
+}
+
 int index(const Options &o, std::ostream &out, std::ostream &err)
 {
     if (!prepareOutputFolder(o.out, out, err))
@@ -923,6 +1030,7 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
                            : o.command == "site"     ? SiteHelp
                            : o.command == "problems" ? ProblemsHelp
                            : o.command == "find"     ? FindHelp
+                           : o.command == "import"   ? ImportHelp
                                                      : TopHelp;
         (o.help ? out : err) << help;
         return o.help ? 0 : 2;
@@ -949,6 +1057,8 @@ int runPagesTool(const std::vector<std::string> &args, const std::string &settin
     }
     if (o.command == "find")
         return findReviews(o, out, err);
+    if (o.command == "import")
+        return importReviews(o, out, err);
     if (o.command == "problems") {
         if (!listProblems) {
             err << "critora-pages: this program runs no checks\n";

@@ -312,6 +312,21 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
     return page.bytes();
 }
 
+std::string pageBytesOf(const TReview &r, PageStyle style, const std::string &reviewer,
+                        bool yourReview, const std::string &lang)
+{
+    LineWriter page;
+    if (style == PageStyle::Modern)
+        writeModernPage(page, r, {reviewer, yourReview, lang});
+    else if (r.ReviewKind == KindInspection)
+        writeInspectionPage(page, r);
+    else {
+        checkReviewKind(r);
+        bodyOf(style)(page, r, reviewer, yourReview);
+    }
+    return page.bytes();
+}
+
 bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview, const std::string &lang)
 {

@@ -30,6 +30,11 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
                             std::vector<PagePiece> *trace = nullptr,
                             PageFrame frame = PageFrame::Framed, const std::string &lang = "en");
 
+// The page of `review` in `style` (the inspection page for an inspection
+// review), in memory.
+std::string pageBytesOf(const TReview &review, PageStyle style, const std::string &reviewer,
+                        bool yourReview, const std::string &lang = "en");
+
 // As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
 void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                         int slot, bool yourReview);
