@@ -106,6 +106,13 @@ QString pickFile(QWidget *parent)
     return QFileDialog::getOpenFileName(parent);
 }
 
+QString pickFolder(QWidget *parent, const QString &title, const QString &start)
+{
+    if (filePicker())
+        return filePicker()(parent);
+    return QFileDialog::getExistingDirectory(parent, title, start);
+}
+
 const PageOpener &pageOpener()
 {
     return opener();

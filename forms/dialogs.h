@@ -33,6 +33,9 @@ void showWarning(QWidget *parent, const QString &text);
 bool askQuestion(QWidget *parent, const QString &text, const QString &yes, const QString &no);
 // The path of the file the user picked, or an empty string after Cancel.
 QString pickFile(QWidget *parent);
+// The folder the user picked, starting in `start`; empty after Cancel. Tests
+// answer it through the file picker.
+QString pickFolder(QWidget *parent, const QString &title, const QString &start);
 const PageOpener &pageOpener();
 // A "..." button: the picked file's path goes into `box`, as
 // picturePathForPage gives it; Cancel changes nothing.

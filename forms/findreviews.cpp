@@ -4,18 +4,73 @@
 #include "store/review.h"
 #include "store/reviewkind.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int KindRole = Qt::UserRole;
 constexpr int SlotRole = Qt::UserRole + 1;
+constexpr int MarkedRole = Qt::UserRole + 2; // the row as rich text, its found words bold
+
+// Draws a row with the words the search found in bold.
+class MarkedRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem row = option;
+        initStyleOption(&row, index);
+        const QString marked = index.data(MarkedRole).toString();
+        row.text.clear();
+        QStyle *style = row.widget ? row.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &row, painter, row.widget);
+        QTextDocument text;
+        text.setDocumentMargin(0);
+        text.setDefaultFont(row.font);
+        text.setHtml(marked);
+        const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &row, row.widget);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = row.palette;
+        context.palette.setColor(QPalette::Text,
+                                 row.palette.color(row.state & QStyle::State_Selected
+                                                       ? QPalette::HighlightedText
+                                                       : QPalette::Text));
+        painter->save();
+        painter->translate(area.left() + 2,
+                           area.top() + (area.height() - int(text.size().height())) / 2);
+        painter->setClipRect(QRect(0, 0, area.width() - 2, area.height()));
+        text.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+};
+
+QString markedRow(const QString &row, const ReviewQuery &query)
+{
+    QString html;
+    qsizetype done = 0;
+    for (const auto &[at, length] : query.marks(row)) {
+        html += row.mid(done, at - done).toHtmlEscaped();
+        html +=
+            QStringLiteral("<b>") + row.mid(at, length).toHtmlEscaped() + QStringLiteral("</b>");
+        done = at + length;
+    }
+    html += row.mid(done).toHtmlEscaped();
+    return QStringLiteral("<span style=\"white-space: pre\">") + html + QStringLiteral("</span>");
+}
 
 QString kindLabel(int kind)
 {
@@ -39,6 +94,7 @@ FindReviewsDialog::FindReviewsDialog(const ReviewStore &store, QWidget *parent)
     m_query->setClearButtonEnabled(true);
     m_found = new QListWidget(this);
     m_found->setObjectName(QStringLiteral("lstFound"));
+    m_found->setItemDelegate(new MarkedRowDelegate(m_found));
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("lblFound"));
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Open | QDialogButtonBox::Close, this);
@@ -85,8 +141,9 @@ void FindReviewsDialog::search()
         if (!query.matches(review))
             continue;
         const int kind = review.row.kind;
-        auto *item = new QListWidgetItem(kindLabel(kind) + QStringLiteral(": ") + review.row.line(),
-                                         m_found);
+        const QString row = kindLabel(kind) + QStringLiteral(": ") + review.row.line();
+        auto *item = new QListWidgetItem(row, m_found);
+        item->setData(MarkedRole, markedRow(row, query));
         item->setData(KindRole, kind);
         item->setData(SlotRole, slot);
     }

@@ -9,6 +9,7 @@
 #include "forms/formchecks.h"
 #include "forms/inspectionform.h"
 #include "forms/jpeglogo.h"
+#include "forms/pagerecovery.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
 #include "forms/publishpanel.h"
@@ -36,6 +37,7 @@
 #include <QFileSystemWatcher>
 #include <QFontMetrics>
 #include <QJsonObject>
+#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QShortcut>
@@ -86,7 +88,7 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     m_status = std::make_unique<StatusLine>(
         ui->StatusPanel, ui->lblStatus,
         std::initializer_list<QPushButton *>{ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer,
-                                             ui->bnKit});
+                                             ui->bnKit, ui->bnRecover});
     m_siteOffers = new SiteOffers(
         m_settingsPath, *m_status, [this](const QString &text) { showStatus(text); }, ui->bnKit,
         ui->bnPublishOffer, this);
@@ -107,6 +109,32 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     auto *find = new QShortcut(QKeySequence::Find, this);
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &MainWindow::onFindReviews);
+    m_recovery = new PageRecovery(
+        m_store, *m_status, ui->bnRecover, [this](const QString &text) { showStatus(text); },
+        [this] {
+            for (const QPushButton *offer :
+                 {ui->bnDiscard, ui->bnUndoDiscard, ui->bnPublishOffer, ui->bnKit})
+                if (!offer->isHidden())
+                    return false;
+            return true;
+        },
+        this);
+    auto *sessionMenu = new QMenu(ui->bnSession);
+    // The window's own shortcut finds; the menu only names it.
+    QAction *findAction = sessionMenu->addAction(
+        QStringLiteral("Find Reviews\u2026\t") +
+            QKeySequence(QKeySequence::Find).toString(QKeySequence::NativeText),
+        this, &MainWindow::onFindReviews);
+    m_recoverAction =
+        sessionMenu->addAction(QStringLiteral("Recover Reviews from Pages\u2026"), this, [this] {
+            m_recovery->recoverFromChosenFolder(fromAnsi(m_settings.SaveDirQuake));
+        });
+    ui->bnSession->setMenu(sessionMenu);
+    connect(sessionMenu, &QMenu::aboutToShow, this, [this, findAction] {
+        findAction->setEnabled(sessionLoaded());
+        m_recoverAction->setEnabled(sessionLoaded() && m_readOnlyReason.isEmpty());
+        m_recoverAction->setToolTip(m_readOnlyReason);
+    });
     m_loader = new SessionLoader(this);
     connect(m_loader, &SessionLoader::loaded, this, &MainWindow::takeLoadedSession);
     m_checks = new FormChecks(m_settingsPath, this);
@@ -254,6 +282,10 @@ void MainWindow::takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded,
     m_store = std::move(*loaded);
     setSessionLoading(false);
     m_drafts->restore();
+    if (m_readOnlyReason.isEmpty())
+        m_recovery->lookAfterLoad({{KindQuake, m_settings.SaveDirQuake},
+                                   {KindQuake2, m_settings.SaveDirQuake2},
+                                   {KindInspection, m_settings.SaveDirIns}});
     // Reported once the window stands, which opens whatever was read.
     if (!trouble.isEmpty())
         showError(this, trouble);

@@ -21,6 +21,7 @@ class MainWindow;
 class ReviewStore;
 class AboutBox;
 class SiteOffers;
+class PageRecovery;
 class DraftKeeper;
 class QFileSystemWatcher;
 class StatusLine;
@@ -84,6 +85,7 @@ public:
     // False while the session files are still being read after the start;
     // the forms open once they are in.
     bool sessionLoaded() const { return m_shown && !m_loading; }
+    PageRecovery &recovery() { return *m_recovery; }
     // For tests: runs on the loading thread before the session is read.
     static std::function<void()> &sessionLoadHook();
 
@@ -146,6 +148,8 @@ private:
     ProgressWindow *m_progress = nullptr;
     AboutBox *m_aboutBox = nullptr;
     SiteOffers *m_siteOffers;
+    class PageRecovery *m_recovery;
+    class QAction *m_recoverAction;
     bool m_shown = false;
     bool m_loading = false;
     SessionLoader *m_loader; // reads the session files after the start

@@ -130,6 +130,35 @@ ReviewQuery::ReviewQuery(const QString &text)
     }
 }
 
+std::vector<std::pair<qsizetype, qsizetype>> ReviewQuery::marks(const QString &text) const
+{
+    std::vector<std::pair<qsizetype, qsizetype>> found;
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (!text[at].isLetterOrNumber() || (at > 0 && text[at - 1].isLetterOrNumber()))
+            continue;
+        // The longest word of the query that starts here.
+        qsizetype longest = 0;
+        for (const Term &term : m_terms) {
+            // Folding may drop marks from a letter, never letters from a
+            // word, so the word is at most as long in the row as folded.
+            for (qsizetype length = term.start.size(); at + length <= text.size(); ++length) {
+                const QString folded = foldedText(text.mid(at, length));
+                if (folded == term.start) {
+                    longest = std::max(longest, length);
+                    break;
+                }
+                if (folded.size() > term.start.size() || !term.start.startsWith(folded))
+                    break;
+            }
+        }
+        if (longest > 0) {
+            found.emplace_back(at, longest);
+            at += longest - 1;
+        }
+    }
+    return found;
+}
+
 SearchableReview searchableReview(const TReview &r)
 {
     const SiteEntry entry = siteEntry(r);

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A stored review a search found, as its row shows it.
@@ -41,6 +42,9 @@ public:
     std::optional<FoundReview> match(const TReview &review, std::string &scratch) const;
     // The same for a review made ready, at the cost of a few lookups.
     bool matches(const SearchableReview &review) const;
+    // Where in `text` (a row) a word of the query starts a word: each as
+    // its position and length, in order, for the row to mark them.
+    std::vector<std::pair<qsizetype, qsizetype>> marks(const QString &text) const;
 
 private:
     struct Term

@@ -8,6 +8,7 @@
 #include "forms/drafts.h"
 #include "forms/formchecks.h"
 #include "forms/mainwindow.h"
+#include "forms/pagerecovery.h"
 #include "forms/previewwindow.h"
 #include "forms/progresswindow.h"
 #include "forms/publishpanel.h"
@@ -78,6 +79,7 @@ private slots:
     void switchingFormsHandsSettingsOver();
     void pickingTheShownKindKeepsTheForm();
     void findReviewsOpensAMatchInItsForm();
+    void aLostSessionFileIsRecoveredFromItsPages();
     void aFormOpensReadyForTheFirstKey();
     void closingWritesTheShownFormsSettings();
     void failedSaveIsReportedWithItsFile();
@@ -735,6 +737,42 @@ void FormsTest::pickingTheShownKindKeepsTheForm()
 
 // Ctrl+F finds reviews of every kind as the words are typed; Enter opens the
 // one chosen in its form, as a reload does.
+void FormsTest::aLostSessionFileIsRecoveredFromItsPages()
+{
+    saveQuakeReviews({"dm3", "e1m1"});
+    QVERIFY(QFile::remove(QStringLiteral("Quake.DAT")));
+    restartMain();
+    auto *offer = child<QPushButton>("bnRecover");
+    QTRY_VERIFY(offer->isVisible());
+    QCOMPARE(offer->text(), QStringLiteral("Recover 2 reviews from the pages"));
+    QVERIFY2(main().statusText().startsWith(QStringLiteral("The session lacks 2 reviews")),
+             qPrintable(main().statusText()));
+    // Nothing of the offer hides under the line or runs off the window.
+    QVERIFY(offer->geometry().right() < offer->parentWidget()->width());
+    QVERIFY(child<QLabel>("lblStatus")->geometry().right() < offer->x());
+    click("bnRecover");
+    QVERIFY(!offer->isVisible());
+    QVERIFY2(main().statusText().startsWith(QStringLiteral("Recovered 2 reviews")),
+             qPrintable(main().statusText()));
+    QCOMPARE(main().store().QuakeReviews[0].FileName, std::string("dm3"));
+    QCOMPARE(main().store().QuakeReviews[1].FileName, std::string("e1m1"));
+    // The file is written again with what the pages show, and the reviews
+    // open in their form as any stored review does.
+    QVERIFY(fileExists("Quake.DAT"));
+    click("bnQuake");
+    QVERIFY2(loadRow(1).contains(QStringLiteral("e1m1")), "row 1 is not e1m1");
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("e1m1 map"));
+
+    // From the side panel, any folder: what the session holds stays as it is.
+    setFilePicker(
+        [this](QWidget *) { return QString::fromStdString(m_cwd->folder().path() + "pages"); });
+    main().recovery().recoverFromChosenFolder({});
+    QVERIFY2(main().statusText().contains(QStringLiteral("0 reviews")) &&
+                 main().statusText().contains(QStringLiteral("2 stored already")),
+             qPrintable(main().statusText()));
+    QVERIFY(m_messages.isEmpty());
+}
+
 void FormsTest::findReviewsOpensAMatchInItsForm()
 {
     saveQuakeReviews({"dm3", "e1m1", "start"});

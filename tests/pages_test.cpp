@@ -5,6 +5,7 @@
 #include "pages/inspectionpage.h"
 #include "pages/pagetext.h"
 #include "pages/reviewpages.h"
+#include "pages/reviewsearch.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -287,3 +288,26 @@ TEST(PageErrors, failedReplaceKeepsWhatWasThereAndLeavesNoTemporaryFile)
 }
 
 } // namespace
+
+TEST(ReviewSearch, marksTheWordsFoundInARow)
+{
+    using Marks = std::vector<std::pair<qsizetype, qsizetype>>;
+    const struct
+    {
+        const char *query;
+        const char *row;
+        Marks marks;
+    } cases[] = {
+        {"bob castle", "Quake: Castle of Doom, by Bob & Co", {{7, 6}, {26, 3}}},
+        {"cafe", "Caf\u00e9 Noir, by \u00c9mile", {{0, 4}}},
+        {"emile", "Caf\u00e9 Noir, by \u00c9mile", {{14, 5}}},
+        {"astle", "Castle", {}},
+        {"author:bob", "Castle, by Bob", {{11, 3}}},
+        {"ca castle", "Castle cave", {{0, 6}, {7, 2}}},
+        {"4.5", "Castle (4.5 out of 5)", {{8, 3}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_EQ(ReviewQuery(QString::fromUtf8(c.query)).marks(QString::fromUtf8(c.row)), c.marks);
+    }
+}
