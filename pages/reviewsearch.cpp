@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -24,12 +26,48 @@ bool startsAWord(const QString &folded, const QString &start)
 
 // Each byte of the code page as search folds it (lower case, accents left
 // off), in UTF-8: "\xc9" is "e".
-const std::array<std::string, 256> &foldedBytes()
+// Each byte of the code page folded, as UTF-8: most to one byte, a few
+// ("\xe6" to "ae", the euro sign to itself in UTF-8) to more.
+struct ByteFolds
 {
-    static const std::array<std::string, 256> folds = [] {
-        std::array<std::string, 256> f;
-        for (int b = 1; b < 256; ++b)
-            f[size_t(b)] = foldedText(fromAnsi(std::string(1, char(b)))).toStdString();
+    std::array<unsigned char, 256> length{};
+    std::array<std::array<char, 8>, 256> bytes{};
+    size_t longest = 1;
+    // Every byte from 1 to 127 folds to its ASCII lower case, so eight of
+    // them at a time can be folded as one word.
+    bool asciiLowers = true;
+};
+
+// Eight bytes, none of them 0 or above 127, in ASCII lower case.
+uint64_t asciiLower(uint64_t eight)
+{
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    const uint64_t atLeastA = (eight + (0x80 - 'A') * ones) & highs;
+    const uint64_t aboveZ = (eight + (0x80 - 'Z' - 1) * ones) & highs;
+    return eight | ((atLeastA & ~aboveZ) >> 2);
+}
+
+// True when none of the eight bytes is 0 or above 127.
+bool plainAscii(uint64_t eight)
+{
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    return ((eight & highs) | ((eight - ones) & ~eight & highs)) == 0;
+}
+
+const ByteFolds &foldedBytes()
+{
+    static const ByteFolds folds = [] {
+        ByteFolds f;
+        for (int b = 1; b < 256; ++b) {
+            const std::string folded =
+                foldedText(fromAnsi(std::string(1, char(b)))).toStdString().substr(0, 8);
+            f.length[size_t(b)] = static_cast<unsigned char>(folded.size());
+            std::copy(folded.begin(), folded.end(), f.bytes[size_t(b)].begin());
+            f.longest = std::max(f.longest, folded.size());
+            if (b < 0x80)
+                f.asciiLowers =
+                    f.asciiLowers && folded.size() == 1 && folded[0] == char(std::tolower(b));
+        }
         return f;
     }();
     return folds;
@@ -44,34 +82,8 @@ bool mayHoldAll(const TReview &r, const std::vector<std::string> &starts, std::s
 {
     if (starts.empty())
         return true;
-    const auto &folds = foldedBytes();
-    folded.clear();
-    bool reference = false;
-    const auto add = [&](std::string_view text) {
-        const size_t at = folded.size();
-        folded.resize(at + text.size());
-        char *to = folded.data() + at;
-        for (size_t i = 0; i < text.size(); ++i) {
-            const auto c = static_cast<unsigned char>(text[i]);
-            const std::string &f = folds[c];
-            if (f.size() == 1) {
-                *to++ = f[0];
-                continue;
-            }
-            // A byte that folds to more or less than one: the rest goes
-            // after it.
-            const size_t done = size_t(to - folded.data());
-            folded.resize(done);
-            folded += f;
-            folded.append(text.size() - i - 1, '\0');
-            to = folded.data() + folded.size() - (text.size() - i - 1);
-        }
-        folded.resize(size_t(to - folded.data()));
-        reference = reference || text.find('&') != std::string_view::npos;
-        folded += '\n';
-    };
-    add(r.MapName);
-    add(r.Author);
+    const ByteFolds &folds = foldedBytes();
+    std::vector<std::string_view> texts{r.MapName, r.Author};
     const auto addMemo = [&](size_t memo) {
         const auto &lines = r.Lines[memo];
         // LastLine holds the index of a memo's last line; Lines[0] is counted
@@ -79,7 +91,7 @@ bool mayHoldAll(const TReview &r, const std::vector<std::string> &starts, std::s
         const int last = r.LastLine[memo == 0 ? 1 : memo];
         const size_t count = std::min(lines.size(), size_t(std::max(0, last + 1)));
         for (size_t i = 0; i < count; ++i)
-            add(lines[i]);
+            texts.push_back(lines[i]);
     };
     if (r.ReviewKind != KindInspection) {
         addMemo(0);
@@ -87,10 +99,44 @@ bool mayHoldAll(const TReview &r, const std::vector<std::string> &starts, std::s
         for (const size_t memo : {7, 1, 2, 3, 4, 5, 6})
             addMemo(memo);
     }
-    if (reference)
-        return true;
+    size_t most = 0;
+    for (const std::string_view text : texts) {
+        if (text.find('&') != std::string_view::npos)
+            return true;
+        most += text.size() * folds.longest + 1;
+    }
+    // Room for the longest folding, made once; what is not used is cut off.
+    if (folded.size() < most)
+        folded.resize(most);
+    char *to = folded.data();
+    for (const std::string_view text : texts) {
+        size_t i = 0;
+        if (folds.asciiLowers) {
+            for (; i + 8 <= text.size(); i += 8) {
+                uint64_t eight;
+                std::memcpy(&eight, text.data() + i, 8);
+                if (!plainAscii(eight))
+                    break;
+                eight = asciiLower(eight);
+                std::memcpy(to, &eight, 8);
+                to += 8;
+            }
+        }
+        for (const char c : text.substr(i)) {
+            const auto b = static_cast<unsigned char>(c);
+            const size_t n = folds.length[b];
+            if (n == 1) {
+                *to++ = folds.bytes[b][0];
+            } else {
+                std::memcpy(to, folds.bytes[b].data(), n);
+                to += n;
+            }
+        }
+        *to++ = '\n';
+    }
+    const std::string_view all(folded.data(), size_t(to - folded.data()));
     return std::all_of(starts.begin(), starts.end(),
-                       [&](const std::string &s) { return folded.find(s) != std::string::npos; });
+                       [&](const std::string &s) { return all.find(s) != std::string_view::npos; });
 }
 
 } // namespace

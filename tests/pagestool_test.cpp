@@ -205,8 +205,19 @@ TEST(PagesTool, findListsTheReviewsThatHoldEveryWord)
     edge.FileName = "edge";
     edge.MapName = "The &#201;dge"; // a reference
     edge.Author = "Valerie";
+    // Long lines are folded eight bytes at a time while they are plain
+    // ASCII, then byte by byte.
+    TReview hall = quakeReview("");
+    hall.FileName = "hall";
+    hall.MapName = "Hall";
+    hall.Author = "Hal"; // no "&", which would have it read in full
+    setStoredLines(hall, 0, 1,
+                   {"THE GREAT HALL OF ZIGGURATS[@] AND THEN \xc9"
+                    "CLAT OF QUIET STONES",
+                    "x\x01ZZ QUARRY", "@[`{ AZ@[ OVERLOOK"});
     store.QuakeReviews[0] = castle;
     store.QuakeReviews[1] = cafe;
+    store.QuakeReviews[2] = hall;
     store.Quake2Reviews[0] = edge;
     SaveSessionFiles(store, KindQuake);
     SaveSessionFiles(store, KindQuake2);
@@ -227,6 +238,10 @@ TEST(PagesTool, findListsTheReviewsThatHoldEveryWord)
         {{"map:castle", "doom"}, {"castle.htm"}},
         {{"map:doom"}, {"castle.htm"}},
         {{"author:doom"}, {}},
+        {{"ziggurats"}, {"hall.htm"}},
+        {{"eclat"}, {"hall.htm"}},
+        {{"stones"}, {"hall.htm"}},
+        {{"quarry", "overlook"}, {"hall.htm"}},
         {{"astle"}, {}}, // the start of a word, not its middle
         {{"nothing"}, {}},
     };
