@@ -1,7 +1,7 @@
 #include "forms/draftkeeper.h"
 
 #include "forms/dialogs.h"
-#include "forms/drafts.h"
+#include "save/drafts.h"
 #include "forms/reviewform.h"
 #include "forms/statusline.h"
 #include "store/reviewkind.h"

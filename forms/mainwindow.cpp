@@ -5,7 +5,7 @@
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/draftkeeper.h"
-#include "forms/drafts.h"
+#include "save/drafts.h"
 #include "forms/formchecks.h"
 #include "forms/inspectionform.h"
 #include "forms/jpeglogo.h"

@@ -9,13 +9,7 @@ Quake2Form::Quake2Form(ReviewFormHost &main, QWidget *parent)
     : ReviewForm(main, KindQuake2, parent), ui(std::make_unique<Ui::Quake2Form>())
 {
     ui->setupUi(this);
-    ReviewControls controls = sharedReviewControls(*ui);
-    controls.ReviewMemo = ui->ReviewMemo;
-    controls.ComboBox1 = ui->ComboBox1;
-    controls.ComboBox2 = ui->ComboBox2;
-    controls.buttonPanel = ui->Panel1;
-    controls.bnIndex = ui->bnIndex;
-    connectHandlers(controls);
+    connectHandlers({ui->Panel1, nullptr});
     connect(ui->bnIndex, &QPushButton::clicked, this, &Quake2Form::onReviewIndex);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &Quake2Form::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &Quake2Form::SpeedButton2Click);

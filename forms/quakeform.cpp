@@ -13,12 +13,7 @@ QuakeForm::QuakeForm(ReviewFormHost &main, QWidget *parent)
     : ReviewForm(main, KindQuake, parent), ui(std::make_unique<Ui::QuakeForm>())
 {
     ui->setupUi(this);
-    ReviewControls controls = sharedReviewControls(*ui);
-    controls.ReviewMemo = ui->ReviewMemo;
-    controls.ComboBox1 = ui->ComboBox1;
-    controls.buttonPanel = ui->Panel1;
-    controls.bnIndex = ui->bnIndex;
-    connectHandlers(controls);
+    connectHandlers({ui->Panel1, nullptr});
     connect(ui->bnIndex, &QPushButton::clicked, this, &QuakeForm::onReviewIndex);
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &QuakeForm::SpeedButton1Click);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &QuakeForm::SpeedButton2Click);

@@ -5,7 +5,6 @@
 #include "forms/controlstretcher.h"
 #include "forms/dialogs.h"
 #include "forms/readertext.h"
-#include "forms/reviewformbindings.h"
 #include "forms/reviewformhost.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
@@ -31,8 +30,6 @@
 #include <QTabWidget>
 #include <QTextDocument>
 #include <QTime>
-
-using namespace ReviewFormBindings;
 
 namespace {
 
@@ -97,44 +94,81 @@ ReviewForm::~ReviewForm()
     giveSettings();
 }
 
+std::vector<std::string> missingControls(const QWidget &form, int kind)
+{
+    std::vector<std::string> missing;
+    const auto check = [&]<typename Control>(const char *name, Control *) {
+        if (!form.findChild<Control *>(QLatin1String(name)))
+            missing.emplace_back(name);
+    };
+    for (const TextField &f : textFields()) {
+        if (f.onFormOf(kind))
+            check(f.control, static_cast<QLineEdit *>(nullptr));
+    }
+    for (const MemoField &f : memoFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            check(f.control, static_cast<QPlainTextEdit *>(nullptr));
+    }
+    for (const ListField &f : listFields()) {
+        if (fieldOfKind(f.kinds, kind))
+            check(f.control, static_cast<QComboBox *>(nullptr));
+    }
+    for (const char *button : {"bnSave", "bnClear", "bnView", "bnDone"})
+        check(button, static_cast<QPushButton *>(nullptr));
+    return missing;
+}
+
+template <typename Control> Control *ReviewForm::need(const char *name)
+{
+    Control *control = findChild<Control *>(QLatin1String(name));
+    // A form built without a control its kind's fields name cannot hold a
+    // review: a fault of the build, met at the first start of the form.
+    if (!control)
+        qFatal("The %s form has no control %s", kindInfo(m_kind).title, name);
+    return control;
+}
+
+QLineEdit *ReviewForm::box(std::string_view control) const
+{
+    for (const auto &b : m_boxes) {
+        if (control == b.field->control)
+            return b.control;
+    }
+    qFatal("No box %.*s on the %s form", int(control.size()), control.data(),
+           kindInfo(m_kind).title);
+}
+
 void ReviewForm::clearReviewBoxes(const QString &pictureFolder)
 {
     // The page's folder and extension and the reviewer belong to the
     // settings, not to one review.
-    for (const BoxField &b : Boxes) {
-        QLineEdit *box = m_controls.*b.control;
-        const std::string_view name = b.name;
-        if (!box || name == "txtDirTo" || name == "txtExtTo" || name == "txtReviewer")
+    for (const auto &b : m_boxes) {
+        if (b.field->roles & SettingRole)
             continue;
-        if (fieldRoles(name) & PictureRoles)
-            box->setText(pictureFolder);
+        if (b.field->roles & PictureRoles)
+            b.control->setText(pictureFolder);
         else
-            box->clear();
+            b.control->clear();
     }
 }
 
 void ReviewForm::clearQuakeReview(const QString &pictureFolder)
 {
     clearReviewBoxes(pictureFolder);
-    m_controls.ReviewMemo->clear();
+    for (const auto &m : m_memos)
+        m.control->clear();
 }
 
 ReviewFormValues ReviewForm::values() const
 {
     ReviewFormValues v;
-    for (const auto &b : Boxes) {
-        if (const QLineEdit *edit = m_controls.*b.control)
-            v.*b.field = toAnsi(edit->text());
-    }
-    for (const auto &m : Memos) {
-        if (const QPlainTextEdit *edit = m_controls.*m.control)
-            v.*m.field = memoLines(edit);
-    }
-    for (const auto &c : Combos) {
-        if (const QComboBox *combo = m_controls.*c.control) {
-            const int index = combo->currentIndex();
-            v.*c.field = {index, index < 0 ? std::string() : toAnsi(combo->itemText(index))};
-        }
+    for (const auto &b : m_boxes)
+        v.*b.field->form = toAnsi(b.control->text());
+    for (const auto &m : m_memos)
+        v.*m.field->form = memoLines(m.control);
+    for (const auto &l : m_lists) {
+        const int index = l.control->currentIndex();
+        v.*l.field->form = {index, index < 0 ? std::string() : toAnsi(l.control->itemText(index))};
     }
     return v;
 }
@@ -155,44 +189,56 @@ void ReviewForm::showValues(const ReviewFormValues &v)
 
 void ReviewForm::showStoredValues(const ReviewFormValues &v)
 {
-    for (const auto &b : Boxes) {
-        // The reviewer of a Quake review is not stored, so a reload keeps
-        // what the box holds.
-        if (m_kind != KindInspection && b.control == &ReviewControls::txtReviewer)
+    for (const auto &b : m_boxes) {
+        // A box the kind's record does not keep (a Quake review's reviewer)
+        // keeps what it holds.
+        if (!fieldOfKind(b.field->kinds, m_kind))
             continue;
-        if (QLineEdit *edit = m_controls.*b.control) {
-            edit->setText(fromAnsiForEditing(v.*b.field));
-            edit->setCursorPosition(0);
-        }
+        b.control->setText(fromAnsiForEditing(v.*b.field->form));
+        b.control->setCursorPosition(0);
     }
-    for (const auto &m : Memos) {
-        if (QPlainTextEdit *edit = m_controls.*m.control)
-            setMemoLines(edit, v.*m.field);
-    }
-    for (const auto &c : Combos) {
-        if (QComboBox *combo = m_controls.*c.control) {
-            const int index = (v.*c.field).index;
-            combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
-        }
+    for (const auto &m : m_memos)
+        setMemoLines(m.control, v.*m.field->form);
+    for (const auto &l : m_lists) {
+        const int index = (v.*l.field->form).index;
+        l.control->setCurrentIndex(index >= 0 && index < l.control->count() ? index : -1);
     }
 }
 
 bool ReviewForm::newReviewEnabled() const
 {
-    return m_controls.bnClear->isEnabled();
+    return m_clear->isEnabled();
 }
 
 void ReviewForm::enableNewReview()
 {
-    m_controls.bnClear->setEnabled(true);
+    m_clear->setEnabled(true);
 }
 
-void ReviewForm::connectHandlers(const ReviewControls &controls)
+void ReviewForm::connectHandlers(const FormFrame &frame)
 {
-    m_controls = controls;
+    m_frame = frame;
+    for (const TextField &f : textFields()) {
+        if (f.onFormOf(m_kind))
+            m_boxes.push_back({&f, need<QLineEdit>(f.control)});
+    }
+    for (const MemoField &f : memoFields()) {
+        if (fieldOfKind(f.kinds, m_kind))
+            m_memos.push_back({&f, need<QPlainTextEdit>(f.control)});
+    }
+    for (const ListField &f : listFields()) {
+        if (fieldOfKind(f.kinds, m_kind))
+            m_lists.push_back({&f, need<QComboBox>(f.control)});
+    }
+    m_save = need<QPushButton>("bnSave");
+    m_clear = need<QPushButton>("bnClear");
+    m_view = need<QPushButton>("bnView");
+    m_done = need<QPushButton>("bnDone");
+    m_index = findChild<QPushButton *>(QStringLiteral("bnIndex"));
     // The blue boxes are settings, shared by every review of the kind.
-    for (QLineEdit *setting : {m_controls.txtDirTo, m_controls.txtExtTo, m_controls.txtReviewer}) {
-        if (!setting || setting->styleSheet().isEmpty())
+    for (const auto &b : m_boxes) {
+        QLineEdit *setting = b.control;
+        if (!(b.field->roles & SettingRole) || setting->styleSheet().isEmpty())
             continue;
         const QString why =
             QStringLiteral("Blue: a setting, kept in the settings file for every %1, not with "
@@ -202,19 +248,16 @@ void ReviewForm::connectHandlers(const ReviewControls &controls)
     }
     // Texts are of any length; a box must not cut a reloaded one at its
     // default 32,767 characters.
-    for (const auto &b : Boxes) {
-        if (QLineEdit *edit = m_controls.*b.control)
-            edit->setMaxLength(std::numeric_limits<int>::max());
-    }
+    for (const auto &b : m_boxes)
+        b.control->setMaxLength(std::numeric_limits<int>::max());
     // The form is at its Designer size now; its controls grow from there.
     const QSize design = size();
-    new ControlStretcher(this, [design] { return design; },
-                         {m_controls.buttonPanel, m_controls.pages});
-    if (m_controls.buttonPanel) {
+    new ControlStretcher(this, [design] { return design; }, {m_frame.buttonPanel, m_frame.pages});
+    if (m_frame.buttonPanel) {
         const QSize panel(design.width(), PanelHeight);
-        new ControlStretcher(m_controls.buttonPanel, [panel] { return panel; });
+        new ControlStretcher(m_frame.buttonPanel, [panel] { return panel; });
     }
-    if (auto *tabs = qobject_cast<QTabWidget *>(m_controls.pages)) {
+    if (auto *tabs = qobject_cast<QTabWidget *>(m_frame.pages)) {
         const QSize tabsDesign(design.width(), design.height() - PanelHeight);
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget *page = tabs->widget(i);
@@ -226,14 +269,12 @@ void ReviewForm::connectHandlers(const ReviewControls &controls)
         }
     }
     watchForChanges();
-    connect(m_controls.bnSave, &QPushButton::clicked, this, &ReviewForm::onSaveReview);
-    connect(m_controls.bnClear, &QPushButton::clicked, this, &ReviewForm::onNewReview);
-    connect(m_controls.bnView, &QPushButton::clicked, this, &ReviewForm::onViewReview);
-    connect(m_controls.bnDone, &QPushButton::clicked, this, &ReviewForm::onReviewsDone);
-    for (const auto &c : Combos) {
-        if (QComboBox *combo = m_controls.*c.control)
-            combo->setCurrentIndex(-1);
-    }
+    connect(m_save, &QPushButton::clicked, this, &ReviewForm::onSaveReview);
+    connect(m_clear, &QPushButton::clicked, this, &ReviewForm::onNewReview);
+    connect(m_view, &QPushButton::clicked, this, &ReviewForm::onViewReview);
+    connect(m_done, &QPushButton::clicked, this, &ReviewForm::onReviewsDone);
+    for (const auto &l : m_lists)
+        l.control->setCurrentIndex(-1);
 }
 
 void ReviewForm::start()
@@ -244,7 +285,7 @@ void ReviewForm::start()
     FormShown(m_main.store(), m_kind);
     m_fresh = draft();
     if (const QString reason = m_main.readOnlyReason(); !reason.isEmpty()) {
-        for (QPushButton *button : {m_controls.bnSave, m_controls.bnIndex}) {
+        for (QPushButton *button : {m_save, m_index}) {
             if (button) {
                 button->setEnabled(false);
                 button->setToolTip(reason);
@@ -297,14 +338,10 @@ void ReviewForm::watchForChanges()
         setDirty(true);
         emit edited();
     };
-    for (const auto &b : Boxes) {
-        if (QLineEdit *edit = m_controls.*b.control)
-            connect(edit, &QLineEdit::textChanged, this, typed);
-    }
-    for (const auto &m : Memos) {
-        QPlainTextEdit *edit = m_controls.*m.control;
-        if (!edit)
-            continue;
+    for (const auto &b : m_boxes)
+        connect(b.control, &QLineEdit::textChanged, this, typed);
+    for (const auto &m : m_memos) {
+        QPlainTextEdit *edit = m.control;
         m_memoTexts[edit] = memoText(edit);
         connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, typed] {
             QString now = memoText(edit);
@@ -315,25 +352,23 @@ void ReviewForm::watchForChanges()
             typed();
         });
     }
-    for (const auto &c : Combos) {
-        if (QComboBox *combo = m_controls.*c.control)
-            connect(combo, &QComboBox::currentIndexChanged, this, typed);
-    }
+    for (const auto &l : m_lists)
+        connect(l.control, &QComboBox::currentIndexChanged, this, typed);
 }
 
 QWidget *ReviewForm::controlFor(std::string_view field) const
 {
-    for (const auto &b : Boxes) {
-        if (field == b.name)
-            return m_controls.*b.control;
+    for (const auto &b : m_boxes) {
+        if (field == b.field->control)
+            return b.control;
     }
-    for (const auto &m : Memos) {
-        if (field == m.name)
-            return m_controls.*m.control;
+    for (const auto &m : m_memos) {
+        if (field == m.field->control)
+            return m.control;
     }
-    for (const auto &c : Combos) {
-        if (field == c.name)
-            return m_controls.*c.control;
+    for (const auto &l : m_lists) {
+        if (field == l.field->control)
+            return l.control;
     }
     return nullptr;
 }
@@ -341,26 +376,24 @@ QWidget *ReviewForm::controlFor(std::string_view field) const
 QString ReviewForm::reviewText() const
 {
     QStringList texts;
-    for (const auto &m : Memos) {
-        if (const QPlainTextEdit *edit = m_controls.*m.control)
-            texts.append(memoText(edit));
-    }
+    for (const auto &m : m_memos)
+        texts.append(memoText(m.control));
     return texts.join(u'\n');
 }
 
 QString ReviewForm::pageFolder() const
 {
-    return m_controls.txtDirTo->text();
+    return box("txtDirTo")->text();
 }
 
 QString ReviewForm::workTitle() const
 {
     // As the page's reader sees the name: "Castle of <b>Doom</b>" is
     // "Castle of Doom".
-    const QString map = readerText(m_controls.txtMapName->text()).trimmed();
+    const QString map = readerText(box("txtMapName")->text()).trimmed();
     if (!map.isEmpty())
         return map;
-    const QString file = m_controls.txtFilename->text().trimmed();
+    const QString file = box("txtFilename")->text().trimmed();
     return file.isEmpty() ? QStringLiteral("untitled") : file;
 }
 
@@ -368,35 +401,35 @@ void ReviewForm::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     // The button panel stays at the bottom, the page control fills the rest.
-    if (m_controls.buttonPanel)
-        m_controls.buttonPanel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
-    if (m_controls.pages)
-        m_controls.pages->setGeometry(0, 0, width(), height() - PanelHeight);
+    if (m_frame.buttonPanel)
+        m_frame.buttonPanel->setGeometry(0, height() - PanelHeight, width(), PanelHeight);
+    if (m_frame.pages)
+        m_frame.pages->setGeometry(0, 0, width(), height() - PanelHeight);
 }
 
 void ReviewForm::takeSettings()
 {
     const auto s = m_main.settingsOf(m_kind);
-    m_controls.txtDirTo->setText(fromAnsiForEditing(*s.dir));
-    m_controls.txtExtTo->setText(fromAnsiForEditing(*s.ext));
-    m_controls.txtReviewer->setText(fromAnsiForEditing(*s.reviewer));
-    for (QLineEdit *box : {m_controls.txtDirTo, m_controls.txtExtTo, m_controls.txtReviewer})
+    box("txtDirTo")->setText(fromAnsiForEditing(*s.dir));
+    box("txtExtTo")->setText(fromAnsiForEditing(*s.ext));
+    box("txtReviewer")->setText(fromAnsiForEditing(*s.reviewer));
+    for (QLineEdit *box : {box("txtDirTo"), box("txtExtTo"), box("txtReviewer")})
         box->setCursorPosition(0);
 }
 
 void ReviewForm::giveSettings()
 {
     const auto s = m_main.settingsOf(m_kind);
-    *s.dir = toAnsi(m_controls.txtDirTo->text());
-    *s.ext = toAnsi(m_controls.txtExtTo->text());
-    *s.reviewer = toAnsi(m_controls.txtReviewer->text());
+    *s.dir = toAnsi(box("txtDirTo")->text());
+    *s.ext = toAnsi(box("txtExtTo")->text());
+    *s.reviewer = toAnsi(box("txtReviewer")->text());
 }
 
 void ReviewForm::refillFolderAndExtension()
 {
     const auto s = m_main.settingsOf(m_kind);
-    m_controls.txtDirTo->setText(fromAnsiForEditing(*s.dir));
-    m_controls.txtExtTo->setText(fromAnsiForEditing(*s.ext));
+    box("txtDirTo")->setText(fromAnsiForEditing(*s.dir));
+    box("txtExtTo")->setText(fromAnsiForEditing(*s.ext));
 }
 
 void ReviewForm::onSaveReview()
@@ -442,12 +475,12 @@ void ReviewForm::onSaveReview()
 // is the error the save would give, with the offer to make it.
 bool ReviewForm::makePageFolder(bool &made)
 {
-    const std::string folder = toAnsi(m_controls.txtDirTo->text());
+    const std::string folder = toAnsi(box("txtDirTo")->text());
     const QString path = fromAnsi(folder);
     if (path.isEmpty() || QFileInfo(path).isDir())
         return true;
     if (folder != DefaultPageFolder) {
-        const QString page = path + m_controls.txtFilename->text() + m_controls.txtExtTo->text();
+        const QString page = path + box("txtFilename")->text() + box("txtExtTo")->text();
         if (!askQuestion(this,
                          QStringLiteral("The folder %1 does not exist, so the page %2 cannot be "
                                         "saved there yet.")
@@ -464,7 +497,7 @@ bool ReviewForm::makePageFolder(bool &made)
 void ReviewForm::focusForTyping()
 {
     QWidget *last = focusWidget();
-    (last && isAncestorOf(last) ? last : m_controls.txtFilename)->setFocus(Qt::OtherFocusReason);
+    (last && isAncestorOf(last) ? last : box("txtFilename"))->setFocus(Qt::OtherFocusReason);
 }
 
 bool ReviewForm::reloadStored(const SessionRows &rows, int row)
@@ -486,7 +519,7 @@ void ReviewForm::onNewReview()
             clearForNewReview();
             refillFolderAndExtension();
         });
-        m_controls.txtFilename->setFocus();
+        box("txtFilename")->setFocus();
     });
     if (cleared)
         setDirty(false);
@@ -494,9 +527,8 @@ void ReviewForm::onNewReview()
 
 void ReviewForm::onViewReview()
 {
-    ViewReview(reviewViewPath(toAnsi(m_controls.txtDirTo->text()),
-                              toAnsi(m_controls.txtFilename->text()),
-                              toAnsi(m_controls.txtExtTo->text())),
+    ViewReview(reviewViewPath(toAnsi(box("txtDirTo")->text()), toAnsi(box("txtFilename")->text()),
+                              toAnsi(box("txtExtTo")->text())),
                pageOpener());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/reviewfields.h"
 #include "store/sessionlist.h"
 
 #include "save/storereview.h"
@@ -18,60 +19,17 @@ class QPushButton;
 class QTabWidget;
 class ReviewFormHost;
 
-// The controls of a review form that hold the store's values, named as
-// ReviewFormValues names them. A form fills them from its generated Ui; the
-// ones it lacks stay null.
-struct ReviewControls
+// What a review form has beside its fields' controls: the panel of buttons
+// kept at its foot and what fills the rest.
+struct FormFrame
 {
-    QLineEdit *txtFilename = nullptr, *txtDirTo = nullptr, *txtExtTo = nullptr;
-    QLineEdit *txtMapName = nullptr, *txtAuthor = nullptr, *txtFileSize = nullptr,
-              *txtPlayers = nullptr;
-    QLineEdit *txtCaption1 = nullptr, *txtCaption2 = nullptr, *txtCaption3 = nullptr,
-              *txtCaption4 = nullptr;
-    QLineEdit *txtSmall1 = nullptr, *txtLarge1 = nullptr, *txtSmall2 = nullptr,
-              *txtLarge2 = nullptr;
-    QLineEdit *txtSmall3 = nullptr, *txtLarge3 = nullptr, *txtSmall4 = nullptr,
-              *txtLarge4 = nullptr;
-    QLineEdit *txtAuthorEmail = nullptr, *txtAuthorWeb = nullptr, *txtDownload = nullptr;
-    QLineEdit *txtReviewer = nullptr;
-    QPlainTextEdit *ReviewMemo = nullptr;
-    QPlainTextEdit *AuthorMemo = nullptr, *ArchMemo = nullptr, *TexMemo = nullptr,
-                   *WalkMemo = nullptr, *GameplayMemo = nullptr, *ConclusionMemo = nullptr,
-                   *QuorvaneMemo = nullptr;
-    QComboBox *ComboBox1 = nullptr, *ComboBox2 = nullptr, *cbReview = nullptr;
-    QPushButton *bnSave = nullptr, *bnClear = nullptr, *bnView = nullptr, *bnDone = nullptr;
-    QPushButton *bnIndex = nullptr; // Quake and Quake 2 forms only
-    QWidget *buttonPanel = nullptr; // kept at the bottom of the form
-    QWidget *pages = nullptr;       // fills the rest
+    QWidget *buttonPanel = nullptr;
+    QWidget *pages = nullptr;
 };
 
-// The controls every review form has, taken from its generated Ui.
-template <typename Ui> ReviewControls sharedReviewControls(Ui &ui)
-{
-    ReviewControls c;
-    c.txtFilename = ui.txtFilename;
-    c.txtDirTo = ui.txtDirTo;
-    c.txtExtTo = ui.txtExtTo;
-    c.txtMapName = ui.txtMapName;
-    c.txtAuthor = ui.txtAuthor;
-    c.txtFileSize = ui.txtFileSize;
-    c.txtPlayers = ui.txtPlayers;
-    c.txtCaption1 = ui.txtCaption1;
-    c.txtCaption2 = ui.txtCaption2;
-    c.txtSmall1 = ui.txtSmall1;
-    c.txtLarge1 = ui.txtLarge1;
-    c.txtSmall2 = ui.txtSmall2;
-    c.txtLarge2 = ui.txtLarge2;
-    c.txtAuthorEmail = ui.txtAuthorEmail;
-    c.txtAuthorWeb = ui.txtAuthorWeb;
-    c.txtDownload = ui.txtDownload;
-    c.txtReviewer = ui.txtReviewer;
-    c.bnSave = ui.bnSave;
-    c.bnClear = ui.bnClear;
-    c.bnView = ui.bnView;
-    c.bnDone = ui.bnDone;
-    return c;
-}
+// The controls the table of fields gives the form of `kind` that `form`
+// lacks, by name; each box, memo and list is found by its object name.
+std::vector<std::string> missingControls(const QWidget &form, int kind);
 
 // What the three review forms share: their values, the settings hand-off, and
 // the handlers of the buttons they all have.
@@ -149,9 +107,11 @@ public slots:
     void onReviewsDone();
 
 protected:
-    // Takes the form's controls and wires the shared buttons; called once the
-    // derived form's Ui is set up.
-    void connectHandlers(const ReviewControls &controls);
+    // Binds the controls the table of fields gives the form's kind, by
+    // their object names, and wires the shared buttons; called once the
+    // derived form's Ui is set up. A control missing from the Ui stops the
+    // program at once, at the form's making.
+    void connectHandlers(const FormFrame &frame);
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -167,7 +127,9 @@ protected:
     void writeAndViewReviewIndex();
 
     ReviewFormHost &m_main;
-    ReviewControls m_controls;
+    // The form's box of the field `control` names; every form has the
+    // boxes of the path, the map name and the reviewer.
+    QLineEdit *box(std::string_view control) const;
 
     // Empties every box that holds the review (the pictures' boxes get
     // `pictureFolder`), leaving those the settings fill.
@@ -184,7 +146,20 @@ private:
     void showStoredValues(const ReviewFormValues &values);
     void applyDraft(const QJsonObject &draft);
 
+    template <typename Field, typename Control> struct Bound
+    {
+        const Field *field;
+        Control *control;
+    };
+    template <typename Control> Control *need(const char *name);
+
     int m_kind;
+    std::vector<Bound<TextField, QLineEdit>> m_boxes;
+    std::vector<Bound<MemoField, QPlainTextEdit>> m_memos;
+    std::vector<Bound<ListField, QComboBox>> m_lists;
+    QPushButton *m_save = nullptr, *m_clear = nullptr, *m_view = nullptr, *m_done = nullptr;
+    QPushButton *m_index = nullptr; // Quake and Quake 2 forms only
+    FormFrame m_frame;
     QJsonObject m_fresh; // the controls as the form was made
     // Each memo's text as last seen: underlining a misspelt word changes a
     // memo's formats and signals a change, but it is no typing.

@@ -3,7 +3,6 @@
 
 #include "forms/reviewform.h"
 
-#include "forms/reviewformbindings.h"
 #include "forms/reviewformhost.h"
 #include "io/codepage.h"
 #include "save/storereview.h"
@@ -15,8 +14,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-
-using namespace ReviewFormBindings;
 
 namespace {
 
@@ -41,20 +38,14 @@ QJsonObject identity(const TReview &review, int slot)
 QJsonObject ReviewForm::draft() const
 {
     QJsonObject boxes, memos, lists;
-    for (const auto &b : Boxes) {
-        if (const QLineEdit *edit = m_controls.*b.control)
-            boxes[edit->objectName()] = edit->text();
-    }
-    for (const auto &m : Memos) {
-        if (const QPlainTextEdit *edit = m_controls.*m.control)
-            memos[edit->objectName()] = memoText(edit);
-    }
-    for (const auto &c : Combos) {
-        if (const QComboBox *combo = m_controls.*c.control)
-            lists[combo->objectName()] = combo->currentIndex();
-    }
+    for (const auto &b : m_boxes)
+        boxes[b.control->objectName()] = b.control->text();
+    for (const auto &m : m_memos)
+        memos[m.control->objectName()] = memoText(m.control);
+    for (const auto &l : m_lists)
+        lists[l.control->objectName()] = l.control->currentIndex();
     QJsonObject d{{KindKey, m_kind}, {BoxesKey, boxes}, {MemosKey, memos}, {ListsKey, lists}};
-    if (const auto *pages = qobject_cast<const QTabWidget *>(m_controls.pages))
+    if (const auto *pages = qobject_cast<const QTabWidget *>(m_frame.pages))
         d[PageKey] = pages->currentIndex();
     // The slot the next save fills when it is not a new one: the review
     // being corrected, or the one this form saved before.
@@ -68,28 +59,28 @@ QJsonObject ReviewForm::draft() const
 void ReviewForm::applyDraft(const QJsonObject &d)
 {
     const QJsonObject boxes = d[BoxesKey].toObject();
-    for (const auto &b : Boxes) {
-        QLineEdit *edit = m_controls.*b.control;
-        if (edit && boxes.contains(edit->objectName())) {
+    for (const auto &b : m_boxes) {
+        QLineEdit *edit = b.control;
+        if (boxes.contains(edit->objectName())) {
             edit->setText(boxes[edit->objectName()].toString());
             edit->setCursorPosition(0);
         }
     }
     const QJsonObject memos = d[MemosKey].toObject();
-    for (const auto &m : Memos) {
-        QPlainTextEdit *edit = m_controls.*m.control;
-        if (edit && memos.contains(edit->objectName()))
+    for (const auto &m : m_memos) {
+        QPlainTextEdit *edit = m.control;
+        if (memos.contains(edit->objectName()))
             edit->setPlainText(memos[edit->objectName()].toString());
     }
     const QJsonObject lists = d[ListsKey].toObject();
-    for (const auto &c : Combos) {
-        QComboBox *combo = m_controls.*c.control;
-        if (combo && lists.contains(combo->objectName())) {
+    for (const auto &l : m_lists) {
+        QComboBox *combo = l.control;
+        if (lists.contains(combo->objectName())) {
             const int index = lists[combo->objectName()].toInt(-1);
             combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : -1);
         }
     }
-    if (auto *pages = qobject_cast<QTabWidget *>(m_controls.pages))
+    if (auto *pages = qobject_cast<QTabWidget *>(m_frame.pages))
         pages->setCurrentIndex(d[PageKey].toInt(0));
 }
 
@@ -102,7 +93,7 @@ void ReviewForm::discardWork()
     });
     m_takeSettingsOnShow = false;
     FormShown(m_main.store(), m_kind);
-    m_controls.bnClear->setEnabled(false);
+    m_clear->setEnabled(false);
     setDirty(false);
 }
 

@@ -123,9 +123,11 @@ ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages
         if (!found.page)
             report.files.push_back({found.name, Outcome::NotAReviewPage, KindNone, found.why});
         else if (!wanted(kinds, found.page->review.ReviewKind))
-            report.files.push_back({found.name, Outcome::OtherKind, found.page->review.ReviewKind});
+            report.files.push_back(
+                {found.name, Outcome::OtherKind, found.page->review.ReviewKind, {}});
         else
-            report.files.push_back({found.name, Outcome::Recovered, found.page->review.ReviewKind});
+            report.files.push_back(
+                {found.name, Outcome::Recovered, found.page->review.ReviewKind, {}});
     }
     for (const int kind : ReviewStore::Kinds) {
         if (!wanted(kinds, kind))

@@ -16,8 +16,8 @@ constexpr unsigned CaptionText = CaptionRole | MarkupRole | ProseRole;
 
 constexpr std::array Texts{
     CRITORA_TEXT(txtFilename, "Output Filename", FileName, AllKinds, NoRole, true),
-    CRITORA_TEXT(txtDirTo, "Save Directory", SaveDir, AllKinds, NoRole, true),
-    CRITORA_TEXT(txtExtTo, "File Extension", SaveExt, AllKinds, NoRole, true),
+    CRITORA_TEXT(txtDirTo, "Save Directory", SaveDir, AllKinds, SettingRole, true),
+    CRITORA_TEXT(txtExtTo, "File Extension", SaveExt, AllKinds, SettingRole, true),
     CRITORA_TEXT(txtMapName, "Map Name", MapName, AllKinds, MarkupRole),
     CRITORA_TEXT(txtAuthor, "Map Author", Author, AllKinds, MarkupRole),
     CRITORA_TEXT(txtFileSize, "File Size", FileSize, AllKinds, NoRole),
@@ -37,8 +37,9 @@ constexpr std::array Texts{
     CRITORA_TEXT(txtAuthorEmail, "Map Author Email", AuthorEmail, AllKinds, NoRole),
     CRITORA_TEXT(txtAuthorWeb, "Map Author Website", AuthorWeb, AllKinds, NoRole),
     CRITORA_TEXT(txtDownload, "Download Link", DownloadLink, AllKinds, NoRole),
-    // A Quake review's reviewer is the settings' and is not stored.
-    CRITORA_TEXT(txtReviewer, "Reviewer", Reviewer, InspectionOnly, NoRole),
+    // A Quake review's reviewer is the settings' and is not stored: every
+    // form has the box, only the inspection's record keeps it.
+    CRITORA_TEXT(txtReviewer, "Reviewer", Reviewer, InspectionOnly, SettingRole, false, AllKinds),
 };
 
 #undef CRITORA_TEXT

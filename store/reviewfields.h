@@ -33,6 +33,7 @@ enum FieldRole : unsigned {
     LargePictureRole = 1u << 2, // what the small picture links to
     MarkupRole = 1u << 3,       // goes onto the page as markup, tags and all
     ProseRole = 1u << 4,        // words a reader reads: the spelling is checked
+    SettingRole = 1u << 5,      // kept in the settings for every review of the kind, not cleared
 };
 inline constexpr unsigned PictureRoles = SmallPictureRole | LargePictureRole;
 
@@ -46,9 +47,15 @@ struct TextField
     unsigned kinds;
     unsigned roles = NoRole;
     bool pathPart = false; // joined into the page's path, not shown on the page
+    // The kinds whose form has the box, where that is more than the kinds
+    // whose record keeps it (a Quake form's reviewer goes to the page only).
+    unsigned formKinds = 0;
+
+    bool onFormOf(int kind) const { return fieldOfKind(formKinds ? formKinds : kinds, kind); }
 };
 
 // A memo: its lines go to Lines[array], its last index to LastLine[counter].
+// The forms show a kind's memos in this order and fill them so on a reload.
 struct MemoField
 {
     const char *control;

@@ -5,7 +5,6 @@
 #include "forms/changedblocks.h"
 #include "forms/dialogs.h"
 #include "forms/draftkeeper.h"
-#include "forms/drafts.h"
 #include "forms/formchecks.h"
 #include "forms/mainwindow.h"
 #include "forms/pagerecovery.h"
@@ -18,6 +17,7 @@
 #include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "io/fileio.h"
+#include "save/drafts.h"
 #include "save/storereview.h"
 #include "settings/settings.h"
 #include "store/sessionfiles.h"
@@ -80,6 +80,7 @@ private slots:
     void pickingTheShownKindKeepsTheForm();
     void findReviewsOpensAMatchInItsForm();
     void aLostSessionFileIsRecoveredFromItsPages();
+    void everyFormHasTheControlsTheTableGivesItsKind();
     void aFormOpensReadyForTheFirstKey();
     void closingWritesTheShownFormsSettings();
     void failedSaveIsReportedWithItsFile();
@@ -737,6 +738,20 @@ void FormsTest::pickingTheShownKindKeepsTheForm()
 
 // Ctrl+F finds reviews of every kind as the words are typed; Enter opens the
 // one chosen in its form, as a reload does.
+void FormsTest::everyFormHasTheControlsTheTableGivesItsKind()
+{
+    for (const int kind : ReviewStore::Kinds) {
+        const std::vector<std::string> missing = missingControls(*main().form(kind), kind);
+        QVERIFY2(missing.empty(), missing.empty() ? "" : missing.front().c_str());
+    }
+    // A form without them is told, each by name.
+    const QWidget bare;
+    const std::vector<std::string> missing = missingControls(bare, KindQuake2);
+    for (const char *name : {"txtAuthorWeb", "txtReviewer", "ReviewMemo", "ComboBox2", "bnSave"})
+        QVERIFY2(std::find(missing.begin(), missing.end(), name) != missing.end(), name);
+    QVERIFY(std::find(missing.begin(), missing.end(), "txtCaption3") == missing.end());
+}
+
 void FormsTest::aLostSessionFileIsRecoveredFromItsPages()
 {
     saveQuakeReviews({"dm3", "e1m1"});

@@ -1,4 +1,4 @@
-#include "forms/drafts.h"
+#include "save/drafts.h"
 
 #include "io/codepage.h"
 #include "store/ownfiles.h"
