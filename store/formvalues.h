@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/reviewboxes.h"
+
 #include <string>
 #include <vector>
 
@@ -16,13 +18,9 @@ struct ComboValue
 // their lines, without line breaks.
 struct ReviewFormValues
 {
-    std::string txtFilename, txtDirTo, txtExtTo;
-    std::string txtMapName, txtAuthor, txtFileSize, txtPlayers;
-    std::string txtCaption1, txtCaption2, txtCaption3, txtCaption4;
-    std::string txtSmall1, txtLarge1, txtSmall2, txtLarge2;
-    std::string txtSmall3, txtLarge3, txtSmall4, txtLarge4;
-    std::string txtAuthorEmail, txtAuthorWeb, txtDownload;
-    std::string txtReviewer;
+#define CRITORA_FORM_VALUE(control, ...) std::string control;
+    CRITORA_REVIEW_BOXES(CRITORA_FORM_VALUE)
+#undef CRITORA_FORM_VALUE
     std::vector<std::string> ReviewMemo;
     std::vector<std::string> AuthorMemo, ArchMemo, TexMemo, WalkMemo, GameplayMemo, ConclusionMemo,
         QuorvaneMemo;

@@ -2,6 +2,7 @@
 
 #include "store/memolines.h"
 #include "store/refusal.h"
+#include "store/reviewboxes.h"
 
 #include "io/fileio.h"
 
@@ -35,27 +36,15 @@ struct TReview
     std::array<int, 8> LastLine{};
     int ScoreIndex = 0; // -1: no item selected
     int SignIndex = 0;  // -1: no item selected
-    std::string FileName;
-    std::string SaveDir;
-    std::string SaveExt;
-    std::string Author;
-    std::string AuthorEmail;
-    std::string AuthorWeb;
-    std::string MapName;
-    std::string FileSize;
-    std::string Caption1, Caption2, Caption3, Caption4;
-    std::string SmallPic1, LargePic1;
-    std::string SmallPic2, LargePic2;
-    std::string SmallPic3, LargePic3;
-    std::string SmallPic4, LargePic4;
+    // The texts of the forms' boxes, each where its row names it.
+#define CRITORA_RECORD_MEMBER(control, label, member, ...) std::string member;
+    CRITORA_REVIEW_BOXES(CRITORA_RECORD_MEMBER)
+#undef CRITORA_RECORD_MEMBER
     std::string ScoreText;
     std::string SignText;
-    std::string Players; // inspection reviews: the bot route link
-    std::string DownloadLink;
     // Memo lines. An array holds at least the lines up to its counter; any
     // entries above the counter carry no meaning and are never read.
     std::array<MemoLines, 8> Lines;
-    std::string Reviewer;
     std::string SavedTime;
     std::string SavedDate;
 
