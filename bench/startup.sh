@@ -6,7 +6,8 @@
 # them, so that whatever else the machine does weighs on all alike; each
 # figure is the median of its runs, and critora's against the window with a
 # label and a button the median of the per-round ratios with their spread.
-# The clock stops when the window is mapped, before its first paint.
+# The clock stops at the window's first paint after its map (X damage), as a
+# screen recorder would see it.
 # Usage: bench/startup.sh [build folder] [RUNS]
 set -eu
 . "$(dirname "$0")/timing.sh"
@@ -16,7 +17,7 @@ wait_for_display
 runs=${2:-11}
 
 # Prints "milliseconds kilobytes" for one start: the time until the window
-# titled $1 is mapped, and the resident memory a moment later.
+# titled $1 is first painted, and the resident memory a moment later.
 start_once() {
     title=$1; shift
     if ! shown=$(timeout 60 "$bin/wait-window" "$title" "$@" 2>"$errors"); then

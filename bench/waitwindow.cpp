@@ -1,16 +1,21 @@
-// Starts a program and prints, once a window titled TITLE is mapped on the X
-// display, the milliseconds since the start and the program's process id;
-// the program goes on running, its output dropped. The start-up benchmark's stopwatch: watching
-// the server's own notices, it sees the window the moment it is mapped,
-// where polling with a command each few milliseconds would blur the figure.
+// Starts a program and prints, once a window titled TITLE is on the X display
+// and painted, the milliseconds since the start and the program's process id;
+// the program goes on running, its output dropped. The start-up benchmark's
+// stopwatch: watching the server's own notices, it sees the window's first
+// paint (the X damage extension's first report after the map, as a screen
+// recorder would see it) the moment it happens, where polling with a
+// command each few milliseconds would blur the figure.
 // With --click X Y UNTIL, it then clicks at X, Y of that window every few
 // milliseconds (a button that is off until the program is ready does
-// nothing) until the window's title reads UNTIL, and prints that moment
-// instead: the time to a form in use.
-// Usage: wait-window [--click X Y UNTIL] TITLE PROGRAM [ARGS...]
+// nothing) until the window's title reads UNTIL, and prints the moment the
+// window is next painted instead: the time to a form on the screen.
+// With --map, the clock stops at the map (or the title) without waiting
+// for the paint.
+// Usage: wait-window [--map] [--click X Y UNTIL] TITLE PROGRAM [ARGS...]
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <chrono>
 #include <cstdio>
@@ -71,6 +76,12 @@ void click(Display *display, Window window, int x, int y)
 
 int main(int argc, char *argv[])
 {
+    bool atMap = false;
+    if (argc > 1 && std::strcmp(argv[1], "--map") == 0) {
+        atMap = true;
+        ++argv;
+        --argc;
+    }
     int clickX = -1, clickY = -1;
     const char *until = nullptr;
     if (argc > 5 && std::strcmp(argv[1], "--click") == 0) {
@@ -89,6 +100,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "wait-window: no X display\n");
         return 1;
     }
+    int damageEvent = 0, damageError = 0;
+    if (!atMap && !XDamageQueryExtension(display, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "wait-window: the X server has no damage extension\n");
+        return 1;
+    }
     XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
     XSync(display, False);
 
@@ -105,11 +121,20 @@ int main(int argc, char *argv[])
         _exit(127);
     }
     Window shown = None;
+    Damage damage = None; // watching for the paint the clock stops at
+    bool titled = false;  // the title reads UNTIL
     const auto report = [&] {
         const double ms =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
         std::printf("%.1f %d\n", ms, static_cast<int>(child));
+    };
+    // The clock stops at the next paint of the window from now on.
+    const auto watchPaint = [&] {
+        if (damage != None)
+            XDamageDestroy(display, damage);
+        damage = XDamageCreate(display, shown, XDamageReportNonEmpty);
+        XFlush(display);
     };
     for (;;) {
         while (XPending(display)) {
@@ -117,20 +142,30 @@ int main(int argc, char *argv[])
             XNextEvent(display, &event);
             if (shown == None && event.type == MapNotify &&
                 titleOf(display, event.xmap.window) == argv[1]) {
-                if (!until) {
+                shown = event.xmap.window;
+                XSelectInput(display, shown, PropertyChangeMask);
+                if (!until && atMap) {
                     report();
                     return 0;
                 }
-                shown = event.xmap.window;
-                XSelectInput(display, shown, PropertyChangeMask);
+                if (!until)
+                    watchPaint();
             }
-            if (shown != None && event.type == PropertyNotify && event.xproperty.window == shown &&
-                titleOf(display, shown) == until) {
+            if (shown != None && !titled && until && event.type == PropertyNotify &&
+                event.xproperty.window == shown && titleOf(display, shown) == until) {
+                titled = true;
+                if (atMap) {
+                    report();
+                    return 0;
+                }
+                watchPaint();
+            }
+            if (damage != None && event.type == damageEvent + XDamageNotify) {
                 report();
                 return 0;
             }
         }
-        if (shown != None)
+        if (shown != None && until && !titled)
             click(display, shown, clickX, clickY);
         int status = 0;
         if (waitpid(child, &status, WNOHANG) == child) {
