@@ -8,38 +8,60 @@
 #include "version.h"
 
 #include <QApplication>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QScreen>
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <optional>
 #include <string_view>
+
+namespace {
+
+// The command line, read before the windowing system is asked for, so that
+// help and the version are answered where there is no display. Qt's own
+// options (-platform, -style) are the application's to take afterwards.
+// Returns the exit status when the program has answered and is done.
+std::optional<int> readCommandLine(int argc, char *argv[], bool &reviewsFolder)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Writes reviews of game maps and their web pages. Started from a terminal,\n"
+        "it works in the current folder; with --reviews-folder (the menu entry), in\n"
+        "the reviews folder kept in its settings, asked for at the first start."));
+    const QCommandLineOption folder(QStringLiteral("reviews-folder"),
+                                    QStringLiteral("Work in the remembered reviews folder."));
+    parser.addOption(folder);
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption version = parser.addVersionOption();
+    parser.parse(arguments); // what it does not know is Qt's or ignored, as ever
+    if (parser.isSet(version)) {
+        std::printf("critora " CRITORA_VERSION "\n");
+        return 0;
+    }
+    if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
+        // With no application yet, the parser does not know the program's name.
+        QString text = parser.helpText();
+        text.replace(QStringLiteral("<executable_name>"), QStringLiteral("critora"));
+        std::printf("%s", text.toLocal8Bit().constData());
+        return 0;
+    }
+    reviewsFolder = parser.isSet(folder);
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    // Answered before the windowing system is asked for, so they work
-    // where there is no display.
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--version") {
-            std::printf("critora " CRITORA_VERSION "\n");
-            return 0;
-        }
-        if (arg == "--help" || arg == "-h") {
-            std::printf("Usage: critora [--reviews-folder]\n"
-                        "\n"
-                        "Writes reviews of game maps and their web pages. Started from a "
-                        "terminal, it\n"
-                        "works in the current folder; with --reviews-folder (the menu entry), "
-                        "in the\n"
-                        "reviews folder kept in its settings, asked for at the first start.\n"
-                        "\n"
-                        "  --reviews-folder  work in the remembered reviews folder\n"
-                        "  --version         show the version\n"
-                        "  --help            show this help\n");
-            return 0;
-        }
-    }
+    bool reviewsFolder = false;
+    if (const std::optional<int> done = readCommandLine(argc, argv, reviewsFolder))
+        return *done;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Critora"));
     initFormsResources();
@@ -47,8 +69,7 @@ int main(int argc, char *argv[])
     const std::string settings = settingsFilePath(toAnsi(QApplication::applicationFilePath()));
     // Started from the desktop's menu, the program works in the reviews
     // folder; from a terminal, in the current folder.
-    if (QApplication::arguments().contains(QStringLiteral("--reviews-folder")) &&
-        !enterReviewsFolder(settings))
+    if (reviewsFolder && !enterReviewsFolder(settings))
         return 0;
 
     // A second copy in the same folder would save over the first one's
