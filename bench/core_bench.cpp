@@ -88,21 +88,21 @@ void pageBenchmark(benchmark::State &state, int kind,
 void BM_HtmlReviewPage(benchmark::State &state)
 {
     pageBenchmark(state, KindQuake, [](const TReviewCollection &c) {
-        WriteHtmlReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, false);
+        writeHtmlReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, false);
     });
 }
 
 void BM_CssReviewPage(benchmark::State &state)
 {
     pageBenchmark(state, KindQuake2, [](const TReviewCollection &c) {
-        WriteCssReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, true);
+        writeCssReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, true);
     });
 }
 
 void BM_InspectionPage(benchmark::State &state)
 {
     pageBenchmark(state, KindInspection,
-                  [](const TReviewCollection &c) { WriteInspectionPage(c, LastSlot, 0); });
+                  [](const TReviewCollection &c) { writeInspectionPageFile(c, LastSlot, 0); });
 }
 
 // Runs with the current directory in a fresh folder holding a full session.
@@ -113,7 +113,7 @@ struct FullSession
         QDir::setCurrent(dir.path());
         fillStore(*store, folderOf(dir));
         for (const int kind : ReviewStore::Kinds) {
-            SaveSessionFiles(*store, kind);
+            saveSessionFiles(*store, kind);
             bytes[kind] = readWholeFile(kindInfo(kind).sessionFile);
         }
     }
@@ -136,7 +136,7 @@ void BM_SaveSessionFiles(benchmark::State &state)
         state, session.totalBytes(),
         [&] {
             for (const int kind : ReviewStore::Kinds)
-                SaveSessionFiles(*session.store, kind);
+                saveSessionFiles(*session.store, kind);
         },
         [&] {
             for (const int kind : ReviewStore::Kinds)
@@ -154,7 +154,7 @@ void BM_LoadSessionFiles(benchmark::State &state)
         *fresh = ReviewStore();
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        LoadSessionFiles(*fresh);
+        loadSessionFiles(*fresh);
         const auto t1 = Clock::now();
         size_t lines = 0;
         for (const int kind : ReviewStore::Kinds)
@@ -182,14 +182,14 @@ void BM_WholeSave(benchmark::State &state)
     v.ComboBox1 = {8, "4.5"};
     v.txtReviewer = "<a href=\"mailto:me@example.com\">me</a>";
     session.store->state(KindQuake).EditIndex = 75;
-    StoreReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+    storeReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
     const std::string page = readWholeFile(pagePath(model));
     const std::string file = sessionFileBytes(session.store->QuakeReviews, KindQuake);
     compare(
         state, page.size() + file.size(),
         [&] {
-            StoreReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
-            SaveSessionFiles(*session.store, KindQuake);
+            storeReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+            saveSessionFiles(*session.store, KindQuake);
         },
         [&] {
             replaceFile("raw.htm", page);
@@ -212,11 +212,11 @@ void BM_DeleteFirstReview(benchmark::State &state)
     double deleteTime = 0, rawTime = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const SessionRows rows = ListSessionReviews(*session.store, KindQuake);
+        const SessionRows rows = listSessionReviews(*session.store, KindQuake);
         const std::string before = readWholeFile(kindInfo(KindQuake).sessionFile);
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        DeleteReviewAction(*session.store, KindQuake, rows, 0, progress);
+        deleteReviewAction(*session.store, KindQuake, rows, 0, progress);
         const auto t1 = Clock::now();
         const std::string after = sessionFileBytes(session.store->QuakeReviews, KindQuake);
         const auto t2 = Clock::now();

@@ -1,9 +1,9 @@
 // Writing the drafts of all three review forms at their largest: every memo
 // 151 lines of 200 characters. Runs on Qt's offscreen platform.
 #include "forms/dialogs.h"
-#include "save/drafts.h"
 #include "forms/mainwindow.h"
 #include "forms/reviewform.h"
+#include "save/drafts.h"
 #include "store/review.h"
 
 #include <QApplication>

@@ -38,7 +38,7 @@ int main(int argc, char **argv)
         }
     } else {
         store = std::make_unique<ReviewStore>();
-        LoadSessionFiles(*store);
+        loadSessionFiles(*store);
         for (const int kind : ReviewStore::Kinds)
             count += store->reviews(kind)[0].ReviewKind == kind;
     }

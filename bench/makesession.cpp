@@ -39,6 +39,6 @@ int main(int argc, char *argv[])
         }
     }
     for (const int kind : ReviewStore::Kinds)
-        SaveSessionFiles(*store, kind);
+        saveSessionFiles(*store, kind);
     return 0;
 }

@@ -67,7 +67,7 @@ int importReviews(const Options &o, std::ostream &out, std::ostream &err)
     }
     auto store = std::make_unique<ReviewStore>();
     try {
-        LoadSessionFiles(*store);
+        loadSessionFiles(*store);
     } catch (const SessionLoadError &e) {
         for (const SessionFileTrouble &t : e.troubles())
             err << "critora-pages: " << terminalText(t.message) << "\n";

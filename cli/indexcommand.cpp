@@ -30,7 +30,7 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
         return 1;
     const std::string path = o.out.empty() ? reviewIndexPath() : inFolder(o.out, "review.htm");
     try {
-        WriteReviewIndex(*store, o.kinds.front(), path);
+        writeReviewIndex(*store, o.kinds.front(), path);
     } catch (const IoError &e) {
         err << "critora-pages: " << e.text() << ": " << terminalText(e.path()) << "\n";
         return 1;

@@ -115,9 +115,9 @@ int makeThumbnailsCommand(const std::vector<PicturePair> &pairs, bool force, int
 int listProblemsCommand(ReviewStore &store, const ProblemsRequest &request, std::ostream &out,
                         std::ostream &err)
 {
-    const ChecksSettings checks = LoadChecksSettings(request.settingsFile);
+    const ChecksSettings checks = loadChecksSettings(request.settingsFile);
     std::optional<IoError> refused;
-    const Settings settings = LoadSettingsOrDefaults(request.settingsFile, refused);
+    const Settings settings = loadSettingsOrDefaults(request.settingsFile, refused);
     const SpellChecker speller(checks.dictionary.empty() ? SpellChecker::defaultLanguage()
                                                          : fromAnsi(checks.dictionary),
                                SpellChecker::systemFolders(), SpellChecker::defaultPersonalFile());
@@ -133,7 +133,7 @@ int listProblemsCommand(ReviewStore &store, const ProblemsRequest &request, std:
             if (review.ReviewKind != kind)
                 continue;
             ++reviews;
-            const ReviewFormValues values = LoadReviewIntoForm(store, kind, slot);
+            const ReviewFormValues values = loadReviewIntoForm(store, kind, slot);
             for (const Problem &p : checkReview(kind, settings.pageStyle(), values,
                                                 settings.yourReview(), checks, &speller)) {
                 if (request.fix && p.fix && isSureFileFix(*p.fix)) {

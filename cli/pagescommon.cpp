@@ -101,7 +101,7 @@ std::string firstLine(const std::string &text)
 Settings toolSettings(const std::string &file, std::ostream &err)
 {
     std::optional<IoError> refused;
-    Settings settings = LoadSettingsOrDefaults(file, refused);
+    Settings settings = loadSettingsOrDefaults(file, refused);
     if (refused)
         err << "critora-pages: " << refused->text() << ": " << terminalText(refused->path())
             << "; the default settings are used\n";
@@ -144,7 +144,7 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
         if (kind == KindInspection && o.reviewerIns)
             r.Reviewer = *o.reviewerIns;
         try {
-            if (WriteReviewPage(*scratch, kind, 0, choice.style, choice.reviewer, choice.yourReview,
+            if (writeReviewPage(*scratch, kind, 0, choice.style, choice.reviewer, choice.yourReview,
                                 choice.lang))
                 run.pages.push_back(pagePath(r));
             else

@@ -411,7 +411,7 @@ int thumbs(const Options &o, const std::string &settingsPath, std::ostream &out,
     });
     if (!sound)
         return 1;
-    const int quality = LoadThumbnailQuality(o.settings.empty() ? settingsPath : o.settings);
+    const int quality = loadThumbnailQuality(o.settings.empty() ? settingsPath : o.settings);
     return make({pairs.begin(), pairs.end()}, o.force, quality, out, err);
 }
 

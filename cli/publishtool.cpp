@@ -231,12 +231,12 @@ int runPublishTool(const std::vector<std::string> &args, const std::string &sett
         }
         if (!a.target.empty()) {
             const std::string file = a.settings.empty() ? settingsPath : a.settings;
-            const auto targets = LoadPublishTargets(file);
+            const auto targets = loadPublishTargets(file);
             const NamedTarget *named = findTarget(targets, a.target);
             if (!named) {
                 // A file that was not read holds no target we could see.
                 std::optional<IoError> refused;
-                LoadSettingsOrDefaults(file, refused);
+                loadSettingsOrDefaults(file, refused);
                 std::string why;
                 if (refused)
                     why = " (" + refused->text() + ": " + refused->path() + ", so it was not read)";

@@ -18,7 +18,7 @@ int render(const Options &o, const std::string &settingsPath, std::ostream &out,
     const PageRun run = writePages(
         o,
         {o.style.value_or(settings.pageStyle()), o.reviewer.value_or(settings.SaveReviewer),
-         o.yourReview.value_or(settings.yourReview()), LoadSiteSettings(settingsFile).lang,
+         o.yourReview.value_or(settings.yourReview()), loadSiteSettings(settingsFile).lang,
          o.out.empty() ? "" : inFolder(o.out, "")},
         err);
     if (!run.sound)

@@ -104,7 +104,7 @@ int site(const Options &o, const std::string &settingsPath, std::ostream &out, s
         return 1;
     const std::string settingsFile = o.settings.empty() ? settingsPath : o.settings;
     const Settings settings = toolSettings(settingsFile, err);
-    const SiteSettings stored = LoadSiteSettings(settingsFile);
+    const SiteSettings stored = loadSiteSettings(settingsFile);
     SiteOptions options;
     options.url = o.url.value_or(stored.url);
     options.title = o.title.value_or(stored.title);

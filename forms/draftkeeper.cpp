@@ -1,9 +1,9 @@
 #include "forms/draftkeeper.h"
 
 #include "forms/dialogs.h"
-#include "save/drafts.h"
 #include "forms/reviewform.h"
 #include "forms/statusline.h"
+#include "save/drafts.h"
 #include "store/reviewkind.h"
 
 #include <QDir>

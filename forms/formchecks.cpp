@@ -77,7 +77,7 @@ QString wordAt(QTextCursor &cursor)
 FormChecks::FormChecks(const std::string &settingsPath, QObject *parent)
     : QObject(parent), m_settingsPath(settingsPath)
 {
-    m_settings = LoadChecksSettings(settingsPath);
+    m_settings = loadChecksSettings(settingsPath);
     m_language = m_settings.dictionary.empty() ? SpellChecker::defaultLanguage()
                                                : fromAnsi(m_settings.dictionary);
 }

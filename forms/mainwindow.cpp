@@ -5,7 +5,6 @@
 #include "forms/aboutbox.h"
 #include "forms/dialogs.h"
 #include "forms/draftkeeper.h"
-#include "save/drafts.h"
 #include "forms/formchecks.h"
 #include "forms/inspectionform.h"
 #include "forms/jpeglogo.h"
@@ -21,6 +20,7 @@
 #include "forms/statusline.h"
 #include "forms/windowplace.h"
 #include "io/codepage.h"
+#include "save/drafts.h"
 #include "save/sitefolder.h"
 #include "save/storereview.h"
 #include "store/ownfiles.h"
@@ -162,7 +162,7 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
         connect(choice, &QAbstractButton::toggled, this, &MainWindow::schedulePreview);
         connect(choice, &QAbstractButton::toggled, m_checkTimer, qOverload<>(&QTimer::start));
     }
-    FormCreate();
+    applySettingsAtStart();
 }
 
 SessionReviewsDialog &MainWindow::oldRvw()
@@ -198,10 +198,10 @@ MainWindow::~MainWindow()
     m_drafts->file().flush();
 }
 
-void MainWindow::FormCreate()
+void MainWindow::applySettingsAtStart()
 {
     std::optional<IoError> refused;
-    m_settings = LoadSettingsOrDefaults(m_settingsPath, refused);
+    m_settings = loadSettingsOrDefaults(m_settingsPath, refused);
     if (refused) {
         // The program runs on the defaults; the file stays as it is, and
         // the close leaves it alone too, so this is said only once.
@@ -250,11 +250,11 @@ void MainWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
-        FormShow();
+        beginLoadingSession();
     }
 }
 
-void MainWindow::FormShow()
+void MainWindow::beginLoadingSession()
 {
     // The session is read on a thread of its own while the window comes up;
     // until it is in, no form can be opened, so nothing can be saved into a
@@ -389,7 +389,7 @@ void MainWindow::followSessionFiles()
     QStringList changed;
     for (const int kind : ReviewStore::Kinds) {
         try {
-            if (!ReadSessionAgainIfChanged(m_store, kind).empty())
+            if (!readSessionAgainIfChanged(m_store, kind).empty())
                 changed << QString::fromLatin1(kindInfo(kind).sessionFile);
         } catch (const Refusal &refusal) {
             showStatus(fromAnsi(refusal.what()).section(u'\n', 0, 0));
@@ -428,9 +428,9 @@ void MainWindow::pageSaved(int kind, const std::string &pagePath)
         const TReview &saved =
             m_store.reviews(kind)[size_t(std::max(0, m_store.state(kind).OwnSlot))];
         runAction(this, [&] {
-            const SiteSettings site = LoadSiteSettings(m_settingsPath);
+            const SiteSettings site = loadSiteSettings(m_settingsPath);
             const auto written =
-                UpdateSiteFolder(m_store, saved.SaveDir, {site.url, site.title, site.lang});
+                updateSiteFolder(m_store, saved.SaveDir, {site.url, site.title, site.lang});
             showStatus(statusText() + QStringLiteral("; site updated (%1 %2%3)")
                                           .arg(written.size())
                                           .arg(written.size() == 1 ? QStringLiteral("file")
@@ -465,13 +465,13 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (FormClose())
+    if (keepWorkOnClose())
         event->accept();
     else
         event->ignore();
 }
 
-bool MainWindow::FormClose()
+bool MainWindow::keepWorkOnClose()
 {
     // Unsaved work is kept as a draft without asking.
     writeDrafts();
@@ -488,7 +488,7 @@ bool MainWindow::FormClose()
     }
     const QRect normal = normalGeometry();
     try {
-        SaveWindowPlaces(m_statePath, {{PreviewSection, place},
+        saveWindowPlaces(m_statePath, {{PreviewSection, place},
                                        {MainSection,
                                         {isMaximized(), normal.x(), normal.y(), normal.width(),
                                          normal.height()}}});
@@ -500,7 +500,7 @@ bool MainWindow::FormClose()
     if (m_settingsRefused)
         return true;
     try {
-        SaveSettings(m_settingsPath, m_settings);
+        saveSettings(m_settingsPath, m_settings);
         return true;
     } catch (const std::exception &error) {
         // The settings must not keep the program from closing.
@@ -512,11 +512,11 @@ bool MainWindow::FormClose()
 
 std::optional<WindowPlace> MainWindow::windowPlace(const char *section) const
 {
-    if (auto kept = LoadWindowPlace(m_statePath, section))
+    if (auto kept = loadWindowPlace(m_statePath, section))
         return kept;
     // Where earlier versions kept it, read until the first close keeps it in
     // the state file.
-    return LoadWindowPlace(m_settingsPath, section);
+    return loadWindowPlace(m_settingsPath, section);
 }
 
 QWidget *MainWindow::activeForm() const
@@ -615,7 +615,7 @@ void MainWindow::openStoredReview(int kind, int slot)
 {
     showReviewForm(kind);
     ReviewForm *shown = form(kind);
-    const SessionRows rows = ListSessionReviews(m_store, kind);
+    const SessionRows rows = listSessionReviews(m_store, kind);
     const auto at = std::find(rows.shownSlots.begin(), rows.shownSlots.end(), slot);
     if (at == rows.shownSlots.end())
         return;

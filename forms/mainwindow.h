@@ -70,7 +70,7 @@ public:
     void showStatus(const QString &text, const QString &path = {}) override;
     void pageSaved(int kind, const std::string &pagePath) override;
     QString readOnlyReason() const override { return m_readOnlyReason; }
-    std::string pageLanguage() const override { return LoadSiteSettings(m_settingsPath).lang; }
+    std::string pageLanguage() const override { return loadSiteSettings(m_settingsPath).lang; }
     // Opens the session read-only for `reason`: the forms, the preview and
     // the checks work, and Save, Delete and Review Index are off.
     // A copy that only looks: `reason` at the foot and in the tooltips of
@@ -123,9 +123,9 @@ protected:
 private:
     // Reads again the session files another copy changed, and relists them.
     void followSessionFiles();
-    void FormCreate();
-    void FormShow();
-    bool FormClose();
+    void applySettingsAtStart();
+    void beginLoadingSession();
+    bool keepWorkOnClose();
     void showReviewForm(int kind);
     // Opens the stored review of `kind` in `slot` in its form, as a reload.
     void openStoredReview(int kind, int slot);

@@ -49,7 +49,7 @@ PublishDialog::PublishDialog(std::string settingsPath, const QString &siteFolder
 {
     ui->setupUi(this);
     ui->edSite->setText(siteFolder);
-    for (const NamedTarget &t : LoadPublishTargets(m_settingsPath)) {
+    for (const NamedTarget &t : loadPublishTargets(m_settingsPath)) {
         ui->cbTarget->addItem(QString::fromStdString(t.url), QString::fromStdString(t.name));
         if (ui->cbTarget->count() == 1) {
             if (!t.folder.empty())
@@ -62,7 +62,7 @@ PublishDialog::PublishDialog(std::string settingsPath, const QString &siteFolder
     ui->cbTarget->setToolTip(forms);
     connect(ui->cbTarget, &QComboBox::activated, this, [this](int index) {
         const std::string name = ui->cbTarget->itemData(index).toString().toStdString();
-        for (const NamedTarget &t : LoadPublishTargets(m_settingsPath)) {
+        for (const NamedTarget &t : loadPublishTargets(m_settingsPath)) {
             if (t.name != name)
                 continue;
             if (!t.folder.empty())
@@ -150,7 +150,7 @@ void PublishDialog::start(bool dryRun)
     o.dryRun = dryRun;
     o.deleteExtra = ui->chkDelete->isChecked();
     o.force = ui->chkForce->isChecked();
-    const auto targets = LoadPublishTargets(m_settingsPath);
+    const auto targets = loadPublishTargets(m_settingsPath);
     TargetChoice given;
     given.url = o.url;
     given.site = o.site;
@@ -343,7 +343,7 @@ void PublishDialog::rememberTarget()
 {
     const std::string url = ui->cbTarget->currentText().trimmed().toStdString();
     std::string name;
-    for (const NamedTarget &t : LoadPublishTargets(m_settingsPath))
+    for (const NamedTarget &t : loadPublishTargets(m_settingsPath))
         if (t.url == url)
             name = t.name;
     try {
@@ -351,11 +351,11 @@ void PublishDialog::rememberTarget()
             const PublishTarget target = parseTarget(url);
             name = target.host.empty() ? "folder" : target.host;
             ui->cbTarget->insertItem(0, QString::fromStdString(url), QString::fromStdString(name));
-            SaveSectionText(m_settingsPath, PublishSection, (name + ".Url").c_str(), url);
+            saveSectionText(m_settingsPath, PublishSection, (name + ".Url").c_str(), url);
         }
-        SaveSectionText(m_settingsPath, PublishSection, (name + ".Folder").c_str(),
+        saveSectionText(m_settingsPath, PublishSection, (name + ".Folder").c_str(),
                         QFile::encodeName(ui->edSite->text()).toStdString());
-        SaveSectionText(m_settingsPath, PublishSection, (name + ".Identity").c_str(),
+        saveSectionText(m_settingsPath, PublishSection, (name + ".Identity").c_str(),
                         QFile::encodeName(ui->edIdentity->text()).toStdString());
     } catch (const std::exception &e) {
         log(QStringLiteral("The target was not kept in the settings: ") +

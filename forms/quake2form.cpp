@@ -11,10 +11,10 @@ Quake2Form::Quake2Form(ReviewFormHost &main, QWidget *parent)
     ui->setupUi(this);
     connectHandlers({ui->Panel1, nullptr});
     connect(ui->bnIndex, &QPushButton::clicked, this, &Quake2Form::onReviewIndex);
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, &Quake2Form::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QToolButton::clicked, this, &Quake2Form::SpeedButton2Click);
-    connect(ui->SpeedButton3, &QToolButton::clicked, this, &Quake2Form::SpeedButton3Click);
-    connect(ui->SpeedButton4, &QToolButton::clicked, this, &Quake2Form::SpeedButton4Click);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &Quake2Form::pickSmallPicture1);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &Quake2Form::pickLargePicture1);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &Quake2Form::pickLargePicture2);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &Quake2Form::pickSmallPicture2);
     ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 }
 
@@ -35,22 +35,22 @@ void Quake2Form::onReviewIndex()
     writeAndViewReviewIndex();
 }
 
-void Quake2Form::SpeedButton1Click()
+void Quake2Form::pickSmallPicture1()
 {
     pickPictureInto(this, ui->txtSmall1, ui->txtDirTo->text());
 }
 
-void Quake2Form::SpeedButton2Click()
+void Quake2Form::pickLargePicture1()
 {
     pickPictureInto(this, ui->txtLarge1, ui->txtDirTo->text());
 }
 
-void Quake2Form::SpeedButton3Click()
+void Quake2Form::pickLargePicture2()
 {
     pickPictureInto(this, ui->txtLarge2, ui->txtDirTo->text());
 }
 
-void Quake2Form::SpeedButton4Click()
+void Quake2Form::pickSmallPicture2()
 {
     pickPictureInto(this, ui->txtSmall2, ui->txtDirTo->text());
 }

@@ -19,10 +19,10 @@ public:
 
 public slots:
     void onReviewIndex();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
+    void pickSmallPicture1();
+    void pickLargePicture1();
+    void pickLargePicture2();
+    void pickSmallPicture2();
 
 protected:
     void clearForNewReview() override;

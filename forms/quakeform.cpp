@@ -15,10 +15,10 @@ QuakeForm::QuakeForm(ReviewFormHost &main, QWidget *parent)
     ui->setupUi(this);
     connectHandlers({ui->Panel1, nullptr});
     connect(ui->bnIndex, &QPushButton::clicked, this, &QuakeForm::onReviewIndex);
-    connect(ui->SpeedButton1, &QToolButton::clicked, this, &QuakeForm::SpeedButton1Click);
-    connect(ui->SpeedButton2, &QToolButton::clicked, this, &QuakeForm::SpeedButton2Click);
-    connect(ui->SpeedButton3, &QToolButton::clicked, this, &QuakeForm::SpeedButton3Click);
-    connect(ui->SpeedButton4, &QToolButton::clicked, this, &QuakeForm::SpeedButton4Click);
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &QuakeForm::pickLargePicture2);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &QuakeForm::pickLargePicture1);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &QuakeForm::pickSmallPicture1);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &QuakeForm::pickSmallPicture2);
     ui->ReviewMemo->viewport()->installEventFilter(this);
     ui->bnSave->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
 }
@@ -65,22 +65,22 @@ void QuakeForm::onReviewIndex()
     writeAndViewReviewIndex();
 }
 
-void QuakeForm::SpeedButton1Click()
+void QuakeForm::pickLargePicture2()
 {
     pickPictureInto(this, ui->txtLarge2, ui->txtDirTo->text());
 }
 
-void QuakeForm::SpeedButton2Click()
+void QuakeForm::pickLargePicture1()
 {
     pickPictureInto(this, ui->txtLarge1, ui->txtDirTo->text());
 }
 
-void QuakeForm::SpeedButton3Click()
+void QuakeForm::pickSmallPicture1()
 {
     pickPictureInto(this, ui->txtSmall1, ui->txtDirTo->text());
 }
 
-void QuakeForm::SpeedButton4Click()
+void QuakeForm::pickSmallPicture2()
 {
     pickPictureInto(this, ui->txtSmall2, ui->txtDirTo->text());
 }

@@ -22,10 +22,10 @@ public:
 
 public slots:
     void onReviewIndex();
-    void SpeedButton1Click();
-    void SpeedButton2Click();
-    void SpeedButton3Click();
-    void SpeedButton4Click();
+    void pickLargePicture2();
+    void pickLargePicture1();
+    void pickSmallPicture1();
+    void pickSmallPicture2();
     void onReviewMemoDoubleClicked();
 
 protected:

@@ -282,7 +282,7 @@ void ReviewForm::start()
     if (m_started)
         return;
     m_started = true;
-    FormShown(m_main.store(), m_kind);
+    formShownAnew(m_main.store(), m_kind);
     m_fresh = draft();
     if (const QString reason = m_main.readOnlyReason(); !reason.isEmpty()) {
         for (QPushButton *button : {m_save, m_index}) {
@@ -446,10 +446,10 @@ void ReviewForm::onSaveReview()
     enableNewReview();
     std::string readAgain;
     const bool saved = runAction(this, [&] {
-        readAgain = PrepareSessionSave(m_main.store(), m_kind);
-        StoreReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
+        readAgain = prepareSessionSave(m_main.store(), m_kind);
+        storeReview(m_main.store(), m_kind, m_main.pageStyle(), values(), currentSaveStamp(),
                     m_main.yourReview(), m_main.pageLanguage());
-        SaveSessionFiles(m_main.store(), m_kind);
+        saveSessionFiles(m_main.store(), m_kind);
     });
     if (!saved)
         return;
@@ -502,7 +502,7 @@ void ReviewForm::focusForTyping()
 
 bool ReviewForm::reloadStored(const SessionRows &rows, int row)
 {
-    const auto values = CopyReviewAction(m_main.store(), m_kind, rows, row, newReviewEnabled());
+    const auto values = copyReviewAction(m_main.store(), m_kind, rows, row, newReviewEnabled());
     if (!values)
         return false;
     showValues(*values);
@@ -514,7 +514,7 @@ bool ReviewForm::reloadStored(const SessionRows &rows, int row)
 void ReviewForm::onNewReview()
 {
     const bool cleared = runAction(this, [this] {
-        NewReview(m_main.store(), m_kind);
+        newReview(m_main.store(), m_kind);
         fill([this] {
             clearForNewReview();
             refillFolderAndExtension();
@@ -527,7 +527,7 @@ void ReviewForm::onNewReview()
 
 void ReviewForm::onViewReview()
 {
-    ViewReview(reviewViewPath(toAnsi(box("txtDirTo")->text()), toAnsi(box("txtFilename")->text()),
+    viewReview(reviewViewPath(toAnsi(box("txtDirTo")->text()), toAnsi(box("txtFilename")->text()),
                               toAnsi(box("txtExtTo")->text())),
                pageOpener());
 }
@@ -540,8 +540,8 @@ void ReviewForm::onReviewsDone()
 void ReviewForm::writeAndViewReviewIndex()
 {
     const bool written = runAction(this, [this] {
-        WriteReviewIndex(m_main.store(), m_kind);
-        ViewReview(reviewIndexPath(), pageOpener());
+        writeReviewIndex(m_main.store(), m_kind);
+        viewReview(reviewIndexPath(), pageOpener());
     });
     if (!written)
         return;

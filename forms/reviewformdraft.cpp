@@ -92,7 +92,7 @@ void ReviewForm::discardWork()
         takeSettings();
     });
     m_takeSettingsOnShow = false;
-    FormShown(m_main.store(), m_kind);
+    formShownAnew(m_main.store(), m_kind);
     m_clear->setEnabled(false);
     setDirty(false);
 }

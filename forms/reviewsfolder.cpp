@@ -55,7 +55,7 @@ void setReviewsFolderAsker(ReviewsFolderAsker ask)
 
 bool enterReviewsFolder(const std::string &settingsPath)
 {
-    const auto remembered = LoadSectionText(settingsPath, Section, Key);
+    const auto remembered = loadSectionText(settingsPath, Section, Key);
     if (remembered && !remembered->empty() && QDir(fromAnsi(*remembered)).exists())
         return QDir::setCurrent(fromAnsi(*remembered));
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -67,7 +67,7 @@ bool enterReviewsFolder(const std::string &settingsPath)
     // A settings file that cannot be written is reported; the folder is used
     // all the same and asked for again at the next start.
     runAction(nullptr, [&] {
-        SaveSectionText(settingsPath, Section, Key, toAnsi(QDir(chosen).absolutePath()));
+        saveSectionText(settingsPath, Section, Key, toAnsi(QDir(chosen).absolutePath()));
     });
     return true;
 }

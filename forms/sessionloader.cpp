@@ -30,7 +30,7 @@ void SessionLoader::start()
         auto store = std::make_shared<ReviewStore>();
         QString trouble;
         try {
-            LoadSessionFiles(*store);
+            loadSessionFiles(*store);
         } catch (const std::exception &error) {
             trouble = fromAnsi(error.what());
         } catch (...) {

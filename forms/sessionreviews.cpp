@@ -48,17 +48,12 @@ void SessionReviewsDialog::showFor(int kind, ReviewForm *form)
 void SessionReviewsDialog::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    FormShow();
-}
-
-void SessionReviewsDialog::FormShow()
-{
     fillList();
 }
 
 void SessionReviewsDialog::fillList()
 {
-    showRows(ListSessionReviews(m_store, ListKind));
+    showRows(listSessionReviews(m_store, ListKind));
 }
 
 void SessionReviewsDialog::showRows(SessionRows rows)
@@ -142,13 +137,13 @@ void SessionReviewsDialog::onDeleteReview()
             return;
     }
     runAction(this, [this] {
-        DeleteReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(), m_progress);
+        deleteReviewAction(m_store, ListKind, m_rows, ui->ListBox1->currentRow(), m_progress);
     });
     // The session file can fail to be rewritten after the review has left the
     // store. The rows must still show the store then, or the next copy or
     // delete would act on the review that moved into the deleted one's place.
     // A backup that failed changed nothing, and the selection stays.
-    SessionRows now = ListSessionReviews(m_store, ListKind);
+    SessionRows now = listSessionReviews(m_store, ListKind);
     if (now != m_rows)
         showRows(std::move(now));
 }

@@ -45,7 +45,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FormShow();
     void fillList();
     void showRows(SessionRows rows);
     void updateButtons();

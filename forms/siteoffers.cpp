@@ -32,7 +32,7 @@ void SiteOffers::pageSaved(int kind, const std::string &pagePath)
 {
     offerSiteKit(kind, pagePath);
     // Once a target is named, the saved page is one click from the web.
-    if (!LoadPublishTargets(m_settingsPath).empty())
+    if (!loadPublishTargets(m_settingsPath).empty())
         m_status.offer(m_publish);
 }
 

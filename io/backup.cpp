@@ -33,7 +33,7 @@ private:
 
 } // namespace
 
-void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress)
+void copyToBackup(const std::string &source, const std::string &backup, BackupProgress &progress)
 {
     progress.show("Backing Up " + source);
     struct HideOnExit

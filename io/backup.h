@@ -2,7 +2,7 @@
 
 #include <string>
 
-// What BackupFile reports while it copies; the progress window implements it.
+// What copyToBackup reports while it copies; the progress window implements it.
 class BackupProgress
 {
 public:
@@ -16,4 +16,4 @@ public:
 // 500 bytes. The backup is replaced like every other file: the previous
 // backup stays until the new one is whole, and on failure no partial copy is
 // left. Throws IoError naming the file that failed.
-void BackupFile(const std::string &source, const std::string &backup, BackupProgress &progress);
+void copyToBackup(const std::string &source, const std::string &backup, BackupProgress &progress);

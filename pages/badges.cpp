@@ -25,7 +25,7 @@ void writeStrip(LineWriter &page, int fullStars, bool half)
 
 } // namespace
 
-void WriteStarRating(LineWriter &page, const std::string &score)
+void writeStarRating(LineWriter &page, const std::string &score)
 {
     static constexpr std::array<std::string_view, 10> Scores = {"0.5", "1.0", "1.5", "2.0", "2.5",
                                                                 "3.0", "3.5", "4.0", "4.5", "5.0"};
@@ -44,7 +44,7 @@ void WriteStarRating(LineWriter &page, const std::string &score)
     page.line();
 }
 
-void WriteGradeBadge(LineWriter &page, const std::string &grade, const std::string &sign)
+void writeGradeBadge(LineWriter &page, const std::string &grade, const std::string &sign)
 {
     page.put("<DIV ALIGN=right><IMG SRC=\"grade.gif\" NOSAVE HEIGHT=50 WIDTH=150>");
     if (grade.size() == 1 && grade[0] >= 'A' && grade[0] <= 'F') {

@@ -52,13 +52,13 @@ void writePictureTable(LineWriter &page, const std::string &large1, const std::s
 
 void writeSection(LineWriter &page, const TReview &r, const char *title, int memo)
 {
-    WriteSectionHeading(page, title);
-    WriteMemoBlock(page, storedLines(r, memo, memo));
+    writeSectionHeading(page, title);
+    writeMemoBlock(page, storedLines(r, memo, memo));
 }
 
 } // namespace
 
-void WriteMemoBlock(LineWriter &page, MemoRange lines)
+void writeMemoBlock(LineWriter &page, MemoRange lines)
 {
     page.line(White);
     for (const auto &line : lines) {
@@ -77,7 +77,7 @@ void WriteMemoBlock(LineWriter &page, MemoRange lines)
     page.line(CloseFonts);
 }
 
-void WriteSectionHeading(LineWriter &page, const std::string &title)
+void writeSectionHeading(LineWriter &page, const std::string &title)
 {
     page.line("<p><a href=\"#Summary\"><img SRC=\"../images/top.gif\" NOSAVE BORDER=0 height=15 "
               "width=15></a><b><font face=\"Arial,Helvetica\"><font color=\"#FF9900\"><font "
@@ -147,7 +147,7 @@ void writeInspectionPage(LineWriter &page, const TReview &r, PageFrame frame)
               "</font><font color=\"#999999\"> (grey)</font></font></font></center> ", EmptyFonts);
     // A one-line introduction is the unfilled template and stays off the page.
     if (r.LastLine[7] > 0)
-        WriteMemoBlock(page, storedLines(r, 7, 7));
+        writeMemoBlock(page, storedLines(r, 7, 7));
     writeSection(page, r, "Author Info", 1);
     writeSection(page, r, "Architecture", 2);
     page.line("<br>", EmptyFonts, "&nbsp;");
@@ -182,7 +182,7 @@ void writeInspectionPage(LineWriter &page, const TReview &r, PageFrame frame)
     page.line("</html>");
 }
 
-bool WriteInspectionPage(const TReviewCollection &reviews, int last, int slot)
+bool writeInspectionPageFile(const TReviewCollection &reviews, int last, int slot)
 {
     const TReview &r = pageSlot(reviews, last, slot);
     refuseOwnFileAsPage(pagePath(r));

@@ -145,7 +145,7 @@ std::optional<std::string_view> scoreOfStars(std::string_view line)
 {
     for (const std::string_view score : Scores) {
         LineWriter stars;
-        WriteStarRating(stars, std::string(score));
+        writeStarRating(stars, std::string(score));
         if (stars.bytes().substr(0, stars.bytes().find("\r\n")) == line)
             return score;
     }
@@ -160,7 +160,7 @@ std::pair<std::string_view, std::string_view> gradeOfBadge(std::string_view line
     for (const std::string_view grade : {"", "A", "B", "C", "D", "E", "F"}) {
         for (const std::string_view sign : {"", "-", "+"}) {
             LineWriter badge;
-            WriteGradeBadge(badge, std::string(grade), std::string(sign));
+            writeGradeBadge(badge, std::string(grade), std::string(sign));
             if (badge.bytes().substr(0, badge.bytes().find("\r\n")) == line)
                 return {grade, sign};
         }

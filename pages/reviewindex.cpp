@@ -101,12 +101,12 @@ std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
     return page.bytes();
 }
 
-void WriteReviewIndex(const ReviewStore &store, int kind)
+void writeReviewIndex(const ReviewStore &store, int kind)
 {
-    WriteReviewIndex(store, kind, reviewIndexPath());
+    writeReviewIndex(store, kind, reviewIndexPath());
 }
 
-void WriteReviewIndex(const ReviewStore &store, int kind, const std::string &path)
+void writeReviewIndex(const ReviewStore &store, int kind, const std::string &path)
 {
     LineWriter page(path);
     writeIndex(page, store.reviews(kind), kind);

@@ -18,5 +18,5 @@ std::string reviewIndexBytes(const TReviewCollection &reviews, int kind);
 
 // Writes the index page of `kind` to `path` (reviewIndexPath() by default),
 // replacing it whole; IoError when it cannot.
-void WriteReviewIndex(const ReviewStore &store, int kind);
-void WriteReviewIndex(const ReviewStore &store, int kind, const std::string &path);
+void writeReviewIndex(const ReviewStore &store, int kind);
+void writeReviewIndex(const ReviewStore &store, int kind, const std::string &path);

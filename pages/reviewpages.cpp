@@ -63,13 +63,13 @@ void writeThumbnail(LineWriter &page, const std::string &large, const std::strin
 void writeRating(LineWriter &page, const TReview &r)
 {
     if (r.ReviewKind == KindQuake)
-        WriteStarRating(page, r.ScoreText);
+        writeStarRating(page, r.ScoreText);
 }
 
 void writeGrade(LineWriter &page, const TReview &r)
 {
     if (r.ReviewKind == KindQuake2)
-        WriteGradeBadge(page, r.ScoreText, r.SignText);
+        writeGradeBadge(page, r.ScoreText, r.SignText);
 }
 
 void checkReviewKind(const TReview &r)
@@ -279,13 +279,13 @@ PageBody bodyOf(PageStyle style)
 
 } // namespace
 
-void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+void writeHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                          int slot, bool yourReview)
 {
     writePageFile(htmlReviewPage, reviews, last, reviewer, slot, yourReview);
 }
 
-void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+void writeCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                         int slot, bool yourReview)
 {
     writePageFile(cssReviewPage, reviews, last, reviewer, slot, yourReview);
@@ -327,7 +327,7 @@ std::string pageBytesOf(const TReview &r, PageStyle style, const std::string &re
     return page.bytes();
 }
 
-bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+bool writeReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview, const std::string &lang)
 {
     if (style == PageStyle::Modern) {
@@ -339,6 +339,6 @@ bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageS
         return page.finish();
     }
     if (kind == KindInspection)
-        return WriteInspectionPage(reviews, LastSlot, slot);
+        return writeInspectionPageFile(reviews, LastSlot, slot);
     return writePageFile(bodyOf(style), reviews, LastSlot, reviewer, slot, yourReview);
 }

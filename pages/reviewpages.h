@@ -13,17 +13,17 @@
 // `reviewer` is the form's reviewer markup, `yourReview` the state of the
 // "Your Review" box. An existing page is replaced only by a complete one;
 // throws IoError when the page cannot be written.
-void WriteHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+void writeHtmlReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                          int slot, bool yourReview);
 
 // The page of `slot` of `kind` as "Save Review" writes it: the inspection
 // page, or a Quake or Quake 2 review page in `style`. A page file that holds
 // the same bytes already is left as it is, time stamp and all: false.
 // `lang` is the modern pages' language.
-bool WriteReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+bool writeReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview, const std::string &lang = "en");
 
-// The bytes WriteReviewPage would write for `slot`, kept in memory; no file
+// The bytes writeReviewPage would write for `slot`, kept in memory; no file
 // is written. With `trace`, where each stretch of the page came from.
 std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
@@ -35,6 +35,6 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
 std::string pageBytesOf(const TReview &review, PageStyle style, const std::string &reviewer,
                         bool yourReview, const std::string &lang = "en");
 
-// As WriteHtmlReviewPage, in the style of classes of the linked "review.css".
-void WriteCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
+// As writeHtmlReviewPage, in the style of classes of the linked "review.css".
+void writeCssReviewPage(const TReviewCollection &reviews, int last, const std::string &reviewer,
                         int slot, bool yourReview);

@@ -141,7 +141,7 @@ ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages
             continue;
         // What the file holds now is what a review must not be already in.
         try {
-            if (std::string notice = PrepareSessionSave(store, kind); !notice.empty())
+            if (std::string notice = prepareSessionSave(store, kind); !notice.empty())
                 report.notices.push_back(std::move(notice));
         } catch (const Refusal &e) {
             for (const size_t i : mine)
@@ -175,7 +175,7 @@ ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages
             st.CurrentIndexSet = true;
         }
         try {
-            SaveSessionFiles(store, kind);
+            saveSessionFiles(store, kind);
         } catch (const std::exception &e) {
             // Not in the file, so not in the store either.
             for (int slot = first; slot < next; ++slot)

@@ -54,7 +54,7 @@ struct ImportReport
 // Adds every review of `kinds` read back from the pages of `folder` that the
 // store does not hold (by kind and Output Filename) to the first free slots
 // of its collection, and rewrites each session file that gained one, as a
-// save does (PrepareSessionSave first). A stored review is never replaced.
+// save does (prepareSessionSave first). A stored review is never replaced.
 // When a kind's session file may not or cannot be rewritten, that kind gains
 // nothing, not even in the store, and its pages say why.
 ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages,

@@ -2,7 +2,7 @@
 
 #include "io/codepage.h"
 
-std::vector<std::string> UpdateSiteFolder(const ReviewStore &store, const std::string &folder,
+std::vector<std::string> updateSiteFolder(const ReviewStore &store, const std::string &folder,
                                           const SiteOptions &options)
 {
     std::vector<SiteEntry> entries;

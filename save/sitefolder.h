@@ -11,5 +11,5 @@
 // every kind: index, feed and sitemap (with an address), search. Only files
 // whose bytes change are written; returns their paths (8-bit). Throws
 // IoError naming the file that could not be written.
-std::vector<std::string> UpdateSiteFolder(const ReviewStore &store, const std::string &folder,
+std::vector<std::string> updateSiteFolder(const ReviewStore &store, const std::string &folder,
                                           const SiteOptions &options);

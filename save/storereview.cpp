@@ -122,7 +122,7 @@ SaveStamp currentSaveStamp()
     return formatSaveStamp(QDateTime::currentDateTime(), QLocale::system());
 }
 
-void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
+void storeReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
                  const SaveStamp &stamp, bool yourReview, const std::string &lang)
 {
     if (!isReviewKind(kind))
@@ -154,7 +154,7 @@ void StoreReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
     review.SavedDate = stamp.date;
     store.state(kind).OwnSlot = slot;
 
-    WriteReviewPage(reviews, kind, slot, style, values.txtReviewer, yourReview, lang);
+    writeReviewPage(reviews, kind, slot, style, values.txtReviewer, yourReview, lang);
 }
 
 const TReviewCollection &previewCollection(int kind, const ReviewFormValues &values)

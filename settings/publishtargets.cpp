@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-std::vector<NamedTarget> LoadPublishTargets(const std::string &settingsPath)
+std::vector<NamedTarget> loadPublishTargets(const std::string &settingsPath)
 {
     const auto values = LoadSectionValues(settingsPath, PublishSection);
     std::vector<NamedTarget> targets;

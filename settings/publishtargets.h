@@ -27,7 +27,7 @@ struct NamedTarget
 
 inline constexpr const char *PublishSection = "Publish";
 
-std::vector<NamedTarget> LoadPublishTargets(const std::string &settingsPath);
+std::vector<NamedTarget> loadPublishTargets(const std::string &settingsPath);
 
 // What one publish is told: a target's settings under what was given for
 // this publish alone (the command line, the dialog's boxes).

@@ -252,25 +252,25 @@ std::string settingsText(std::string_view bytes, const Settings &s)
     return updateIniSection(bytes, Section, keys);
 }
 
-Settings LoadSettings(const std::string &path)
+Settings loadSettings(const std::string &path)
 {
     protectFile(path);
     // No file, or one that cannot be read: every key takes its default.
     return settingsFromText(settingsBytes(path));
 }
 
-Settings LoadSettingsOrDefaults(const std::string &path, std::optional<IoError> &refused)
+Settings loadSettingsOrDefaults(const std::string &path, std::optional<IoError> &refused)
 {
     refused.reset();
     try {
-        return LoadSettings(path);
+        return loadSettings(path);
     } catch (const IoError &e) {
         refused = e;
         return defaultSettings();
     }
 }
 
-void SaveSettings(const std::string &path, const Settings &s)
+void saveSettings(const std::string &path, const Settings &s)
 {
     updateSettingsFile(path, [&](std::string_view bytes) { return settingsText(bytes, s); });
 }
@@ -289,7 +289,7 @@ std::string withWindowPlace(std::string_view bytes, const char *section, const W
 
 } // namespace
 
-void SaveWindowPlaces(const std::string &path,
+void saveWindowPlaces(const std::string &path,
                       const std::vector<std::pair<const char *, WindowPlace>> &places)
 {
     try {
@@ -309,7 +309,7 @@ void SaveWindowPlaces(const std::string &path,
     });
 }
 
-std::optional<WindowPlace> LoadWindowPlace(const std::string &path, const char *section)
+std::optional<WindowPlace> loadWindowPlace(const std::string &path, const char *section)
 {
     const auto ini = iniOf(bytesIfReadable(path));
     if (!ini->GetSection(section))
@@ -336,7 +336,7 @@ std::string stateFilePath(const std::string &dataFolder)
                                     : dataFolder + "/window-state.ini";
 }
 
-std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
+std::optional<std::string> loadSectionText(const std::string &path, const char *section,
                                            const char *key)
 {
     const auto ini = iniOf(bytesIfReadable(path));
@@ -362,7 +362,7 @@ std::vector<std::pair<std::string, std::string>> LoadSectionValues(const std::st
     return values;
 }
 
-void SaveSectionText(const std::string &path, const char *section, const char *key,
+void saveSectionText(const std::string &path, const char *section, const char *key,
                      const std::string &value)
 {
     updateSettingsFile(path, [&](std::string_view bytes) {
@@ -370,34 +370,34 @@ void SaveSectionText(const std::string &path, const char *section, const char *k
     });
 }
 
-int LoadThumbnailQuality(const std::string &path)
+int loadThumbnailQuality(const std::string &path)
 {
     int quality = 0;
-    const auto text = LoadSectionText(path, "Checks", "ThumbnailQuality");
+    const auto text = loadSectionText(path, "Checks", "ThumbnailQuality");
     return text && parseInteger(*text, quality) && quality >= 1 && quality <= 100 ? quality : 85;
 }
 
-ChecksSettings LoadChecksSettings(const std::string &path)
+ChecksSettings loadChecksSettings(const std::string &path)
 {
     ChecksSettings checks;
-    checks.dictionary = LoadSectionText(path, "Checks", "Dictionary").value_or("");
+    checks.dictionary = loadSectionText(path, "Checks", "Dictionary").value_or("");
     int kb = 0;
-    if (const auto limit = LoadSectionText(path, "Checks", "PictureLimitKB");
+    if (const auto limit = loadSectionText(path, "Checks", "PictureLimitKB");
         limit && parseInteger(*limit, kb) && kb > 0)
         checks.pictureLimit = std::int64_t(kb) * 1024;
-    checks.pictureFolder = LoadSectionText(path, "Checks", "PictureFolder").value_or("");
+    checks.pictureFolder = loadSectionText(path, "Checks", "PictureFolder").value_or("");
     while (!checks.pictureFolder.empty() && checks.pictureFolder.back() == '/')
         checks.pictureFolder.pop_back();
-    checks.thumbnailQuality = LoadThumbnailQuality(path);
+    checks.thumbnailQuality = loadThumbnailQuality(path);
     return checks;
 }
 
-SiteSettings LoadSiteSettings(const std::string &path)
+SiteSettings loadSiteSettings(const std::string &path)
 {
     SiteSettings site;
-    site.url = LoadSectionText(path, "Site", "Url").value_or("");
-    site.title = LoadSectionText(path, "Site", "Title").value_or("");
-    if (const auto lang = LoadSectionText(path, "Site", "Lang"); lang && !lang->empty())
+    site.url = loadSectionText(path, "Site", "Url").value_or("");
+    site.title = loadSectionText(path, "Site", "Title").value_or("");
+    if (const auto lang = loadSectionText(path, "Site", "Lang"); lang && !lang->empty())
         site.lang = *lang;
     return site;
 }

@@ -61,16 +61,16 @@ std::string settingsFilePath(const std::string &executablePath);
 // that is repeated, the first is read. Throws IoError naming the file when
 // it is not a regular file (a FIFO, a device, a folder) or is over 1 MB:
 // such a file is not read, and the writes refuse it too.
-Settings LoadSettings(const std::string &path);
-// LoadSettings for a program that runs on whatever the file holds: all
+Settings loadSettings(const std::string &path);
+// loadSettings for a program that runs on whatever the file holds: all
 // defaults when the file is refused, with `refused` set to the reason to be
 // said once.
-Settings LoadSettingsOrDefaults(const std::string &path, std::optional<IoError> &refused);
-// The settings a settings file's bytes hold, read as LoadSettings reads them.
+Settings loadSettingsOrDefaults(const std::string &path, std::optional<IoError> &refused);
+// The settings a settings file's bytes hold, read as loadSettings reads them.
 Settings settingsFromText(std::string bytes);
 
 // The settings file `bytes` with the ten keys set from `settings`, as
-// SaveSettings writes it.
+// saveSettings writes it.
 std::string settingsText(std::string_view bytes, const Settings &settings);
 
 // Writes the ten keys of section "Setup"; every other byte of the file stays
@@ -78,7 +78,7 @@ std::string settingsText(std::string_view bytes, const Settings &settings);
 // when its bytes change, so a file kept under version control changes only
 // with a setting. Throws IoError "Unable to write to <path>", leaving the
 // file as it was.
-void SaveSettings(const std::string &path, const Settings &settings);
+void saveSettings(const std::string &path, const Settings &settings);
 
 // Where a window of the program stood and whether it was open. The program
 // keeps these in a state file of its own (stateFilePath), never in the
@@ -93,13 +93,13 @@ struct WindowPlace
 // The place kept in `section` of the file at `path`; nothing when the file
 // has no such section or cannot be read: a window's place is never worth a
 // failure.
-std::optional<WindowPlace> LoadWindowPlace(const std::string &path, const char *section);
+std::optional<WindowPlace> loadWindowPlace(const std::string &path, const char *section);
 // The places of the windows, each in its section, in one replace of the file
 // (made with its folder when missing), so a failure leaves all as they were.
 // A window never placed (the default place) adds no section of its own. A
 // file that would not change is not written. Throws IoError "Unable to write
 // to <path>".
-void SaveWindowPlaces(const std::string &path,
+void saveWindowPlaces(const std::string &path,
                       const std::vector<std::pair<const char *, WindowPlace>> &places);
 // The program's own state beside the drafts in `dataFolder`: the places of
 // its windows.
@@ -112,11 +112,11 @@ struct SiteSettings
     std::string title;       // the index page's and the feed's title
     std::string lang = "en"; // the pages' language
 };
-SiteSettings LoadSiteSettings(const std::string &path);
+SiteSettings loadSiteSettings(const std::string &path);
 
 // The JPEG quality small pictures are made with: "[Checks] ThumbnailQuality"
 // when it is a whole number from 1 to 100, else 85.
-int LoadThumbnailQuality(const std::string &path);
+int loadThumbnailQuality(const std::string &path);
 
 // What the checks are told, from the section "Checks":
 //
@@ -133,10 +133,10 @@ struct ChecksSettings
     std::string pictureFolder; // without a trailing '/'
     int thumbnailQuality = 85;
 };
-ChecksSettings LoadChecksSettings(const std::string &path);
+ChecksSettings loadChecksSettings(const std::string &path);
 
 // A text value of a section of our own beside "Setup"; nothing when missing.
-std::optional<std::string> LoadSectionText(const std::string &path, const char *section,
+std::optional<std::string> loadSectionText(const std::string &path, const char *section,
                                            const char *key);
 // Every key of `section` with its value, in the file's order (the first of a
 // repeated key).
@@ -144,5 +144,5 @@ std::vector<std::pair<std::string, std::string>> LoadSectionValues(const std::st
                                                                    const char *section);
 // Writes one text value into `section`, every other byte of the file as it
 // was. Throws IoError "Unable to write to <path>".
-void SaveSectionText(const std::string &path, const char *section, const char *key,
+void saveSectionText(const std::string &path, const char *section, const char *key,
                      const std::string &value);

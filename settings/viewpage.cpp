@@ -18,7 +18,7 @@ bool openWithDesktop(const std::string &path)
 #endif
 }
 
-void ViewReview(const std::string &path, const std::function<bool(const std::string &)> &open)
+void viewReview(const std::string &path, const std::function<bool(const std::string &)> &open)
 {
     if (path.empty() || !fileExists(path))
         return;

@@ -9,7 +9,7 @@ bool openWithDesktop(const std::string &path);
 
 // Opens the page at `path` when a file (not a folder) is there; does nothing,
 // and says nothing, otherwise. Does not wait for the program it starts.
-void ViewReview(const std::string &path,
+void viewReview(const std::string &path,
                 const std::function<bool(const std::string &)> &open = openWithDesktop);
 
 // The page "View Review" opens: the boxes' folder, name and extension joined.

@@ -13,7 +13,7 @@ struct ComboValue
     std::string text;
 };
 
-// What a review form hands to StoreReview, named by the form's controls. A form
+// What a review form hands to storeReview, named by the form's controls. A form
 // fills the members of its own controls; the others stay empty. Memos are
 // their lines, without line breaks.
 struct ReviewFormValues

@@ -61,14 +61,14 @@ const ReviewStore::KindState &ReviewStore::state(int kind) const
     throw std::invalid_argument("no review collection for kind " + std::to_string(kind));
 }
 
-void FormShown(ReviewStore &store, int kind)
+void formShownAnew(ReviewStore &store, int kind)
 {
     auto &st = store.state(kind);
     st.EditIndex = -1;
     st.OwnSlot = -1;
 }
 
-void NewReview(ReviewStore &store, int kind)
+void newReview(ReviewStore &store, int kind)
 {
     auto &st = store.state(kind);
     if (st.CurrentIndex >= LastSlot)

@@ -131,8 +131,8 @@ private:
 // Store transitions driven by the review forms.
 
 // The form of `kind` was shown anew: it edits no stored review and owns none.
-void FormShown(ReviewStore &store, int kind);
+void formShownAnew(ReviewStore &store, int kind);
 
 // "New Review": the next save of `kind` goes to the slot above. Throws Refusal
 // when the collection has no slot above.
-void NewReview(ReviewStore &store, int kind);
+void newReview(ReviewStore &store, int kind);

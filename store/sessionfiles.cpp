@@ -49,7 +49,7 @@ std::string joinTroubles(const std::vector<SessionFileTrouble> &troubles)
 
 } // namespace
 
-void SaveSessionFiles(ReviewStore &store, int kind)
+void saveSessionFiles(ReviewStore &store, int kind)
 {
     const auto &st = store.state(kind);
     if (st.FileUnread || st.CopyPending)
@@ -180,7 +180,7 @@ std::string readAgainIfChanged(ReviewStore &store, int kind)
 
 } // namespace
 
-std::string PrepareSessionSave(ReviewStore &store, int kind)
+std::string prepareSessionSave(ReviewStore &store, int kind)
 {
     auto &st = store.state(kind);
     const std::string file = kindInfo(kind).sessionFile;
@@ -221,12 +221,12 @@ std::string PrepareSessionSave(ReviewStore &store, int kind)
     return notice;
 }
 
-std::string ReadSessionAgainIfChanged(ReviewStore &store, int kind)
+std::string readSessionAgainIfChanged(ReviewStore &store, int kind)
 {
     return readAgainIfChanged(store, kind);
 }
 
-void LoadSessionFiles(ReviewStore &store)
+void loadSessionFiles(ReviewStore &store)
 {
     protectSessionFolder(".");
     removeStaleTemporaryFiles(".");

@@ -15,8 +15,8 @@
 // Rewrites the session file of `kind` from the store and keeps the stamp of
 // what it wrote. The file is replaced whole, never left half written;
 // IoError when it cannot be. Throws Refusal, writing nothing, while the
-// kind's file may not be rewritten (see PrepareSessionSave).
-void SaveSessionFiles(ReviewStore &store, int kind);
+// kind's file may not be rewritten (see prepareSessionSave).
+void saveSessionFiles(ReviewStore &store, int kind);
 
 // Makes the session file of `kind` safe to rewrite before a save or delete: a
 // file that was not read whole at start is read again (and comes in as at
@@ -26,14 +26,14 @@ void SaveSessionFiles(ReviewStore &store, int kind);
 // slot is then saved as a new one). Returns what the user must be told of
 // such a reading again; empty when there was none. Throws Refusal with the
 // reason, leaving the file as it is, when any of this fails.
-std::string PrepareSessionSave(ReviewStore &store, int kind);
+std::string prepareSessionSave(ReviewStore &store, int kind);
 
 // Reads the session file of `kind` again when another program changed it
 // since this run read or wrote it (a copy that only looks follows the one
 // that saves this way), with what the user must be told of it; empty when
 // the file is as it was. Throws Refusal when it cannot be read again; the
 // kind then stands as a file not read at start does.
-std::string ReadSessionAgainIfChanged(ReviewStore &store, int kind);
+std::string readSessionAgainIfChanged(ReviewStore &store, int kind);
 
 // One session file that could not be read whole.
 struct SessionFileTrouble
@@ -43,7 +43,7 @@ struct SessionFileTrouble
     std::string copyPath; // the untouched copy kept beside it; empty if none
 };
 
-// All the session files LoadSessionFiles could not read whole.
+// All the session files loadSessionFiles could not read whole.
 class SessionLoadError : public std::runtime_error
 {
 public:
@@ -61,4 +61,4 @@ private:
 // kind empty and is not rewritten until it has been read. The other files are
 // read all the same; SessionLoadError afterwards names every such file. Stale
 // temporary files in the current folder are removed first.
-void LoadSessionFiles(ReviewStore &store);
+void loadSessionFiles(ReviewStore &store);

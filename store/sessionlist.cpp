@@ -46,7 +46,7 @@ void moveDown(TReview &to, TReview &from, int kind)
 
 } // namespace
 
-SessionRows ListSessionReviews(const ReviewStore &store, int kind)
+SessionRows listSessionReviews(const ReviewStore &store, int kind)
 {
     SessionRows list;
     const auto &reviews = store.reviews(kind);
@@ -62,7 +62,7 @@ SessionRows ListSessionReviews(const ReviewStore &store, int kind)
     return list;
 }
 
-ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot)
+ReviewFormValues loadReviewIntoForm(ReviewStore &store, int kind, int slot)
 {
     const TReview &r = store.reviews(kind).at(static_cast<size_t>(slot));
     // Only the form of this kind corrects it; the other kinds' forms keep
@@ -86,7 +86,7 @@ ReviewFormValues LoadReviewIntoForm(ReviewStore &store, int kind, int slot)
     return v;
 }
 
-void DeleteReview(ReviewStore &store, int kind, int slot)
+void deleteReview(ReviewStore &store, int kind, int slot)
 {
     if (!isReviewKind(kind))
         return;
@@ -108,20 +108,20 @@ void DeleteReview(ReviewStore &store, int kind, int slot)
         st.OwnSlot -= 1;
 }
 
-std::optional<ReviewFormValues> CopyReviewAction(ReviewStore &store, int kind,
+std::optional<ReviewFormValues> copyReviewAction(ReviewStore &store, int kind,
                                                  const SessionRows &rows, int row,
                                                  bool newReviewEnabled)
 {
     const int slot = slotOfRow(rows, row);
     if (slot < 0)
         return std::nullopt;
-    ReviewFormValues values = LoadReviewIntoForm(store, kind, slot);
+    ReviewFormValues values = loadReviewIntoForm(store, kind, slot);
     if (!newReviewEnabled)
         store.state(kind).CurrentIndex -= 1;
     return values;
 }
 
-bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
+bool deleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
                         BackupProgress &progress)
 {
     const int slot = slotOfRow(rows, row);
@@ -130,13 +130,13 @@ bool DeleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, i
     const ReviewKindInfo &info = kindInfo(kind);
     // The rows were listed from reviews that another program has since
     // moved: the selected row may now be another review.
-    if (const std::string notice = PrepareSessionSave(store, kind); !notice.empty())
+    if (const std::string notice = prepareSessionSave(store, kind); !notice.empty())
         throw Refusal(notice + "\nThe list now shows the reviews in it; choose the review to "
                                "delete again.");
-    BackupFile(info.sessionFile, info.backupFile, progress);
-    DeleteReview(store, kind, slot);
+    copyToBackup(info.sessionFile, info.backupFile, progress);
+    deleteReview(store, kind, slot);
     // The slots of this kind moved; what other kinds' forms correct did not.
     store.state(kind).EditIndex = -1;
-    SaveSessionFiles(store, kind);
+    saveSessionFiles(store, kind);
     return true;
 }

@@ -69,7 +69,7 @@ void makeSession(const std::string &folder)
         for (auto &r : store.reviews(kind))
             if (r.ReviewKind != KindNone)
                 r.SaveDir = "site/";
-        SaveSessionFiles(store, kind);
+        saveSessionFiles(store, kind);
     }
     writeBytes(folder + "site/" + store.QuakeReviews[0].FileName + store.QuakeReviews[0].SaveExt,
                "an old page");
@@ -92,15 +92,15 @@ ReviewFormValues form(const std::string &name)
 
 void save(ReviewStore &store, int kind, const ReviewFormValues &v)
 {
-    PrepareSessionSave(store, kind);
-    StoreReview(store, kind, PageStyle::Css, v, {"12:00:00", "16/12/26"}, true);
-    SaveSessionFiles(store, kind);
+    prepareSessionSave(store, kind);
+    storeReview(store, kind, PageStyle::Css, v, {"12:00:00", "16/12/26"}, true);
+    saveSessionFiles(store, kind);
 }
 
 void loadQuietly(ReviewStore &store)
 {
     try {
-        LoadSessionFiles(store);
+        loadSessionFiles(store);
     } catch (const SessionLoadError &) {
     }
 }
@@ -135,10 +135,10 @@ const std::vector<Action> &actions()
              loadQuietly(store);
              // As the session reviews window does: only a listed review can be
              // picked.
-             const SessionRows rows = ListSessionReviews(store, KindQuake2);
+             const SessionRows rows = listSessionReviews(store, KindQuake2);
              if (rows.rows.size() < 2)
                  return;
-             ReviewFormValues v = *CopyReviewAction(store, KindQuake2, rows, 1, true);
+             ReviewFormValues v = *copyReviewAction(store, KindQuake2, rows, 1, true);
              v.txtMapName = "corrected";
              v.txtDirTo = "site/";
              save(store, KindQuake2, v);
@@ -160,14 +160,14 @@ const std::vector<Action> &actions()
              ReviewStore store;
              loadQuietly(store);
              Quiet quiet;
-             DeleteReviewAction(store, KindQuake, ListSessionReviews(store, KindQuake), 0, quiet);
+             deleteReviewAction(store, KindQuake, listSessionReviews(store, KindQuake), 0, quiet);
          }},
         {"settings",
          {},
          [](const std::string &f) {
-             Settings s = LoadSettings(f + "critora.ini");
+             Settings s = loadSettings(f + "critora.ini");
              s.SaveDirQuake = "/new/";
-             SaveSettings(f + "critora.ini", s);
+             saveSettings(f + "critora.ini", s);
          }},
         {"critora-pages render",
          {},

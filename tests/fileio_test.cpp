@@ -85,19 +85,19 @@ TEST(SafeReplace, aFaultAtAnyStepLeavesTheFileOldOrNew)
              static TReviewCollection reviews;
              reviews = {};
              reviews[0] = quakeReview(folder);
-             WriteReviewPage(reviews, KindQuake, 0, PageStyle::Html, "me", false);
+             writeReviewPage(reviews, KindQuake, 0, PageStyle::Html, "me", false);
          }},
         {"session file", "Quake.DAT",
          [](const std::string &folder) {
              static ReviewStore store;
              store.QuakeReviews[0] = quakeReview(folder);
-             SaveSessionFiles(store, KindQuake);
+             saveSessionFiles(store, KindQuake);
          }},
         {"index", "review.htm",
          [](const std::string &folder) {
              static ReviewStore store;
              store.QuakeReviews[0] = quakeReview(folder);
-             WriteReviewIndex(store, KindQuake, folder + "review.htm");
+             writeReviewIndex(store, KindQuake, folder + "review.htm");
          }},
         {"backup", "Quake.BAK",
          [](const std::string &folder) {
@@ -108,11 +108,11 @@ TEST(SafeReplace, aFaultAtAnyStepLeavesTheFileOldOrNew)
                  void setPosition(int) override {}
                  void hide() override {}
              } quiet;
-             BackupFile(folder + "Quake.DAT", folder + "Quake.BAK", quiet);
+             copyToBackup(folder + "Quake.DAT", folder + "Quake.BAK", quiet);
          }},
         {"settings", "critora.ini",
          [](const std::string &folder) {
-             SaveSettings(folder + "critora.ini", defaultSettings());
+             saveSettings(folder + "critora.ini", defaultSettings());
          }},
     };
     for (const auto &w : writers) {

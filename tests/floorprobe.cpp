@@ -4,5 +4,5 @@
 
 int main()
 {
-    return LoadSettings("probe.ini").SaveReviewType == 2 ? 1 : 0;
+    return loadSettings("probe.ini").SaveReviewType == 2 ? 1 : 0;
 }

@@ -231,7 +231,7 @@ void FormsTest::init()
     Settings s = defaultSettings();
     s.SaveDirQuake = s.SaveDirQuake2 = s.SaveDirIns = m_cwd->folder().path() + "pages/";
     QDir().mkdir(QString::fromStdString(s.SaveDirQuake));
-    SaveSettings(m_settingsPath, s);
+    saveSettings(m_settingsPath, s);
     m_draftsFolder = QString::fromStdString(m_cwd->folder().file("drafts"));
     // Spelling from a small dictionary of the test's own, and a word list
     // kept in the test's folder, not the user's.
@@ -242,7 +242,7 @@ void FormsTest::init()
                "13\nis\nthe\nmap\ngreat\nflow\ntry\nit\nfirst\nline\nsecond\nbold\nhall\nmy\n");
     qputenv("DICPATH", dictionaries.c_str());
     qputenv("XDG_CONFIG_HOME", m_cwd->folder().file("config").c_str());
-    SaveSectionText(m_settingsPath, "Checks", "Dictionary", "xx_XX");
+    saveSectionText(m_settingsPath, "Checks", "Dictionary", "xx_XX");
     m_messages.clear();
     m_opened.clear();
     m_questions.clear();
@@ -595,7 +595,7 @@ void FormsTest::deleteBacksUpAndRefillsTheList()
         QVERIFY(!remove->isEnabled());
     });
     ReviewStore reread;
-    LoadSessionFiles(reread);
+    loadSessionFiles(reread);
     QCOMPARE(reread.QuakeReviews[0].MapName, std::string("b map"));
     QCOMPARE(reread.state(KindQuake).CurrentIndex, 2);
 
@@ -623,7 +623,7 @@ void FormsTest::deleteBacksUpAndRefillsTheList()
              QStringLiteral("Delete the review \"first inspection\"? Inspection.DAT is backed up "
                             "to Inspection.BAK first."));
     ReviewStore again;
-    LoadSessionFiles(again);
+    loadSessionFiles(again);
     QCOMPARE(again.InspectionReviews[0].MapName, std::string("second inspection"));
     QCOMPARE(again.InspectionReviews[1].ReviewKind, int(KindNone));
 }
@@ -879,7 +879,7 @@ void FormsTest::closingWritesTheShownFormsSettings()
     child<QCheckBox>("CBYour")->click();
     child<QRadioButton>("RBCSS")->click();
     QVERIFY(main().close());
-    const Settings s = LoadSettings(m_settingsPath);
+    const Settings s = loadSettings(m_settingsPath);
     QCOMPARE(s.SaveDirQuake2, std::string("q2 pages/"));
     QCOMPARE(s.SaveYourReview, 2);
     QCOMPARE(s.SaveReviewType, 2);
@@ -934,7 +934,7 @@ void FormsTest::failedSaveIsReportedWithItsFile()
 void FormsTest::theFirstSaveMakesTheFolderTheIndexLinksTo()
 {
     Settings s = defaultSettings();
-    SaveSettings(m_settingsPath, s);
+    saveSettings(m_settingsPath, s);
     restartMain();
     saveQuakeReviews({"castle"});
     QVERIFY(fileExists("reviews/castle.htm"));
@@ -1238,7 +1238,7 @@ void FormsTest::theLineAtTheFootStaysTrue()
 // is kept in the settings.
 void FormsTest::aModernSaveBringsTheSiteUpToDate()
 {
-    SaveSectionText(m_settingsPath, "Site", "Url", "https://example.com/maps/");
+    saveSectionText(m_settingsPath, "Site", "Url", "https://example.com/maps/");
     child<QRadioButton>("RBModern")->click();
     click("bnQuake");
     fillQuakeForm("castle");
@@ -1260,7 +1260,7 @@ void FormsTest::aModernSaveBringsTheSiteUpToDate()
                     ->toPlainText()
                     .contains(QStringLiteral("Ch\u00e2teau")));
     QVERIFY(main().close());
-    QCOMPARE(LoadSettings(m_settingsPath).pageStyle(), PageStyle::Modern);
+    QCOMPARE(loadSettings(m_settingsPath).pageStyle(), PageStyle::Modern);
 }
 
 // Fix All makes the small pictures side by side, each from its own large one,
@@ -1664,8 +1664,8 @@ void FormsTest::windowPlacesAreKeptApartFromTheSettings()
         restartMain();
     }
     const std::string state = stateFilePath(m_draftsFolder.toStdString());
-    QCOMPARE(LoadWindowPlace(state, "Preview")->width, 500);
-    QVERIFY(LoadWindowPlace(state, "Main").has_value());
+    QCOMPARE(loadWindowPlace(state, "Preview")->width, 500);
+    QVERIFY(loadWindowPlace(state, "Main").has_value());
     QTRY_VERIFY(main().preview().isVisible());
     QCOMPARE(main().preview().geometry().size(), QSize(500, 400));
 
@@ -1673,7 +1673,7 @@ void FormsTest::windowPlacesAreKeptApartFromTheSettings()
     child<QRadioButton>("RBCSS")->click();
     QVERIFY(main().close());
     const std::string after = readBytes(m_settingsPath);
-    QCOMPARE(LoadSettings(m_settingsPath).SaveReviewType, 2);
+    QCOMPARE(loadSettings(m_settingsPath).SaveReviewType, 2);
     QVERIFY(after.find("[Main]\r\nLeft=my own value\r\n[Preview]\r\nOpen=0\r\nLeft=70\r\n") !=
             std::string::npos);
     QCOMPARE(after.size(), settings.size());
@@ -1859,9 +1859,9 @@ void FormsTest::restoredCorrectionOfAChangedSlotSavesAsNew()
     QVERIFY(main().close());
     // Meanwhile slot 0 came to hold another review.
     ReviewStore other;
-    LoadSessionFiles(other);
+    loadSessionFiles(other);
     other.QuakeReviews[0].MapName = "someone else's";
-    SaveSessionFiles(other, KindQuake);
+    saveSessionFiles(other, KindQuake);
     restartMain();
     QVERIFY(main().statusText().contains(QStringLiteral("saved as a new review")));
     click("bnQuake");
@@ -2063,13 +2063,13 @@ void FormsTest::menuStartWorksInTheReviewsFolder()
     QCOMPARE(asked.size(), 1);
     QVERIFY(asked[0].endsWith(QStringLiteral("/Critora")));
     QCOMPARE(QDir::currentPath(), start);
-    QVERIFY(!LoadSectionText(m_settingsPath, "Reviews", "Folder"));
+    QVERIFY(!loadSectionText(m_settingsPath, "Reviews", "Folder"));
 
     answer = chosen;
     QVERIFY(enterReviewsFolder(m_settingsPath));
     QCOMPARE(QDir::currentPath(), chosen);
-    QCOMPARE(LoadSectionText(m_settingsPath, "Reviews", "Folder"), chosen.toStdString());
-    QCOMPARE(LoadSettings(m_settingsPath).SaveExtQuake, std::string(".htm")); // Setup untouched
+    QCOMPARE(loadSectionText(m_settingsPath, "Reviews", "Folder"), chosen.toStdString());
+    QCOMPARE(loadSettings(m_settingsPath).SaveExtQuake, std::string(".htm")); // Setup untouched
 
     // Later starts use the remembered folder without asking.
     QDir::setCurrent(start);
@@ -2244,15 +2244,15 @@ void FormsTest::aSecondCopyOnlyLooks()
     // The copy that saves adds a review: the lists here follow.
     {
         auto other = std::make_unique<ReviewStore>();
-        LoadSessionFiles(*other);
+        loadSessionFiles(*other);
         ReviewFormValues v;
         v.txtFilename = "theirs";
         v.txtMapName = "theirs";
         v.txtDirTo = m_cwd->folder().path() + "pages/";
         v.txtExtTo = ".htm";
-        PrepareSessionSave(*other, KindQuake);
-        StoreReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
-        SaveSessionFiles(*other, KindQuake);
+        prepareSessionSave(*other, KindQuake);
+        storeReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+        saveSessionFiles(*other, KindQuake);
     }
     QTRY_VERIFY2(main().statusText().startsWith(QStringLiteral("Quake.DAT changed in the copy")),
                  qPrintable(main().statusText()));
@@ -2265,14 +2265,14 @@ void FormsTest::aSaveOverAnotherCopysChangeKeepsItAndSaysSo()
     // Another copy, started on the same folder, adds its own review.
     {
         auto other = std::make_unique<ReviewStore>();
-        LoadSessionFiles(*other);
+        loadSessionFiles(*other);
         ReviewFormValues v;
         v.txtFilename = "theirs";
         v.txtDirTo = m_cwd->folder().path() + "pages/";
         v.txtExtTo = ".htm";
-        PrepareSessionSave(*other, KindQuake);
-        StoreReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
-        SaveSessionFiles(*other, KindQuake);
+        prepareSessionSave(*other, KindQuake);
+        storeReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+        saveSessionFiles(*other, KindQuake);
     }
     type("txtMapName", "castle corrected");
     click("bnSave");
@@ -2704,7 +2704,7 @@ void FormsTest::previewStateSurvivesARestart()
     QTest::qWait(20);
     QVERIFY(!main().preview().isVisible());
     // The ten values of "Setup" are untouched by the window's own section.
-    QCOMPARE(LoadSettings(m_settingsPath).SaveExtQuake, std::string(".htm"));
+    QCOMPARE(loadSettings(m_settingsPath).SaveExtQuake, std::string(".htm"));
 }
 
 void FormsTest::thePreviewOpensBesideTheWindowInsideTheScreen()

@@ -41,7 +41,7 @@ TEST(ReviewIndex, quakeScoresAndColours)
         r.Author = "A";
         r.ScoreText = scores[i];
     }
-    WriteReviewIndex(store, KindQuake);
+    writeReviewIndex(store, KindQuake);
     std::string entries;
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
@@ -90,7 +90,7 @@ TEST(ReviewIndex, quake2GradesAndEmptyIndex)
 TEST(Settings, firstRunGivesTheDefaults)
 {
     TempFolder dir;
-    const Settings s = LoadSettings(dir.file("critora.ini"));
+    const Settings s = loadSettings(dir.file("critora.ini"));
     EXPECT_EQ(s.SaveDirQuake, "reviews/") << "beside the index page that links to it";
     EXPECT_EQ(s.SaveExtQuake, ".htm");
     EXPECT_EQ(s.SaveExtIns, ".html");
@@ -100,13 +100,13 @@ TEST(Settings, firstRunGivesTheDefaults)
     EXPECT_EQ(s.pageStyle(), PageStyle::Html);
     EXPECT_FALSE(s.yourReview());
 
-    SaveSettings(dir.file("critora.ini"), s);
+    saveSettings(dir.file("critora.ini"), s);
     const std::string written = readBytes(dir.file("critora.ini"));
     EXPECT_NE(written.find("[Setup]"), std::string::npos);
     EXPECT_NE(written.find("\nSaveReviewer=<a href=\"mailto:yourname@example.com\">yourname</a>\n"),
               std::string::npos);
     EXPECT_NE(written.find("\nSaveReviewType=1\n"), std::string::npos);
-    EXPECT_EQ(LoadSettings(dir.file("critora.ini")), s);
+    EXPECT_EQ(loadSettings(dir.file("critora.ini")), s);
 }
 
 TEST(Settings, integersAndLongTexts)
@@ -126,11 +126,11 @@ TEST(Settings, integersAndLongTexts)
                                 "\nSaveYourReview=" + (c.your ? c.text : std::string("0")) +
                                 "\nSaveDirQuake=" + std::string(3000, 'x') + "\n";
         writeBytes(dir.file("s.ini"), ini);
-        const Settings s = LoadSettings(dir.file("s.ini"));
+        const Settings s = loadSettings(dir.file("s.ini"));
         EXPECT_EQ(static_cast<int>(s.pageStyle()), c.style) << c.text;
         EXPECT_EQ(s.yourReview(), c.your) << c.text;
         EXPECT_EQ(s.SaveDirQuake.size(), 2047u);
-        SaveSettings(dir.file("s.ini"), s);
+        saveSettings(dir.file("s.ini"), s);
         const std::string saved = readBytes(dir.file("s.ini"));
         // Blanks around the value are the file's own spacing and stay.
         const std::string eq = c.text.front() == ' ' ? "= " : "=";
@@ -149,19 +149,19 @@ TEST(Settings, otherSectionsStayAndWriteFailuresNameTheFile)
     TempFolder dir;
     writeBytes(dir.file("s.ini"),
                "[Other]\nkeep=me\n\n[Setup]\nMine=also kept\nSaveExtQuake=.html\n");
-    Settings s = LoadSettings(dir.file("s.ini"));
+    Settings s = loadSettings(dir.file("s.ini"));
     EXPECT_EQ(s.SaveExtQuake, ".html");
     s.SaveDirIns = "c:\\web\\\"quoted\"\\";
-    SaveSettings(dir.file("s.ini"), s);
+    saveSettings(dir.file("s.ini"), s);
     const std::string saved = readBytes(dir.file("s.ini"));
     EXPECT_NE(saved.find("[Other]\nkeep=me\n"), std::string::npos);
     EXPECT_NE(saved.find("Mine=also kept\n"), std::string::npos);
     EXPECT_NE(saved.find("SaveDirIns=c:\\web\\\"quoted\"\\\n"), std::string::npos);
-    EXPECT_EQ(LoadSettings(dir.file("s.ini")).SaveDirIns, s.SaveDirIns);
+    EXPECT_EQ(loadSettings(dir.file("s.ini")).SaveDirIns, s.SaveDirIns);
 
     const std::string unwritable = dir.file("missing/critora.ini");
     try {
-        SaveSettings(unwritable, s);
+        saveSettings(unwritable, s);
         FAIL() << "no error";
     } catch (const IoError &e) {
         EXPECT_EQ(std::string(e.what()), "Unable to write to " + unwritable + "\nThe folder " +
@@ -191,12 +191,12 @@ TEST(Settings, aFileWrittenByAnotherToolChangesOnlyInTheTenValues)
                                "[Tail]\r\n"
                                "a=b";
     writeBytes(dir.file("s.ini"), before);
-    Settings s = LoadSettings(dir.file("s.ini"));
+    Settings s = loadSettings(dir.file("s.ini"));
     EXPECT_EQ(s.SaveDirQuake, "/first/"); // the first of a repeated key
     EXPECT_EQ(s.SaveExtQuake, ".txt");
     s.SaveDirQuake = "/new/";
     s.SaveReviewType = 2;
-    SaveSettings(dir.file("s.ini"), s);
+    saveSettings(dir.file("s.ini"), s);
 
     const std::string added = "SaveDirQuake2=" + s.SaveDirQuake2 +
                               "\r\n"
@@ -230,14 +230,14 @@ TEST(Settings, aFileWrittenByAnotherToolChangesOnlyInTheTenValues)
                                  "[Tail]\r\n"
                                  "a=b";
     EXPECT_EQ(readBytes(dir.file("s.ini")), expected);
-    EXPECT_EQ(LoadSettings(dir.file("s.ini")).SaveDirQuake, "/new/");
+    EXPECT_EQ(loadSettings(dir.file("s.ini")).SaveDirQuake, "/new/");
 
     // A file without the section gets it at its end.
     writeBytes(dir.file("t.ini"), "[Other]\na=b");
-    SaveSettings(dir.file("t.ini"), s);
+    saveSettings(dir.file("t.ini"), s);
     const std::string t = readBytes(dir.file("t.ini"));
     EXPECT_EQ(t.rfind("[Other]\na=b\n\n[Setup]\nSaveDirQuake=/new/\n", 0), 0u) << t;
-    EXPECT_EQ(LoadSettings(dir.file("t.ini")), s);
+    EXPECT_EQ(loadSettings(dir.file("t.ini")), s);
 }
 
 // Files where the reader's own rules decide which section a line is in; the
@@ -258,8 +258,8 @@ TEST(Settings, oddHeadersAreReadAsTheReaderReadsThem)
     s.SaveReviewType = 2;
     for (const auto &before : cases) {
         writeBytes(dir.file("odd.ini"), before);
-        SaveSettings(dir.file("odd.ini"), s);
-        EXPECT_EQ(LoadSettings(dir.file("odd.ini")), s) << before;
+        saveSettings(dir.file("odd.ini"), s);
+        EXPECT_EQ(loadSettings(dir.file("odd.ini")), s) << before;
         EXPECT_EQ(settingsText(readBytes(dir.file("odd.ini")), s), readBytes(dir.file("odd.ini")))
             << before;
     }
@@ -286,10 +286,10 @@ TEST(ViewPage, opensOnlyExistingFilesAsOneArgument)
         opened.push_back(path);
         return true;
     };
-    ViewReview(reviewViewPath(dir.path(), "my page \"1\"", ".htm"), open);
-    ViewReview(dir.file("folder.htm"), open);
-    ViewReview(dir.file("nothing.htm"), open);
-    ViewReview(reviewViewPath(dir.path(), "", ""), open);
+    viewReview(reviewViewPath(dir.path(), "my page \"1\"", ".htm"), open);
+    viewReview(dir.file("folder.htm"), open);
+    viewReview(dir.file("nothing.htm"), open);
+    viewReview(reviewViewPath(dir.path(), "", ""), open);
     EXPECT_EQ(opened, std::vector<std::string>{dir.file("my page \"1\".htm")});
 }
 

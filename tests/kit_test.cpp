@@ -368,7 +368,7 @@ TEST(PagesToolThumbs, makesTheMissingSmallPicturesAndKeepsTheRest)
     r.SmallPic3 = "QUAKE/";            // a box never filled
     r.LargePic3 = "big1.jpg";
     store.QuakeReviews[0] = r;
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     QDir().mkdir("pages");
     QImage large(800, 600, QImage::Format_RGB32);
     large.fill(Qt::darkGreen);
@@ -407,7 +407,7 @@ TEST(PagesToolProblems, listsEachStoredReviewsProblemsAndFixesOnlyFiles)
     InTempFolder cwd;
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("pages/"); // "Bob & Co"; small1 from big1, small2 from big2
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     QDir().mkdir("pages");
     QImage large(800, 600, QImage::Format_RGB32);
     large.fill(Qt::darkGreen);

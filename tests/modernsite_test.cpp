@@ -2,8 +2,8 @@
 
 #include "io/fileio.h"
 #include "pages/modernpage.h"
-#include "pages/reviewpages.h"
 #include "pages/modernsite.h"
+#include "pages/reviewpages.h"
 #include "pages/webtext.h"
 #include "save/sitefolder.h"
 
@@ -164,7 +164,7 @@ TEST(SiteFiles, indexFeedSitemapAndSearch)
     }
     setStoredLines(store->QuakeReviews[1], 0, 1, {"The Zanzibar room, once."});
     store->Quake2Reviews[0] = quake2Review("elsewhere/"); // another folder: not listed
-    auto written = UpdateSiteFolder(*store, folder, {"", "Ann's reviews", "en"});
+    auto written = updateSiteFolder(*store, folder, {"", "Ann's reviews", "en"});
     EXPECT_FALSE(fileExists(folder + "feed.xml"));
     EXPECT_FALSE(fileExists(folder + "sitemap.xml"));
     const std::string index = readBytes(folder + "index.html");
@@ -175,17 +175,17 @@ TEST(SiteFiles, indexFeedSitemapAndSearch)
     EXPECT_TRUE(has(readBytes(folder + "search/w-za.js"), "\"zanzibar\":\"0\""));
     EXPECT_TRUE(has(readBytes(folder + "search/docs.js"), "[\"page1.htm\""));
 
-    written = UpdateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"});
+    written = updateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"});
     const std::string feed = readBytes(folder + "feed.xml");
     EXPECT_TRUE(has(feed, "<id>https://example.com/r/page1.htm</id>"));
     EXPECT_TRUE(has(feed, "<updated>2026-03-04T"));
     EXPECT_TRUE(has(readBytes(folder + "sitemap.xml"),
                     "<loc>https://example.com/r/page2.htm</loc><lastmod>2025-12-31</lastmod>"));
-    EXPECT_EQ(UpdateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"}),
+    EXPECT_EQ(updateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"}),
               std::vector<std::string>());
 
     setStoredLines(store->QuakeReviews[1], 0, 1, {"Plain words."});
-    written = UpdateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"});
+    written = updateSiteFolder(*store, folder, {"https://example.com/r", "Ann's reviews", "en"});
     EXPECT_FALSE(pathExists(folder + "search/w-za.js"));
 }
 

@@ -325,7 +325,7 @@ void writePages(const std::vector<TReview> &reviews)
     auto collection = std::make_unique<TReviewCollection>();
     for (size_t i = 0; i < reviews.size(); ++i) {
         (*collection)[i] = reviews[i];
-        WriteReviewPage(*collection, KindQuake, static_cast<int>(i), PageStyle::Html, "R", false);
+        writeReviewPage(*collection, KindQuake, static_cast<int>(i), PageStyle::Html, "R", false);
     }
 }
 
@@ -346,7 +346,7 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
         ReviewStore store;
         store.QuakeReviews[0] = kept;
         store.QuakeReviews[0].MapName = "Changed since";
-        SaveSessionFiles(store, KindQuake);
+        saveSessionFiles(store, KindQuake);
     }
 
     const ToolRun first = pages({"import", "--from", site.path()});
@@ -361,7 +361,7 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
               std::string::npos);
 
     ReviewStore after;
-    LoadSessionFiles(after);
+    loadSessionFiles(after);
     EXPECT_EQ(after.QuakeReviews[0].MapName, "Changed since");
     EXPECT_EQ(after.QuakeReviews[1].MapName, "Lost Map");
     EXPECT_EQ(after.QuakeReviews[1].SaveDir,
@@ -391,7 +391,7 @@ TEST(ImportPages, aFullCollectionOrALockedSessionLosesNothing)
             store.QuakeReviews[static_cast<size_t>(slot)] = quakeReview("");
             store.QuakeReviews[static_cast<size_t>(slot)].FileName = "kept" + std::to_string(slot);
         }
-        SaveSessionFiles(store, KindQuake);
+        saveSessionFiles(store, KindQuake);
     }
     {
         const SessionLock lock(".");
@@ -408,7 +408,7 @@ TEST(ImportPages, aFullCollectionOrALockedSessionLosesNothing)
               std::string::npos)
         << full.out;
     ReviewStore after;
-    LoadSessionFiles(after);
+    loadSessionFiles(after);
     EXPECT_EQ(after.QuakeReviews[0].FileName, "kept0");
     EXPECT_EQ(after.QuakeReviews[LastSlot].FileName, "a");
 }

@@ -30,20 +30,20 @@ std::string writtenPage(const TReview &review,
 auto html(const std::string &reviewer, bool yourReview)
 {
     return [=](const TReviewCollection &c, int slot) {
-        WriteHtmlReviewPage(c, LastSlot, reviewer, slot, yourReview);
+        writeHtmlReviewPage(c, LastSlot, reviewer, slot, yourReview);
     };
 }
 
 auto css(const std::string &reviewer, bool yourReview)
 {
     return [=](const TReviewCollection &c, int slot) {
-        WriteCssReviewPage(c, LastSlot, reviewer, slot, yourReview);
+        writeCssReviewPage(c, LastSlot, reviewer, slot, yourReview);
     };
 }
 
 void inspection(const TReviewCollection &c, int slot)
 {
-    WriteInspectionPage(c, LastSlot, slot);
+    writeInspectionPageFile(c, LastSlot, slot);
 }
 
 TEST(ReviewPages, matchHandWrittenPagesByteForByte)
@@ -139,7 +139,7 @@ TEST(Badges, starLines)
     };
     for (const auto &c : cases) {
         LineWriter page;
-        WriteStarRating(page, c.score);
+        writeStarRating(page, c.score);
         EXPECT_EQ(page.bytes(), c.expected) << "score \"" << c.score << "\"";
     }
 }
@@ -165,7 +165,7 @@ TEST(Badges, gradeLines)
     };
     for (const auto &c : cases) {
         LineWriter page;
-        WriteGradeBadge(page, c.grade, c.sign);
+        writeGradeBadge(page, c.grade, c.sign);
         EXPECT_EQ(page.bytes(), Head + c.images + "</DIV>\r\n\r\n")
             << "grade \"" << c.grade << "\" sign \"" << c.sign << "\"";
     }

@@ -67,13 +67,13 @@ std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folde
         v.txtLarge1 = "big.jpg";
         v.txtReviewer = kind == KindInspection ? "W;G" : reviewer;
         if (store.reviews(kind)[0].ReviewKind != KindNone)
-            NewReview(store, kind);
-        StoreReview(store, kind, style, v, {"10:00:00", "01/01/26"}, yourReview);
+            newReview(store, kind);
+        storeReview(store, kind, style, v, {"10:00:00", "01/01/26"}, yourReview);
         pages[folder + name + ".htm"] = readBytes(folder + name + ".htm");
         QFile::remove(QString::fromStdString(folder + name + ".htm"));
     }
     for (const int kind : ReviewStore::Kinds)
-        SaveSessionFiles(store, kind);
+        saveSessionFiles(store, kind);
     return pages;
 }
 
@@ -135,7 +135,7 @@ TEST(PagesTool, renderTakesItsDefaultsFromTheSettingsAndHonoursOut)
     s.SaveReviewType = 2;
     s.SaveYourReview = 2;
     s.SaveReviewer = "from settings";
-    SaveSettings("critora.ini", s);
+    saveSettings("critora.ini", s);
 
     QDir().mkdir("out");
     const ToolRun r = run({"render", "--kind", "quake", "--out", "out"}, "critora.ini");
@@ -177,7 +177,7 @@ TEST(PagesTool, indexAndDir)
     QDir::setCurrent("session");
     saveAsTheProgramDoes(cwd.folder().path() + "session/", PageStyle::Html, false, "x");
     ReviewStore store;
-    LoadSessionFiles(store);
+    loadSessionFiles(store);
     QDir::setCurrent("..");
 
     const ToolRun r = run({"--dir", "session", "index", "--kind", "quake"});
@@ -219,8 +219,8 @@ TEST(PagesTool, findListsTheReviewsThatHoldEveryWord)
     store.QuakeReviews[1] = cafe;
     store.QuakeReviews[2] = hall;
     store.Quake2Reviews[0] = edge;
-    SaveSessionFiles(store, KindQuake);
-    SaveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake2);
 
     const struct
     {
@@ -318,7 +318,7 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     store.InspectionReviews[0] = inspectionReview("site/");
     store.Quake2Reviews[0] = quake2Review("site/");
     for (const int kind : ReviewStore::Kinds)
-        SaveSessionFiles(store, kind);
+        saveSessionFiles(store, kind);
     writeBytes("critora.ini", "[Setup]\r\n");
     const std::string session[] = {readBytes("Quake.DAT"), readBytes("Quake2.DAT"),
                                    readBytes("Inspection.DAT")};
@@ -362,7 +362,7 @@ TEST(PagesTool, aRefusedSettingsFileIsNamedAndTheDefaultsAreUsed)
     InTempFolder cwd;
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("");
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0);
     QDir().mkdir("folder.ini");
     writeBytes("large.ini", "[Setup]\r\n" + std::string(2 << 20, ';'));
@@ -485,7 +485,7 @@ TEST(PagesTool, thumbsTakeTheQualityOfTheSettings)
     for (const auto &c : cases) {
         writeBytes("critora.ini", "[Setup]\r\n");
         if (c.value)
-            SaveSectionText("critora.ini", "Checks", "ThumbnailQuality", c.value);
+            saveSectionText("critora.ini", "Checks", "ThumbnailQuality", c.value);
         int seen = 0;
         std::ostringstream out, err;
         const int status = runPagesTool({"thumbs"}, "critora.ini", out, err, {},

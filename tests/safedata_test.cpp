@@ -102,11 +102,11 @@ TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
     ASSERT_EQ(::symlink("Quake2.DAT", "soft.htm"), 0);
     ReviewStore store;
     try {
-        LoadSessionFiles(store);
+        loadSessionFiles(store);
     } catch (const SessionLoadError &) {
         // The session files hold no records here; only their names matter.
     }
-    LoadSettings(here + "critora.ini");
+    loadSettings(here + "critora.ini");
     protectFilesStartingWith(here + "drafts", "drafts-");
 
     const struct
@@ -128,7 +128,7 @@ TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
     };
     for (const auto &c : cases) {
         try {
-            StoreReview(store, KindQuake2, PageStyle::Html, pageAt(c.dir, c.name, c.ext),
+            storeReview(store, KindQuake2, PageStyle::Html, pageAt(c.dir, c.name, c.ext),
                         {"t", "d"}, false);
             ADD_FAILURE() << c.dir << c.name << c.ext << " was written";
         } catch (const Refusal &e) {
@@ -139,7 +139,7 @@ TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
     for (const std::string &name : own)
         EXPECT_EQ(readBytes(here + name), "mine: " + name);
 
-    StoreReview(store, KindQuake2, PageStyle::Html, pageAt("sub/", "Quake", ".DAT"), {"t", "d"},
+    storeReview(store, KindQuake2, PageStyle::Html, pageAt("sub/", "Quake", ".DAT"), {"t", "d"},
                 false);
     EXPECT_TRUE(fileExists("sub/Quake.DAT")) << "the same name in another folder is a page";
 }
@@ -185,7 +185,7 @@ TEST(SessionFiles, aSessionFileThatIsNoFileIsReportedAtStartAndNeverReplaced)
         makeNonFile(what, "Quake.DAT");
         ReviewStore store;
         try {
-            LoadSessionFiles(store);
+            loadSessionFiles(store);
             ADD_FAILURE() << what << ": no trouble reported";
         } catch (const SessionLoadError &e) {
             ASSERT_EQ(e.troubles().size(), 1u);
@@ -194,8 +194,8 @@ TEST(SessionFiles, aSessionFileThatIsNoFileIsReportedAtStartAndNeverReplaced)
                       std::string::npos)
                 << e.troubles()[0].message;
         }
-        EXPECT_THROW(PrepareSessionSave(store, KindQuake), Refusal) << what;
-        EXPECT_THROW(SaveSessionFiles(store, KindQuake), Refusal) << what;
+        EXPECT_THROW(prepareSessionSave(store, KindQuake), Refusal) << what;
+        EXPECT_THROW(saveSessionFiles(store, KindQuake), Refusal) << what;
         EXPECT_EQ(typeAt("Quake.DAT"), what == "fifo"     ? S_IFIFO
                                        : what == "folder" ? S_IFDIR
                                                           : S_IFLNK);
@@ -214,22 +214,22 @@ TEST(Settings, aSettingsFileThatIsNoFileOrNoSettingsFileIsRefusedByName)
     paths.push_back(dir.file("large.ini"));
     for (const std::string &path : paths) {
         try {
-            LoadSettings(path);
+            loadSettings(path);
             ADD_FAILURE() << path << " was read";
         } catch (const IoError &e) {
             EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
         }
-        EXPECT_THROW(SaveSettings(path, defaultSettings()), IoError) << path;
+        EXPECT_THROW(saveSettings(path, defaultSettings()), IoError) << path;
     }
     EXPECT_EQ(typeAt(dir.file("fifo.ini")), S_IFIFO);
     EXPECT_EQ(readBytes(dir.file("large.ini")).size(), (2u << 20) + 8);
-    EXPECT_EQ(LoadSettings(dir.file("missing.ini")).SaveReviewer, defaultSettings().SaveReviewer);
+    EXPECT_EQ(loadSettings(dir.file("missing.ini")).SaveReviewer, defaultSettings().SaveReviewer);
     // A program that runs on takes every default and the reason to say.
     std::optional<IoError> refused;
-    EXPECT_EQ(LoadSettingsOrDefaults(dir.file("large.ini"), refused), defaultSettings());
+    EXPECT_EQ(loadSettingsOrDefaults(dir.file("large.ini"), refused), defaultSettings());
     ASSERT_TRUE(refused);
     EXPECT_EQ(refused->path(), dir.file("large.ini"));
-    EXPECT_EQ(LoadSettingsOrDefaults(dir.file("missing.ini"), refused), defaultSettings());
+    EXPECT_EQ(loadSettingsOrDefaults(dir.file("missing.ini"), refused), defaultSettings());
     EXPECT_FALSE(refused);
 }
 
@@ -240,16 +240,16 @@ TEST(Settings, windowPlacesAreWrittenInOneReplaceAndUnchangedFilesAreLeftAlone)
 {
     TempFolder dir;
     const std::string path = stateFilePath(dir.file("new folder"));
-    SaveWindowPlaces(path, {{"Preview", WindowPlace()}});
+    saveWindowPlaces(path, {{"Preview", WindowPlace()}});
     EXPECT_FALSE(pathExists(path));
-    EXPECT_FALSE(LoadWindowPlace(path, "Preview"));
+    EXPECT_FALSE(loadWindowPlace(path, "Preview"));
 
-    SaveWindowPlaces(path, {{"Preview", {true, 10, 20, 300, 400}}, {"Main", {}}});
-    EXPECT_EQ(LoadWindowPlace(path, "Preview"), WindowPlace({true, 10, 20, 300, 400}));
+    saveWindowPlaces(path, {{"Preview", {true, 10, 20, 300, 400}}, {"Main", {}}});
+    EXPECT_EQ(loadWindowPlace(path, "Preview"), WindowPlace({true, 10, 20, 300, 400}));
     const std::string old = readBytes(path);
     const WindowPlace moved{false, 50, 60, 700, 800};
     const auto save = [&] {
-        SaveWindowPlaces(path, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
+        saveWindowPlaces(path, {{"Preview", moved}, {"Main", {false, 1, 2, 900, 700}}});
     };
 
     FaultPlan counter;
@@ -276,9 +276,9 @@ TEST(Settings, windowPlacesAreWrittenInOneReplaceAndUnchangedFilesAreLeftAlone)
 
     // Saved again as they are: the files are read, never replaced.
     const std::string settings = dir.file("critora.ini");
-    SaveSettings(settings, defaultSettings());
+    saveSettings(settings, defaultSettings());
     for (const auto &again : std::vector<std::function<void()>>{
-             save, [&] { SaveSettings(settings, defaultSettings()); }}) {
+             save, [&] { saveSettings(settings, defaultSettings()); }}) {
         FaultPlan reads;
         reads.failAt = 1 << 30;
         setFaultPlan(&reads);
@@ -349,12 +349,12 @@ TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
     InTempFolder cwd;
     auto a = std::make_unique<ReviewStore>();
     auto b = std::make_unique<ReviewStore>();
-    LoadSessionFiles(*a);
-    LoadSessionFiles(*b);
+    loadSessionFiles(*a);
+    loadSessionFiles(*b);
     const auto save = [](ReviewStore &store, const std::string &name) {
-        const std::string notice = PrepareSessionSave(store, KindQuake);
-        StoreReview(store, KindQuake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"}, false);
-        SaveSessionFiles(store, KindQuake);
+        const std::string notice = prepareSessionSave(store, KindQuake);
+        storeReview(store, KindQuake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"}, false);
+        saveSessionFiles(store, KindQuake);
         return notice;
     };
     const auto namesInFile = [] {
@@ -376,11 +376,11 @@ TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
 
     // A correction of a review that the other copy deleted meanwhile is
     // saved as a new review; the one that moved into its slot stays.
-    EXPECT_NE(PrepareSessionSave(*b, KindQuake), "") << "b reads what a wrote";
-    LoadReviewIntoForm(*b, KindQuake, 0);
-    PrepareSessionSave(*a, KindQuake);
-    DeleteReview(*a, KindQuake, 0);
-    SaveSessionFiles(*a, KindQuake);
+    EXPECT_NE(prepareSessionSave(*b, KindQuake), "") << "b reads what a wrote";
+    loadReviewIntoForm(*b, KindQuake, 0);
+    prepareSessionSave(*a, KindQuake);
+    deleteReview(*a, KindQuake, 0);
+    saveSessionFiles(*a, KindQuake);
     const std::string moved = save(*b, "copyB-corrected");
     EXPECT_NE(moved.find("saved as a new review"), std::string::npos) << moved;
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyA2", "copyB-corrected"}));

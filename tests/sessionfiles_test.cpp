@@ -251,10 +251,10 @@ TEST(SessionFiles, everyKindComesBackUnchanged)
     store.Quake2Reviews[0].SignText = "";
     store.InspectionReviews[0] = inspectionReview("<b>markup</b>");
     for (const int k : ReviewStore::Kinds)
-        SaveSessionFiles(store, k);
+        saveSessionFiles(store, k);
 
     ReviewStore loaded;
-    LoadSessionFiles(loaded);
+    loadSessionFiles(loaded);
     for (const int k : ReviewStore::Kinds) {
         for (size_t slot = 0; slot < SlotCount; ++slot)
             ASSERT_EQ(loaded.reviews(k)[slot], store.reviews(k)[slot]) << k << " " << slot;
@@ -270,15 +270,15 @@ TEST(SessionFiles, emptySlotsLeaveNoTrace)
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[2] = quakeReview("c/");
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     ReviewStore loaded;
-    LoadSessionFiles(loaded);
+    loadSessionFiles(loaded);
     EXPECT_EQ(loaded.QuakeReviews[1].SaveDir, "c/");
     EXPECT_EQ(loaded.QuakeReviews[2].ReviewKind, KindNone);
     EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 2);
 
     store = ReviewStore();
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     EXPECT_EQ(readBytes("Quake.DAT"), "");
 }
 
@@ -286,14 +286,14 @@ TEST(SessionFiles, missingAndEmptyFiles)
 {
     InTempFolder cwd;
     ReviewStore none;
-    LoadSessionFiles(none);
+    loadSessionFiles(none);
     for (const int k : ReviewStore::Kinds) {
         EXPECT_FALSE(none.state(k).CurrentIndexSet);
         EXPECT_EQ(none.state(k).CurrentIndex, 0);
     }
     writeBytes("Quake.DAT", "");
     ReviewStore empty;
-    LoadSessionFiles(empty);
+    loadSessionFiles(empty);
     EXPECT_TRUE(empty.state(KindQuake).CurrentIndexSet);
     EXPECT_EQ(empty.state(KindQuake).CurrentIndex, 0);
     EXPECT_FALSE(empty.state(KindQuake2).CurrentIndexSet);
@@ -495,7 +495,7 @@ TEST(SessionFiles, aRecordMarkedAsAnotherKindIsKeptAndNamed)
         writeBytes("Quake2.DAT", bytes);
         ReviewStore store;
         try {
-            LoadSessionFiles(store);
+            loadSessionFiles(store);
             FAIL() << "nothing said, kind " << kindLine;
         } catch (const SessionLoadError &e) {
             ASSERT_EQ(e.troubles().size(), 1u);
@@ -510,7 +510,7 @@ TEST(SessionFiles, aRecordMarkedAsAnotherKindIsKeptAndNamed)
             std::remove(e.troubles()[0].copyPath.c_str());
         }
         EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 3);
-        SaveSessionFiles(store, KindQuake2);
+        saveSessionFiles(store, KindQuake2);
         EXPECT_EQ(readBytes("Quake2.DAT"), good) << kindLine;
     }
 }
@@ -571,11 +571,11 @@ TEST(SessionFiles, loadedMemoLinesAreSharedAndAnEditTouchesOnlyItsLine)
     ReviewStore store;
     store.QuakeReviews[0] = quakeWithMemo({"alpha", "beta", "gamma"});
     store.QuakeReviews[1] = quakeWithMemo({"delta"});
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     const std::string before = readBytes("Quake.DAT");
 
     ReviewStore loaded;
-    LoadSessionFiles(loaded);
+    loadSessionFiles(loaded);
     const MemoLines &first = loaded.QuakeReviews[0].Lines[0];
     const MemoLines &second = loaded.QuakeReviews[1].Lines[0];
     EXPECT_EQ(second[0].data() - first[0].data(),
@@ -595,7 +595,7 @@ TEST(SessionFiles, loadedMemoLinesAreSharedAndAnEditTouchesOnlyItsLine)
     EXPECT_EQ(copy.Lines[0].toStrings(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(loaded.QuakeReviews[1], store.QuakeReviews[1]);
 
-    SaveSessionFiles(loaded, KindQuake);
+    saveSessionFiles(loaded, KindQuake);
     std::string expected = before;
     expected.replace(before.find("beta"), 4, "BETA");
     EXPECT_EQ(readBytes("Quake.DAT"), expected);
@@ -669,14 +669,14 @@ TEST(SafeReplace, leavesReadOnlyFilesAlone)
         auto store = std::make_unique<ReviewStore>();
         store->QuakeReviews[0] = quakeReview("a/");
         try {
-            SaveSessionFiles(*store, KindQuake);
+            saveSessionFiles(*store, KindQuake);
             out += "no error";
         } catch (const IoError &e) {
             out += e.what();
         }
         out += "|";
         try {
-            SaveSettings(ini, defaultSettings());
+            saveSettings(ini, defaultSettings());
             out += "no error";
         } catch (const IoError &e) {
             out += e.what();
@@ -696,8 +696,8 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[1] = quakeReview("b/");
     store.InspectionReviews[0] = inspectionReview("i/");
-    SaveSessionFiles(store, KindQuake);
-    SaveSessionFiles(store, KindInspection);
+    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindInspection);
     std::string damaged = readBytes("Quake.DAT");
     damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
     writeBytes("Quake.DAT", damaged);
@@ -705,7 +705,7 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
 
     ReviewStore loaded;
     try {
-        LoadSessionFiles(loaded);
+        loadSessionFiles(loaded);
         FAIL() << "no error";
     } catch (const SessionLoadError &e) {
         ASSERT_EQ(e.troubles().size(), 1u);
@@ -726,8 +726,8 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     ReviewFormValues next;
     next.txtDirTo = cwd.folder().path();
     next.txtMapName = "next";
-    StoreReview(loaded, KindQuake, PageStyle::Html, next, {"10:00:00", "01/02/03"}, false);
-    SaveSessionFiles(loaded, KindQuake);
+    storeReview(loaded, KindQuake, PageStyle::Html, next, {"10:00:00", "01/02/03"}, false);
+    saveSessionFiles(loaded, KindQuake);
     EXPECT_EQ(loaded.QuakeReviews[1].MapName, "next");
     TReviewCollection reread;
     const auto result = readSessionRecords(readBytes("Quake.DAT"), reread, KindQuake);
@@ -738,13 +738,13 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
 // Saves one Quake review the way the save button does.
 void saveQuake(ReviewStore &store, const std::string &folder, const std::string &map)
 {
-    PrepareSessionSave(store, KindQuake);
+    prepareSessionSave(store, KindQuake);
     ReviewFormValues v;
     v.txtDirTo = folder;
     v.txtFilename = map;
     v.txtMapName = map;
-    StoreReview(store, KindQuake, PageStyle::Html, v, {"10:00:00", "01/02/03"}, false);
-    SaveSessionFiles(store, KindQuake);
+    storeReview(store, KindQuake, PageStyle::Html, v, {"10:00:00", "01/02/03"}, false);
+    saveSessionFiles(store, KindQuake);
 }
 
 TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
@@ -754,8 +754,8 @@ TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[1] = quakeReview("b/");
     store.Quake2Reviews[0] = quake2Review("c/");
-    SaveSessionFiles(store, KindQuake);
-    SaveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake2);
     const std::string quakeBytes = readBytes("Quake.DAT");
 
     // The first file operation of the load (opening Quake.DAT) fails.
@@ -763,7 +763,7 @@ TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
     FaultPlan plan{1, EIO};
     setFaultPlan(&plan);
     try {
-        LoadSessionFiles(loaded);
+        loadSessionFiles(loaded);
         ADD_FAILURE() << "no error";
     } catch (const SessionLoadError &e) {
         ASSERT_EQ(e.troubles().size(), 1u);
@@ -780,14 +780,14 @@ TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
     setFaultPlan(&again);
     EXPECT_THROW(saveQuake(loaded, cwd.folder().path(), "lost"), Refusal);
     setFaultPlan(nullptr);
-    EXPECT_THROW(SaveSessionFiles(loaded, KindQuake), Refusal);
+    EXPECT_THROW(saveSessionFiles(loaded, KindQuake), Refusal);
     EXPECT_EQ(readBytes("Quake.DAT"), quakeBytes);
     EXPECT_FALSE(fileExists(cwd.folder().file("lost.htm")));
 
     // Readable now: the file comes in as at start and the save goes on.
     saveQuake(loaded, cwd.folder().path(), "new");
     ReviewStore reread;
-    LoadSessionFiles(reread);
+    loadSessionFiles(reread);
     EXPECT_EQ(reread.QuakeReviews[0], store.QuakeReviews[0]);
     EXPECT_EQ(reread.QuakeReviews[1], store.QuakeReviews[1]);
     EXPECT_EQ(reread.QuakeReviews[2].MapName, "new");
@@ -799,7 +799,7 @@ TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[1] = quakeReview("b/");
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     std::string damaged = readBytes("Quake.DAT");
     damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
     writeBytes("Quake.DAT", damaged);
@@ -809,7 +809,7 @@ TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
     FaultPlan plan{3, EIO, 2};
     setFaultPlan(&plan);
     try {
-        LoadSessionFiles(loaded);
+        loadSessionFiles(loaded);
         ADD_FAILURE() << "no error";
     } catch (const SessionLoadError &e) {
         EXPECT_NE(std::string(e.what()).find("Saves of this kind are refused"), std::string::npos)
@@ -838,7 +838,7 @@ TEST(SessionFiles, aHugeFileIsThatFilesDamageAlone)
     InTempFolder cwd;
     ReviewStore store;
     store.Quake2Reviews[0] = quake2Review("c/");
-    SaveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, KindQuake2);
     // Four gigabytes of zero bytes, without taking the disk space.
     const int fd = ::open("Quake.DAT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -847,7 +847,7 @@ TEST(SessionFiles, aHugeFileIsThatFilesDamageAlone)
 
     ReviewStore loaded;
     try {
-        LoadSessionFiles(loaded);
+        loadSessionFiles(loaded);
         ADD_FAILURE() << "no error";
     } catch (const SessionLoadError &e) {
         ASSERT_EQ(e.troubles().size(), 1u);

@@ -42,11 +42,11 @@ TEST(SessionList, rowsShowDatedSlotsInOrderWithTheirSlots)
     store.QuakeReviews[2] = named(KindQuake, "Keep");
     store.QuakeReviews[3] = named(KindQuake, "Undated");
     store.QuakeReviews[3].SavedDate.clear();
-    const SessionRows list = ListSessionReviews(store, KindQuake);
+    const SessionRows list = listSessionReviews(store, KindQuake);
     EXPECT_EQ(list.rows, (std::vector<std::string>{"1. 12/04/99 - 21:05:33 : Castle by Bob",
                                                    "2. 12/04/99 - 21:05:33 : Keep by Bob & Co"}));
     EXPECT_EQ(list.shownSlots, (std::vector<int>{0, 2}));
-    EXPECT_TRUE(ListSessionReviews(store, KindInspection).rows.empty());
+    EXPECT_TRUE(listSessionReviews(store, KindInspection).rows.empty());
 }
 
 TEST(SessionList, copyFillsTheFormFromTheRowsSlot)
@@ -57,12 +57,12 @@ TEST(SessionList, copyFillsTheFormFromTheRowsSlot)
     store.Quake2Reviews[2].AuthorWeb = "http://example.com/ann";
     store.Quake2Reviews[2].SignIndex = 2;
     store.state(KindQuake2).CurrentIndex = 3;
-    const SessionRows rows = ListSessionReviews(store, KindQuake2);
+    const SessionRows rows = listSessionReviews(store, KindQuake2);
 
-    EXPECT_FALSE(CopyReviewAction(store, KindQuake2, rows, -1, false));
+    EXPECT_FALSE(copyReviewAction(store, KindQuake2, rows, -1, false));
     EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 3);
 
-    const auto values = CopyReviewAction(store, KindQuake2, rows, 1, false);
+    const auto values = copyReviewAction(store, KindQuake2, rows, 1, false);
     ASSERT_TRUE(values);
     EXPECT_EQ(values->txtMapName, "after a gap");
     EXPECT_EQ(values->txtAuthorWeb, "http://example.com/ann");
@@ -74,7 +74,7 @@ TEST(SessionList, copyFillsTheFormFromTheRowsSlot)
     EXPECT_EQ(store.state(KindInspection).EditIndex, -1);
     EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2);
 
-    CopyReviewAction(store, KindQuake2, rows, 0, true);
+    copyReviewAction(store, KindQuake2, rows, 0, true);
     EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 2) << "New Review already enabled";
     EXPECT_EQ(store.state(KindQuake2).EditIndex, 0);
 }
@@ -83,7 +83,7 @@ TEST(SessionList, inspectionCopyCarriesEveryMemo)
 {
     ReviewStore store;
     store.InspectionReviews[0] = inspectionReview("i/");
-    const auto v = LoadReviewIntoForm(store, KindInspection, 0);
+    const auto v = loadReviewIntoForm(store, KindInspection, 0);
     EXPECT_EQ(v.QuorvaneMemo, (std::vector<std::string>{"<br><b>", "", "</b>"}));
     EXPECT_EQ(v.AuthorMemo.size(), 5u);
     EXPECT_TRUE(v.TexMemo.empty());
@@ -104,12 +104,12 @@ TEST(SessionList, deleteBacksUpRewritesAndRelists)
     }
     store.state(KindQuake2) = {3, 1, true, -1};
     store.state(KindInspection).EditIndex = 1;
-    SaveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, KindQuake2);
     const std::string before = readBytes("Quake2.DAT");
 
     RecordingProgress progress;
     EXPECT_TRUE(
-        DeleteReviewAction(store, KindQuake2, ListSessionReviews(store, KindQuake2), 1, progress));
+        deleteReviewAction(store, KindQuake2, listSessionReviews(store, KindQuake2), 1, progress));
     EXPECT_EQ(readBytes("Quake2.BAK"), before);
     EXPECT_EQ(store.Quake2Reviews[0], saved[0]);
     EXPECT_EQ(store.Quake2Reviews[1], saved[2]);
@@ -118,11 +118,11 @@ TEST(SessionList, deleteBacksUpRewritesAndRelists)
     EXPECT_EQ(store.state(KindQuake2).EditIndex, -1);
     EXPECT_EQ(store.state(KindInspection).EditIndex, 1) << "not a slot that moved";
     ReviewStore reread;
-    LoadSessionFiles(reread);
+    loadSessionFiles(reread);
     EXPECT_EQ(reread.Quake2Reviews[0], saved[0]);
     EXPECT_EQ(reread.Quake2Reviews[1], saved[2]);
     EXPECT_EQ(reread.Quake2Reviews[2], TReview());
-    EXPECT_EQ(ListSessionReviews(store, KindQuake2).rows.size(), 2u);
+    EXPECT_EQ(listSessionReviews(store, KindQuake2).rows.size(), 2u);
     EXPECT_EQ(progress.events.front(), "show Backing Up Quake2.DAT");
     EXPECT_EQ(progress.events.back(), "hide");
 }
@@ -134,12 +134,12 @@ TEST(SessionList, deleteActsOnTheSlotTheRowShows)
     store.QuakeReviews[0] = named(KindQuake, "a");
     store.QuakeReviews[2] = named(KindQuake, "c");
     store.QuakeReviews[3] = named(KindQuake, "d");
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     RecordingProgress progress;
-    const SessionRows rows = ListSessionReviews(store, KindQuake);
-    EXPECT_FALSE(DeleteReviewAction(store, KindQuake, rows, -1, progress));
+    const SessionRows rows = listSessionReviews(store, KindQuake);
+    EXPECT_FALSE(deleteReviewAction(store, KindQuake, rows, -1, progress));
     EXPECT_FALSE(fileExists("Quake.BAK"));
-    DeleteReviewAction(store, KindQuake, rows, 1, progress);
+    deleteReviewAction(store, KindQuake, rows, 1, progress);
     EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"a", "-", "d"}));
 }
 
@@ -149,7 +149,7 @@ TEST(SessionList, deleteFromAFullCollectionLeavesNoDuplicate)
     for (int i = 0; i < SlotCount; ++i)
         store.QuakeReviews[static_cast<size_t>(i)] = named(KindQuake, std::to_string(i));
     store.state(KindQuake).CurrentIndex = LastSlot;
-    DeleteReview(store, KindQuake, 0);
+    deleteReview(store, KindQuake, 0);
     EXPECT_EQ(store.QuakeReviews[149].MapName, "150");
     EXPECT_EQ(store.QuakeReviews[150].ReviewKind, KindNone);
     EXPECT_TRUE(store.QuakeReviews[150].SavedDate.empty());
@@ -158,7 +158,7 @@ TEST(SessionList, deleteFromAFullCollectionLeavesNoDuplicate)
     for (int i = 0; i < SlotCount; ++i)
         store.InspectionReviews[static_cast<size_t>(i)] =
             distinctReview(KindInspection, std::to_string(i));
-    DeleteReview(store, KindInspection, 0);
+    deleteReview(store, KindInspection, 0);
     EXPECT_EQ(store.InspectionReviews[0], distinctReview(KindInspection, "1"));
     EXPECT_EQ(store.InspectionReviews[149], distinctReview(KindInspection, "150"));
     EXPECT_EQ(store.InspectionReviews[150].ReviewKind, KindNone);
@@ -171,7 +171,7 @@ TEST(SessionList, deleteWithoutSessionFileChangesNothing)
     store.QuakeReviews[0] = named(KindQuake, "a");
     RecordingProgress progress;
     try {
-        DeleteReviewAction(store, KindQuake, ListSessionReviews(store, KindQuake), 0, progress);
+        deleteReviewAction(store, KindQuake, listSessionReviews(store, KindQuake), 0, progress);
         FAIL() << "no error";
     } catch (const IoError &e) {
         EXPECT_EQ(e.text(), "File not found");
@@ -201,12 +201,12 @@ TEST(Backup, copiesInBlocksAndReportsProgress)
         writeBytes("src", bytes);
         writeBytes("dst", "old backup, longer than nothing");
         RecordingProgress progress;
-        BackupFile("src", "dst", progress);
+        copyToBackup("src", "dst", progress);
         EXPECT_EQ(readBytes("dst"), bytes);
         EXPECT_EQ(progress.events, c.events);
     }
     RecordingProgress progress;
-    EXPECT_THROW(BackupFile("src", "no/such/folder/dst", progress), IoError);
+    EXPECT_THROW(copyToBackup("src", "no/such/folder/dst", progress), IoError);
     EXPECT_EQ(progress.events.back(), "hide");
 }
 
@@ -218,19 +218,19 @@ TEST(SaveSlots, deletingTheFormsOwnReviewNeverLeadsAnotherOneToBeReplaced)
     form.txtDirTo = dir.path();
     auto save = [&](const std::string &map) {
         form.txtMapName = map;
-        StoreReview(store, KindQuake, PageStyle::Html, form, {"t", "d"}, false);
+        storeReview(store, KindQuake, PageStyle::Html, form, {"t", "d"}, false);
     };
     save("a");
-    NewReview(store, KindQuake);
+    newReview(store, KindQuake);
     save("b");
-    NewReview(store, KindQuake);
+    newReview(store, KindQuake);
     save("c"); // this form's own review, slot 2
 
-    DeleteReview(store, KindQuake, 2); // CurrentIndex drops onto "b"
+    deleteReview(store, KindQuake, 2); // CurrentIndex drops onto "b"
     save("c again");
     EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"a", "b", "c again"}));
 
-    DeleteReview(store, KindQuake, 0); // the own review moves down and stays own
+    deleteReview(store, KindQuake, 0); // the own review moves down and stays own
     save("c corrected");
     EXPECT_EQ(mapsOf(store, KindQuake), (std::vector<std::string>{"b", "c corrected"}));
     EXPECT_EQ(store.state(KindQuake).CurrentIndex, 1);

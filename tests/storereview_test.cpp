@@ -34,7 +34,7 @@ protected:
     void save(int kind, const ReviewFormValues &v, PageStyle style = PageStyle::Html,
               const SaveStamp &stamp = Stamp)
     {
-        StoreReview(store, kind, style, v, stamp, false);
+        storeReview(store, kind, style, v, stamp, false);
     }
     const TReview &quake(int slot) const { return store.QuakeReviews[static_cast<size_t>(slot)]; }
 
@@ -88,7 +88,7 @@ TEST_F(StoreReviewTest, emptyFileNameTakesTheKindsDefaultButBlanksStay)
         ReviewStore fresh;
         ReviewFormValues v = quakeForm(dir.path(), "x");
         v.txtFilename = c.typed;
-        StoreReview(fresh, c.kind, PageStyle::Html, v, Stamp, false);
+        storeReview(fresh, c.kind, PageStyle::Html, v, Stamp, false);
         EXPECT_EQ(fresh.reviews(c.kind)[0].FileName, c.stored);
         EXPECT_TRUE(fileExists(dir.file(c.stored + ".htm"))) << c.stored;
     }
@@ -154,11 +154,11 @@ TEST_F(StoreReviewTest, lineBreaksBecomeBlanksAndCtrlZIsRefused)
     EXPECT_EQ(quake(0).Author, "Bob  and Ann");
     EXPECT_EQ(quake(0).Lines[0].toStrings(), (std::vector<std::string>{"a b", "pasted", "after"}));
     // The next start reads every review after it too.
-    NewReview(store, KindQuake);
+    newReview(store, KindQuake);
     save(KindQuake, quakeForm(dir.path(), "next"));
-    SaveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, KindQuake);
     ReviewStore reread;
-    LoadSessionFiles(reread);
+    loadSessionFiles(reread);
     EXPECT_EQ(reread.QuakeReviews[0], quake(0));
     EXPECT_EQ(reread.QuakeReviews[1], quake(1));
 }
@@ -176,7 +176,7 @@ TEST_F(StoreReviewTest, slotChoiceFollowsTheForm)
     EXPECT_EQ(quake(3).SavedTime, "2");
     EXPECT_EQ(quake(4).ReviewKind, KindNone);
 
-    NewReview(store, KindQuake);
+    newReview(store, KindQuake);
     save(KindQuake, quakeForm(dir.path(), "c"));
     EXPECT_EQ(quake(4).MapName, "c");
 
@@ -191,7 +191,7 @@ TEST_F(StoreReviewTest, slotChoiceFollowsTheForm)
 TEST_F(StoreReviewTest, freshFormNeverReplacesAnotherFormsReview)
 {
     save(KindQuake, quakeForm(dir.path(), "first"));
-    FormShown(store, KindQuake); // switched to another kind and back
+    formShownAnew(store, KindQuake); // switched to another kind and back
     save(KindQuake, quakeForm(dir.path(), "second"));
     EXPECT_EQ(quake(0).MapName, "first");
     EXPECT_EQ(quake(1).MapName, "second");
@@ -203,7 +203,7 @@ TEST_F(StoreReviewTest, freshFormNeverReplacesAnotherFormsReview)
     // A reload into a fresh form may leave CurrentIndex at -1.
     ReviewStore other;
     other.state(KindQuake) = {-1, -1, true, -1};
-    StoreReview(other, KindQuake, PageStyle::Html, quakeForm(dir.path(), "x"), Stamp, false);
+    storeReview(other, KindQuake, PageStyle::Html, quakeForm(dir.path(), "x"), Stamp, false);
     EXPECT_EQ(other.QuakeReviews[0].MapName, "x");
     EXPECT_EQ(other.state(KindQuake).CurrentIndex, 0);
 }
@@ -218,7 +218,7 @@ TEST_F(StoreReviewTest, fullCollectionRefusesWithoutTouchingASlot)
     EXPECT_THROW(save(KindQuake, quakeForm(dir.path(), "new")), Refusal);
     for (const auto &r : store.QuakeReviews)
         ASSERT_EQ(r.MapName, "kept");
-    EXPECT_THROW(NewReview(store, KindQuake), Refusal);
+    EXPECT_THROW(newReview(store, KindQuake), Refusal);
     EXPECT_EQ(store.state(KindQuake).CurrentIndex, LastSlot);
 }
 
@@ -245,7 +245,7 @@ TEST_F(StoreReviewTest, styleChoosesThePage)
 {
     save(KindQuake, quakeForm(dir.path(), "css"), PageStyle::Css);
     EXPECT_NE(readBytes(dir.file("css.htm")).find("review.css"), std::string::npos);
-    NewReview(store, KindQuake);
+    newReview(store, KindQuake);
     save(KindQuake, quakeForm(dir.path(), "html"), PageStyle::Html);
     EXPECT_EQ(readBytes(dir.file("html.htm")).find("review.css"), std::string::npos);
 }

@@ -113,6 +113,6 @@ int main()
         store->InspectionReviews[static_cast<size_t>(i)] = r;
     }
     for (const int kind : ReviewStore::Kinds)
-        SaveSessionFiles(*store, kind);
+        saveSessionFiles(*store, kind);
     return 0;
 }
