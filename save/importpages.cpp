@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr qint64 MaxPageBytes = qint64(256) << 20;
+
 // A page starts with markup; a picture or a style sheet does not.
 bool holdsMarkup(const QString &path)
 {
@@ -66,6 +68,12 @@ std::vector<FoundPage> readPagesIn(const std::string &folder)
         FoundPage found;
         found.name = toAnsi(info.fileName());
         found.modifiedNs = info.lastModified().toMSecsSinceEpoch() * 1000000;
+        // Far larger than a page of 151-line memos: not read into memory.
+        if (info.size() > MaxPageBytes) {
+            found.why = "larger than any page Critora writes";
+            pages.push_back(std::move(found));
+            continue;
+        }
         try {
             const std::string bytes = readWholeFile(toAnsi(info.filePath()));
             ReadPage page = readReviewPage(bytes);

@@ -26,6 +26,6 @@ if out=$(cmake --build "$build" --target floor_probe_store 2>&1); then
     echo "a call from the store to the settings floor linked"
     exit 1
 fi
-echo "$out" | grep -q "undefined reference to .*LoadSettings" ||
+echo "$out" | grep -q "undefined reference to .*loadSettings" ||
     { echo "the probe failed for another reason:"; echo "$out" | tail -20; exit 1; }
 echo "an upward call does not link"

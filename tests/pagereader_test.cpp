@@ -10,6 +10,7 @@
 #include "store/sessionlock.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -342,6 +343,9 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
     writePages({kept, lost});
     writeBytes(site.file("other.html"), "<html><body>Hello</body></html>\r\n");
     writeBytes(site.file("pic.gif"), "GIF89a\x01\x02");
+    // A file far larger than any page is named, not read into memory.
+    writeBytes(site.file("huge.html"), "<html>");
+    QFile(QString::fromStdString(site.file("huge.html"))).resize(qint64(300) << 20);
     {
         ReviewStore store;
         store.QuakeReviews[0] = kept;
@@ -357,7 +361,10 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
     EXPECT_NE(first.out.find("other.html: not a review page (a page of another program)\n"),
               std::string::npos);
     EXPECT_EQ(first.out.find("pic.gif"), std::string::npos);
-    EXPECT_NE(first.out.find("1 review recovered, 1 already stored, 1 not review pages\n"),
+    EXPECT_NE(first.out.find("huge.html: not a review page (larger than any page Critora "
+                             "writes)\n"),
+              std::string::npos);
+    EXPECT_NE(first.out.find("1 review recovered, 1 already stored, 2 not review pages\n"),
               std::string::npos);
 
     ReviewStore after;
