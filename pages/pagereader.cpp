@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <tuple>
@@ -116,6 +117,15 @@ void setMemo(TReview &r, int array, int counter, std::vector<std::string> lines,
 constexpr std::array<std::string_view, 10> Scores = {"0.5", "1.0", "1.5", "2.0", "2.5",
                                                      "3.0", "3.5", "4.0", "4.5", "5.0"};
 constexpr std::array<std::string_view, 6> Grades = {"A", "B", "C", "D", "E", "F"};
+// The inspection form's game list, in its order.
+constexpr std::array<const char *, 3> Games = {"Quake", "Quake 2", "Quake 3 Arena"};
+
+// The stored reviewer of the two names a page shows either side of the
+// first ";": a text without ";" shows as the second name alone.
+std::string reviewerOf(const std::string &first, const std::string &second)
+{
+    return !first.empty() || second.find(';') != std::string::npos ? first + ";" + second : second;
+}
 
 int positionOf(std::string_view text, auto list)
 {
@@ -337,9 +347,8 @@ ReadPage readInspectionPage(const std::vector<std::string_view> &lines)
                        : logo.starts_with("<img SRC=\"../images/q3a.gif\"")    ? 2
                                                                                : -1;
     }
-    static const char *const Games[] = {"Quake", "Quake 2", "Quake 3 Arena"};
     if (r.ScoreIndex >= 0)
-        r.ScoreText = Games[r.ScoreIndex];
+        r.ScoreText = Games[size_t(r.ScoreIndex)];
     c.skip(8);
     std::tie(r.DownloadLink, r.MapName) = c.split("<a href=\"", "\">", "</a> </font>");
     r.FileSize = c.between("<font color=\"#FF9900\"><b>(", "Kb)</b> - By </font>");
@@ -357,9 +366,7 @@ ReadPage readInspectionPage(const std::vector<std::string_view> &lines)
         " (white) and ",
         "</font><font color=\"#999999\"> (grey)</font></font></font></center> <font "
         "face=\"Arial,Helvetica\"><font size=-1></font></font>");
-    // The page shows the names either side of the first ";".
-    r.Reviewer =
-        !first.empty() || second.find(';') != std::string::npos ? first + ";" + second : second;
+    r.Reviewer = reviewerOf(first, second);
     setMemo(r, 7, 7, {}, c.at());
     if (!c.peek().starts_with("<p><a href=\"#Summary\">"))
         setMemo(r, 7, 7, inspectionMemo(c), c.at());
@@ -399,28 +406,21 @@ std::string storedText(std::string_view web)
 
 std::string storedAttribute(std::string_view web)
 {
+    // What webAttribute writes for a blank and the characters that spell markup.
+    static constexpr std::pair<std::string_view, char> Written[] = {
+        {"%20", ' '}, {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
     std::string out;
     out.reserve(web.size());
     for (size_t i = 0; i < web.size(); ++i) {
         const std::string_view rest = web.substr(i);
-        if (rest.starts_with("%20")) {
-            out += ' ';
-            i += 2;
-        } else if (rest.starts_with("&amp;")) {
-            out += '&';
-            i += 4;
-        } else if (rest.starts_with("&quot;")) {
-            out += '"';
-            i += 5;
-        } else if (rest.starts_with("&lt;")) {
-            out += '<';
-            i += 3;
-        } else if (rest.starts_with("&gt;")) {
-            out += '>';
-            i += 3;
-        } else {
+        const auto written = std::find_if(std::begin(Written), std::end(Written),
+                                          [&](const auto &w) { return rest.starts_with(w.first); });
+        if (written == std::end(Written)) {
             out += web[i];
+            continue;
         }
+        out += written->second;
+        i += written->first.size() - 1;
     }
     return storedText(out);
 }
@@ -522,10 +522,9 @@ ReadPage readModernPage(const std::vector<std::string_view> &lines)
         r.ScoreIndex = -1;
         if (c.peek().starts_with("<p class=\"game\">")) {
             const std::string_view logo = c.next();
-            static const char *const Games[] = {"Quake", "Quake 2", "Quake 3 Arena"};
-            for (int game = 0; game < 3; ++game) {
+            for (size_t game = 0; game < Games.size(); ++game) {
                 if (logo.find(std::string("alt=\"") + Games[game] + "\"") != std::string::npos) {
-                    r.ScoreIndex = game;
+                    r.ScoreIndex = int(game);
                     r.ScoreText = Games[game];
                 }
             }
@@ -539,9 +538,7 @@ ReadPage readModernPage(const std::vector<std::string_view> &lines)
         const auto [first, second] =
             c.split("<p class=\"reviewers\">Reviewed by ", " and <span class=\"second\">",
                     " (words set like these)</span></p>");
-        r.Reviewer = !first.empty() || second.find(';') != std::string::npos
-                         ? storedText(first) + ";" + storedText(second)
-                         : storedText(second);
+        r.Reviewer = reviewerOf(storedText(first), storedText(second));
         setMemo(r, 7, 7, {}, c.at());
         if (c.nextIs("<div class=\"text\">"))
             setMemo(r, 7, 7, modernMemo(c, true), c.at());

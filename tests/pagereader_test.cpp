@@ -1,3 +1,4 @@
+#include "pagestoolrun.h"
 #include "testsupport.h"
 
 #include "cli/pagestool.h"
@@ -250,19 +251,6 @@ TEST(PageReader, thePagesTheProgramDidNotWriteAreNamedWithWhy)
     }
 }
 
-struct ToolRun
-{
-    int status;
-    std::string out, err;
-};
-
-ToolRun pages(const std::vector<std::string> &args)
-{
-    std::ostringstream out, err;
-    const int status = runPagesTool(args, "no-settings.ini", out, err);
-    return {status, out.str(), err.str()};
-}
-
 std::map<std::string, std::string> folderBytes(const std::string &folder)
 {
     std::map<std::string, std::string> files;
@@ -304,18 +292,18 @@ TEST(ImportPages, renderImportRenderGivesTheSameBytes)
         const std::string session = std::string("new-") + style;
         QDir().mkdir(QString::fromStdString(session));
         ASSERT_EQ(
-            pages({"render", "--dir", "old", "--style", style, "--out", site, "--reviewer", "R"})
+            runPages({"render", "--dir", "old", "--style", style, "--out", site, "--reviewer", "R"})
                 .status,
             0);
-        const ToolRun imported = pages({"import", "--from", site, "--dir", session});
+        const ToolRun imported = runPages({"import", "--from", site, "--dir", session});
         ASSERT_EQ(imported.status, 0) << imported.err;
         EXPECT_NE(imported.out.find(std::to_string(std::size(Cases)) + " reviews recovered"),
                   std::string::npos)
             << imported.out;
-        ASSERT_EQ(
-            pages({"render", "--dir", session, "--style", style, "--out", again, "--reviewer", "R"})
-                .status,
-            0);
+        ASSERT_EQ(runPages({"render", "--dir", session, "--style", style, "--out", again,
+                            "--reviewer", "R"})
+                      .status,
+                  0);
         EXPECT_EQ(folderBytes(site), folderBytes(again));
     }
 }
@@ -353,7 +341,7 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
         saveSessionFiles(store, KindQuake);
     }
 
-    const ToolRun first = pages({"import", "--from", site.path()});
+    const ToolRun first = runPages({"import", "--from", site.path()});
     EXPECT_EQ(first.status, 0) << first.err;
     const std::string keptPage = kept.FileName + kept.SaveExt;
     EXPECT_NE(first.out.find(keptPage + ": already stored\n"), std::string::npos) << first.out;
@@ -376,7 +364,7 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
     EXPECT_FALSE(after.QuakeReviews[1].SavedDate.empty()); // listed in Reviews Done
     EXPECT_EQ(after.QuakeReviews[2].ReviewKind, KindNone);
 
-    const ToolRun second = pages({"import", "--from", site.path()});
+    const ToolRun second = runPages({"import", "--from", site.path()});
     EXPECT_NE(second.out.find("0 reviews recovered, 2 already stored"), std::string::npos)
         << second.out;
 }
@@ -403,12 +391,12 @@ TEST(ImportPages, aFullCollectionOrALockedSessionLosesNothing)
     {
         const SessionLock lock(".");
         const std::string before = readBytes("Quake.DAT");
-        const ToolRun locked = pages({"import", "--from", site.path()});
+        const ToolRun locked = runPages({"import", "--from", site.path()});
         EXPECT_EQ(locked.status, 1);
         EXPECT_NE(locked.err.find("is open in Critora"), std::string::npos) << locked.err;
         EXPECT_EQ(readBytes("Quake.DAT"), before);
     }
-    const ToolRun full = pages({"import", "--from", site.path()});
+    const ToolRun full = runPages({"import", "--from", site.path()});
     EXPECT_EQ(full.status, 1);
     EXPECT_NE(full.out.find("a.htm: recovered"), std::string::npos) << full.out;
     EXPECT_NE(full.out.find("b.htm: left out, the session holds 151 of its kind"),

@@ -1,3 +1,4 @@
+#include "pagestoolrun.h"
 #include "testsupport.h"
 #include "version.h"
 
@@ -21,17 +22,9 @@
 
 namespace {
 
-struct ToolRun
-{
-    int status;
-    std::string out, err;
-};
-
 ToolRun run(const std::vector<std::string> &args, const std::string &settings = "no-settings.ini")
 {
-    std::ostringstream out, err;
-    const int status = runPagesTool(args, settings, out, err);
-    return {status, out.str(), err.str()};
+    return runPages(args, settings);
 }
 
 int lineCount(const std::string &text)
