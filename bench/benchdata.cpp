@@ -16,11 +16,11 @@ std::vector<std::string> longMemo(char letter)
 
 } // namespace
 
-TReview largeReview(int kind, const std::string &folder, int number)
+TReview largeReview(Kind kind, const std::string &folder, int number)
 {
     TReview r;
     r.ReviewKind = kind;
-    r.FileName = "review" + std::to_string(kind) + "-" + std::to_string(number);
+    r.FileName = "review" + std::to_string(kindNumber(kind)) + "-" + std::to_string(number);
     r.SaveDir = folder;
     r.SaveExt = ".htm";
     r.MapName = "A map with a fairly long name " + std::to_string(number);
@@ -28,19 +28,19 @@ TReview largeReview(int kind, const std::string &folder, int number)
     r.AuthorEmail = "author@example.com";
     r.AuthorWeb = "http://example.com/author/";
     r.FileSize = "1234";
-    r.Players = kind == KindInspection ? "routes/map.rt" : "2-16";
+    r.Players = kind == Kind::Inspection ? "routes/map.rt" : "2-16";
     r.Caption1 = r.Caption2 = r.Caption3 = r.Caption4 = "A caption of some length";
     r.SmallPic1 = r.SmallPic2 = r.SmallPic3 = r.SmallPic4 = "pictures/small.jpg";
     r.LargePic1 = r.LargePic2 = r.LargePic3 = r.LargePic4 = "pictures/large.jpg";
     r.DownloadLink = "http://example.com/maps/map.zip";
-    r.ScoreIndex = kind == KindInspection ? 0 : 8;
-    r.ScoreText = kind == KindQuake ? "4.5" : kind == KindQuake2 ? "B" : "Quake";
+    r.ScoreIndex = kind == Kind::Inspection ? 0 : 8;
+    r.ScoreText = kind == Kind::Quake ? "4.5" : kind == Kind::Quake2 ? "B" : "Quake";
     r.SignIndex = 1;
-    r.SignText = kind == KindQuake2 ? "+" : "";
+    r.SignText = kind == Kind::Quake2 ? "+" : "";
     r.Reviewer = "<a href=\"mailto:w@example.com\">W</a>;<a href=\"mailto:g@example.com\">G</a>";
     r.SavedTime = "21:05:33";
     r.SavedDate = "12/04/99";
-    if (kind == KindInspection) {
+    if (kind == Kind::Inspection) {
         for (int m = 1; m <= 7; ++m)
             setStoredLines(r, m, m, longMemo(static_cast<char>('a' + m)));
     } else {
@@ -51,7 +51,7 @@ TReview largeReview(int kind, const std::string &folder, int number)
 
 void fillStore(ReviewStore &store, const std::string &folder)
 {
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         for (int slot = 0; slot < SlotCount; ++slot)
             store.reviews(kind)[static_cast<size_t>(slot)] = largeReview(kind, folder, slot);
         ReviewStore::KindState &state = store.state(kind);
@@ -99,9 +99,9 @@ void fillMemosWithProse(ReviewStore &store)
         }
         return lines;
     };
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         for (TReview &r : store.reviews(kind)) {
-            if (kind == KindInspection) {
+            if (kind == Kind::Inspection) {
                 for (int m = 1; m <= 7; ++m)
                     setStoredLines(r, m, m, memo());
             } else {

@@ -103,7 +103,7 @@ void BM_MarkupCheck(benchmark::State &state)
 {
     const ReviewFormValues v = largestInspection(pageFolder().path());
     for (auto _ : state)
-        benchmark::DoNotOptimize(checkMarkup(KindInspection, PageStyle::Html, v, false));
+        benchmark::DoNotOptimize(checkMarkup(Kind::Inspection, PageStyle::Html, v, false));
 }
 BENCHMARK(BM_MarkupCheck)->Unit(benchmark::kMillisecond);
 
@@ -122,7 +122,7 @@ void BM_Spelling(benchmark::State &state)
     int keystroke = 0;
     for (auto _ : state) {
         typeInto(v, ++keystroke);
-        benchmark::DoNotOptimize(checkSpelling(speller(), KindInspection, v));
+        benchmark::DoNotOptimize(checkSpelling(speller(), Kind::Inspection, v));
     }
 }
 BENCHMARK(BM_Spelling)->Unit(benchmark::kMillisecond);
@@ -135,7 +135,7 @@ void BM_SpellingFirstLook(benchmark::State &state)
         state.PauseTiming();
         SpellChecker fresh(QStringLiteral("en_US"), SpellChecker::systemFolders(), QString());
         state.ResumeTiming();
-        benchmark::DoNotOptimize(checkSpelling(fresh, KindInspection, v));
+        benchmark::DoNotOptimize(checkSpelling(fresh, Kind::Inspection, v));
     }
 }
 BENCHMARK(BM_SpellingFirstLook)->Unit(benchmark::kMillisecond);
@@ -155,7 +155,7 @@ void BM_PictureAudit5000Files(benchmark::State &state)
 {
     const ReviewFormValues v = largestInspection(pageFolder().path());
     for (auto _ : state)
-        benchmark::DoNotOptimize(auditPictures(KindInspection, v, DefaultPictureLimit));
+        benchmark::DoNotOptimize(auditPictures(Kind::Inspection, v, DefaultPictureLimit));
 }
 BENCHMARK(BM_PictureAudit5000Files)->Unit(benchmark::kMillisecond);
 
@@ -166,9 +166,9 @@ void BM_AllChecks(benchmark::State &state)
     int keystroke = 0;
     for (auto _ : state) {
         typeInto(v, ++keystroke);
-        auto problems = checkMarkup(KindInspection, PageStyle::Html, v, false);
-        auto pictures = auditPictures(KindInspection, v, DefaultPictureLimit);
-        auto spelling = checkSpelling(speller(), KindInspection, v);
+        auto problems = checkMarkup(Kind::Inspection, PageStyle::Html, v, false);
+        auto pictures = auditPictures(Kind::Inspection, v, DefaultPictureLimit);
+        auto spelling = checkSpelling(speller(), Kind::Inspection, v);
         benchmark::DoNotOptimize(problems.size() + pictures.size() + spelling.size());
     }
 }

@@ -72,7 +72,7 @@ std::vector<std::string_view> splitLines(const std::string &bytes)
     return lines;
 }
 
-void pageBenchmark(benchmark::State &state, int kind,
+void pageBenchmark(benchmark::State &state, Kind kind,
                    const std::function<void(const TReviewCollection &)> &write)
 {
     QTemporaryDir dir;
@@ -87,21 +87,21 @@ void pageBenchmark(benchmark::State &state, int kind,
 
 void BM_HtmlReviewPage(benchmark::State &state)
 {
-    pageBenchmark(state, KindQuake, [](const TReviewCollection &c) {
+    pageBenchmark(state, Kind::Quake, [](const TReviewCollection &c) {
         writeHtmlReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, false);
     });
 }
 
 void BM_CssReviewPage(benchmark::State &state)
 {
-    pageBenchmark(state, KindQuake2, [](const TReviewCollection &c) {
+    pageBenchmark(state, Kind::Quake2, [](const TReviewCollection &c) {
         writeCssReviewPage(c, LastSlot, "<a href=\"mailto:me@example.com\">me</a>", 0, true);
     });
 }
 
 void BM_InspectionPage(benchmark::State &state)
 {
-    pageBenchmark(state, KindInspection,
+    pageBenchmark(state, Kind::Inspection,
                   [](const TReviewCollection &c) { writeInspectionPageFile(c, LastSlot, 0); });
 }
 
@@ -112,7 +112,7 @@ struct FullSession
     {
         QDir::setCurrent(dir.path());
         fillStore(*store, folderOf(dir));
-        for (const int kind : ReviewStore::Kinds) {
+        for (const Kind kind : ReviewStore::Kinds) {
             saveSessionFiles(*store, kind);
             bytes[kind] = readWholeFile(kindInfo(kind).sessionFile);
         }
@@ -120,13 +120,14 @@ struct FullSession
     ~FullSession() { QDir::setCurrent(previous); }
     size_t totalBytes() const
     {
-        return bytes.at(1).size() + bytes.at(2).size() + bytes.at(5).size();
+        return bytes.at(Kind::Quake).size() + bytes.at(Kind::Quake2).size() +
+               bytes.at(Kind::Inspection).size();
     }
 
     QTemporaryDir dir;
     QString previous;
     std::unique_ptr<ReviewStore> store = std::make_unique<ReviewStore>();
-    std::map<int, std::string> bytes;
+    std::map<Kind, std::string> bytes;
 };
 
 void BM_SaveSessionFiles(benchmark::State &state)
@@ -135,11 +136,11 @@ void BM_SaveSessionFiles(benchmark::State &state)
     compare(
         state, session.totalBytes(),
         [&] {
-            for (const int kind : ReviewStore::Kinds)
+            for (const Kind kind : ReviewStore::Kinds)
                 saveSessionFiles(*session.store, kind);
         },
         [&] {
-            for (const int kind : ReviewStore::Kinds)
+            for (const Kind kind : ReviewStore::Kinds)
                 replaceFile("raw.DAT", session.bytes[kind]);
         });
 }
@@ -157,7 +158,7 @@ void BM_LoadSessionFiles(benchmark::State &state)
         loadSessionFiles(*fresh);
         const auto t1 = Clock::now();
         size_t lines = 0;
-        for (const int kind : ReviewStore::Kinds)
+        for (const Kind kind : ReviewStore::Kinds)
             lines += splitLines(readWholeFile(kindInfo(kind).sessionFile)).size();
         benchmark::DoNotOptimize(lines);
         const auto t2 = Clock::now();
@@ -181,15 +182,15 @@ void BM_WholeSave(benchmark::State &state)
     v.ReviewMemo = model.Lines[0].toStrings();
     v.ComboBox1 = {8, "4.5"};
     v.txtReviewer = "<a href=\"mailto:me@example.com\">me</a>";
-    session.store->state(KindQuake).EditIndex = 75;
-    storeReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
+    session.store->state(Kind::Quake).EditIndex = 75;
+    storeReview(*session.store, Kind::Quake, PageStyle::Html, v, {"t", "d"}, false);
     const std::string page = readWholeFile(pagePath(model));
-    const std::string file = sessionFileBytes(session.store->QuakeReviews, KindQuake);
+    const std::string file = sessionFileBytes(session.store->QuakeReviews, Kind::Quake);
     compare(
         state, page.size() + file.size(),
         [&] {
-            storeReview(*session.store, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
-            saveSessionFiles(*session.store, KindQuake);
+            storeReview(*session.store, Kind::Quake, PageStyle::Html, v, {"t", "d"}, false);
+            saveSessionFiles(*session.store, Kind::Quake);
         },
         [&] {
             replaceFile("raw.htm", page);
@@ -212,13 +213,13 @@ void BM_DeleteFirstReview(benchmark::State &state)
     double deleteTime = 0, rawTime = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const SessionRows rows = listSessionReviews(*session.store, KindQuake);
-        const std::string before = readWholeFile(kindInfo(KindQuake).sessionFile);
+        const SessionRows rows = listSessionReviews(*session.store, Kind::Quake);
+        const std::string before = readWholeFile(kindInfo(Kind::Quake).sessionFile);
         state.ResumeTiming();
         const auto t0 = Clock::now();
-        deleteReviewAction(*session.store, KindQuake, rows, 0, progress);
+        deleteReviewAction(*session.store, Kind::Quake, rows, 0, progress);
         const auto t1 = Clock::now();
-        const std::string after = sessionFileBytes(session.store->QuakeReviews, KindQuake);
+        const std::string after = sessionFileBytes(session.store->QuakeReviews, Kind::Quake);
         const auto t2 = Clock::now();
         replaceFile("raw.BAK", before);
         replaceFile("raw.DAT", after);
@@ -228,7 +229,7 @@ void BM_DeleteFirstReview(benchmark::State &state)
         rawTime += seconds(t3 - t2);
     }
     state.SetBytesProcessed(
-        static_cast<int64_t>(state.iterations() * session.bytes[KindQuake].size() * 2));
+        static_cast<int64_t>(state.iterations() * session.bytes[Kind::Quake].size() * 2));
     state.counters["x_raw"] = deleteTime / rawTime;
 }
 
@@ -243,11 +244,11 @@ void BM_ReadLineEnds(benchmark::State &state)
     auto reviews = std::make_unique<TReviewCollection>();
     for (int slot = 0; slot < SlotCount; ++slot) {
         TReview &r = (*reviews)[static_cast<size_t>(slot)];
-        r.ReviewKind = KindQuake;
+        r.ReviewKind = Kind::Quake;
         r.FileName = "review" + std::to_string(slot);
         setStoredLines(r, 0, 1, std::vector<std::string>(MaxMemoLines, std::string(width, 'w')));
     }
-    std::string bytes = sessionFileBytes(*reviews, KindQuake);
+    std::string bytes = sessionFileBytes(*reviews, Kind::Quake);
     if (ending == 1)
         std::erase(bytes, '\r');
     else if (ending == 2)
@@ -257,7 +258,7 @@ void BM_ReadLineEnds(benchmark::State &state)
     replaceFile(file, bytes);
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const auto result = readSessionRecords(readSessionText(file), *reviews, KindQuake);
+        const auto result = readSessionRecords(readSessionText(file), *reviews, Kind::Quake);
         benchmark::DoNotOptimize(result.records);
         state.SetIterationTime(seconds(Clock::now() - t0));
         if (result.records != SlotCount)
@@ -285,7 +286,7 @@ void BM_FindReviewsKeystroke(benchmark::State &state)
     for (auto _ : state) {
         const auto t0 = Clock::now();
         found = 0;
-        for (const int kind : ReviewStore::Kinds) {
+        for (const Kind kind : ReviewStore::Kinds) {
             for (const TReview &r : store->reviews(kind))
                 found += r.ReviewKind == kind && query.match(r, scratch).has_value();
         }
@@ -308,12 +309,12 @@ void BM_FindReviewsReady(benchmark::State &state)
         const auto t0 = Clock::now();
         if (state.range(0) == 2) {
             ready.clear();
-            for (const int kind : ReviewStore::Kinds)
+            for (const Kind kind : ReviewStore::Kinds)
                 for (const TReview &r : store->reviews(kind))
                     ready.push_back(searchableReview(r));
         } else {
             if (ready.empty())
-                for (const int kind : ReviewStore::Kinds)
+                for (const Kind kind : ReviewStore::Kinds)
                     for (const TReview &r : store->reviews(kind))
                         ready.push_back(searchableReview(r));
             const ReviewQuery query(state.range(0) == 0 ? QStringLiteral("zebra")

@@ -25,7 +25,7 @@ void BM_WriteDraftsOfThreeFullForms(benchmark::State &state)
         lines.append(QString(200, QChar(u'a' + i % 26)));
     const QString memo = lines.join(u'\n');
     size_t bytes = 0;
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         for (QPlainTextEdit *edit : main.form(kind)->findChildren<QPlainTextEdit *>())
             edit->setPlainText(memo);
     }

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     } else {
         store = std::make_unique<ReviewStore>();
         loadSessionFiles(*store);
-        for (const int kind : ReviewStore::Kinds)
+        for (const Kind kind : ReviewStore::Kinds)
             count += store->reviews(kind)[0].ReviewKind == kind;
     }
     const auto t1 = std::chrono::steady_clock::now();

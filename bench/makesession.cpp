@@ -24,11 +24,11 @@ int main(int argc, char *argv[])
             fillMemosWithProse(*store);
         if (arg == "--pictures" && i + 1 < argc) {
             const int pictures = std::stoi(argv[++i]);
-            for (const int kind : ReviewStore::Kinds) {
+            for (const Kind kind : ReviewStore::Kinds) {
                 auto &reviews = store->reviews(kind);
                 for (size_t n = 0; n < reviews.size(); ++n) {
                     TReview &r = reviews[n];
-                    const bool own = kind == KindQuake && int(n) < pictures;
+                    const bool own = kind == Kind::Quake && int(n) < pictures;
                     const std::string number = std::to_string(n);
                     r.SmallPic1 = own ? "pictures/small-" + number + ".jpg" : "";
                     r.LargePic1 = own ? "pictures/large-" + number + ".jpg" : "";
@@ -38,7 +38,7 @@ int main(int argc, char *argv[])
             }
         }
     }
-    for (const int kind : ReviewStore::Kinds)
+    for (const Kind kind : ReviewStore::Kinds)
         saveSessionFiles(*store, kind);
     return 0;
 }

@@ -50,7 +50,7 @@ QString lineOf(int i, bool prose)
     return line.left(200);
 }
 
-void measure(MainWindow &main, int kind, const char *name, bool prose)
+void measure(MainWindow &main, Kind kind, const char *name, bool prose)
 {
     QStringList lines;
     for (int i = 0; i < MaxMemoLines; ++i)
@@ -60,7 +60,7 @@ void measure(MainWindow &main, int kind, const char *name, bool prose)
     for (QPlainTextEdit *memo : memos)
         memo->setPlainText(lines.join(u'\n'));
     QPushButton *button = main.findChild<QPushButton *>(
-        kind == KindInspection ? QStringLiteral("BitBtn1") : QStringLiteral("bnQuake"));
+        kind == Kind::Inspection ? QStringLiteral("BitBtn1") : QStringLiteral("bnQuake"));
     button->click();
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
@@ -68,7 +68,7 @@ void measure(MainWindow &main, int kind, const char *name, bool prose)
     // A memo in the middle of the page: its paragraph starts with its
     // section's heading and picture, as most of an inspection page's do.
     auto *typed = form->findChild<QPlainTextEdit *>(
-        kind == KindInspection ? QStringLiteral("ArchMemo") : QStringLiteral("ReviewMemo"));
+        kind == Kind::Inspection ? QStringLiteral("ArchMemo") : QStringLiteral("ReviewMemo"));
     const QString sentence = QStringLiteral("Then the map turns, and a lift takes you up. ");
     for (int key = 0; key < 60; ++key) {
         const std::string before = main.preview().page();
@@ -102,14 +102,14 @@ int main(int argc, char **argv)
         QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     for (int i = 0; i < 20; ++i)
         QApplication::processEvents();
-    main.form(KindInspection);
-    main.form(KindQuake);
+    main.form(Kind::Inspection);
+    main.form(Kind::Quake);
     const long closedKb = residentKb();
     main.findChild<QPushButton *>(QStringLiteral("bnPreview"))->click();
-    measure(main, KindQuake, "Quake review, 151 lines", false);
-    measure(main, KindInspection, "inspection review, 7 x 151 lines", false);
-    measure(main, KindQuake, "Quake review, prose", true);
-    measure(main, KindInspection, "inspection review, prose", true);
+    measure(main, Kind::Quake, "Quake review, 151 lines", false);
+    measure(main, Kind::Inspection, "inspection review, 7 x 151 lines", false);
+    measure(main, Kind::Quake, "Quake review, prose", true);
+    measure(main, Kind::Inspection, "inspection review, prose", true);
     const long openKb = residentKb();
     std::printf("resident memory: %.1f MiB without the preview, %.1f MiB with the largest "
                 "inspection page shown (+%.1f MiB)\n",

@@ -28,7 +28,7 @@ struct FieldText
     int line; // from 1 in a memo, 0 in a box
 };
 
-std::vector<FieldText> fieldTexts(const TReview &r, int kind, const std::string &reviewer)
+std::vector<FieldText> fieldTexts(const TReview &r, Kind kind, const std::string &reviewer)
 {
     std::vector<FieldText> out;
     auto add = [&](std::string_view text, const char *field, int line) {
@@ -374,14 +374,14 @@ private:
 };
 
 // The texts that go onto the page as markup, as the page writer takes them.
-void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vector<Problem> &out)
+void walkTags(const TReview &r, Kind kind, const std::string &reviewer, std::vector<Problem> &out)
 {
     for (const TextField *field : textFieldsWithRole(MarkupRole)) {
         TagWalk walk(field->control, out);
         walk.line(r.*(field->record), 0);
         walk.finish();
     }
-    if (kind == KindInspection) {
+    if (kind == Kind::Inspection) {
         // "white;grey": two texts on the page.
         const std::string_view text(r.Reviewer);
         const auto semicolon = text.find(';');
@@ -412,7 +412,7 @@ void walkTags(const TReview &r, int kind, const std::string &reviewer, std::vect
         for (size_t i = 0; i < lines.size(); ++i) {
             // The inspection page turns these lines into its grey and white
             // text; they never reach the page as tags.
-            if (kind == KindInspection && (lines[i] == "<x>" || lines[i] == "</x>"))
+            if (kind == Kind::Inspection && (lines[i] == "<x>" || lines[i] == "</x>"))
                 continue;
             walk.line(lines[i], static_cast<int>(i) + 1);
         }
@@ -460,7 +460,7 @@ void addDroppedTagsOf(const std::string &text, const char *field, int line,
 
 } // namespace
 
-void addDroppedTags(int kind, const ReviewFormValues &values, std::vector<Problem> &out)
+void addDroppedTags(Kind kind, const ReviewFormValues &values, std::vector<Problem> &out)
 {
     for (const TextField &box : textFields()) {
         if (fieldOfKind(box.kinds, kind) && !box.pathPart)
@@ -475,7 +475,7 @@ void addDroppedTags(int kind, const ReviewFormValues &values, std::vector<Proble
     }
 }
 
-std::vector<Problem> checkMarkup(int kind, PageStyle style, const ReviewFormValues &values,
+std::vector<Problem> checkMarkup(Kind kind, PageStyle style, const ReviewFormValues &values,
                                  bool yourReview)
 {
     if (!isReviewKind(kind))

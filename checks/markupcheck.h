@@ -13,9 +13,9 @@
 // give way further on.
 // With the modern style, the tags HTML5 has dropped are named too (see
 // addDroppedTags).
-std::vector<Problem> checkMarkup(int kind, PageStyle style, const ReviewFormValues &values,
+std::vector<Problem> checkMarkup(Kind kind, PageStyle style, const ReviewFormValues &values,
                                  bool yourReview);
 
 // The tags of the review's boxes and memos that HTML5 has dropped ("<font>",
 // "<center>" and their ends), each with the sure fix of leaving it out.
-void addDroppedTags(int kind, const ReviewFormValues &values, std::vector<Problem> &out);
+void addDroppedTags(Kind kind, const ReviewFormValues &values, std::vector<Problem> &out);

@@ -310,8 +310,8 @@ std::optional<Fix> copyFix(const std::string &dir, const std::string &named,
 
 } // namespace
 
-std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std::int64_t sizeLimit,
-                                   const std::string &pictureFolder)
+std::vector<Problem> auditPictures(Kind kind, const ReviewFormValues &values,
+                                   std::int64_t sizeLimit, const std::string &pictureFolder)
 {
     Audit audit;
     audit.limit = sizeLimit;

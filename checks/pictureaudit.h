@@ -18,5 +18,5 @@
 // from the large one, a thumbnail far too large made anew at the page's
 // size, a picture from elsewhere on this computer copied into the page's
 // folder (or `pictureFolder` under it), a name in the letters on disk.
-std::vector<Problem> auditPictures(int kind, const ReviewFormValues &values, std::int64_t sizeLimit,
-                                   const std::string &pictureFolder = {});
+std::vector<Problem> auditPictures(Kind kind, const ReviewFormValues &values,
+                                   std::int64_t sizeLimit, const std::string &pictureFolder = {});

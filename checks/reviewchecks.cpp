@@ -11,7 +11,7 @@
 #include "kit/thumbnail.h"
 #include "save/saverules.h"
 
-std::vector<Problem> checkReview(int kind, PageStyle style, const ReviewFormValues &values,
+std::vector<Problem> checkReview(Kind kind, PageStyle style, const ReviewFormValues &values,
                                  bool yourReview, const ChecksSettings &settings,
                                  const SpellChecker *speller)
 {

@@ -13,7 +13,7 @@ struct ReviewFormValues;
 // the page would carry, what a save refuses, the pictures, a review too thin
 // to publish and the spelling (with `speller`, when given), sorted as the
 // list shows them. The same for the window and for critora-pages problems.
-std::vector<Problem> checkReview(int kind, PageStyle style, const ReviewFormValues &values,
+std::vector<Problem> checkReview(Kind kind, PageStyle style, const ReviewFormValues &values,
                                  bool yourReview, const ChecksSettings &settings,
                                  const SpellChecker *speller);
 

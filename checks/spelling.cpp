@@ -218,7 +218,7 @@ std::vector<WordSpan> checkedWords(const QString &text)
     return words;
 }
 
-std::vector<Problem> checkSpelling(const SpellChecker &speller, int kind,
+std::vector<Problem> checkSpelling(const SpellChecker &speller, Kind kind,
                                    const ReviewFormValues &values)
 {
     std::vector<Problem> problems;

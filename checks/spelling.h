@@ -2,6 +2,7 @@
 
 #include "checks/problem.h"
 #include "store/formvalues.h"
+#include "store/reviewkind.h"
 
 #include <QHash>
 #include <QSet>
@@ -76,5 +77,5 @@ private:
 std::vector<WordSpan> checkedWords(const QString &text);
 
 // The misspelt words of a form's memos and captions.
-std::vector<Problem> checkSpelling(const SpellChecker &speller, int kind,
+std::vector<Problem> checkSpelling(const SpellChecker &speller, Kind kind,
                                    const ReviewFormValues &values);

@@ -18,17 +18,18 @@ Problem notice(const char *field, const QString &text)
 
 } // namespace
 
-std::vector<Problem> checkThinReview(int kind, const ReviewFormValues &v)
+std::vector<Problem> checkThinReview(Kind kind, const ReviewFormValues &v)
 {
     std::vector<Problem> found;
     if (QString::fromLatin1(v.txtMapName).trimmed().isEmpty())
         found.push_back(notice("txtMapName", QStringLiteral("no map name: the page's title and "
                                                             "heading are empty")));
-    if (kind == KindInspection && v.cbReview.index < 0)
+    if (kind == Kind::Inspection && v.cbReview.index < 0)
         found.push_back(notice("cbReview", QStringLiteral("no game chosen")));
-    if (kind != KindInspection && v.ComboBox1.index < 0)
-        found.push_back(notice("ComboBox1", kind == KindQuake ? QStringLiteral("no score chosen")
-                                                              : QStringLiteral("no grade chosen")));
+    if (kind != Kind::Inspection && v.ComboBox1.index < 0)
+        found.push_back(notice("ComboBox1", kind == Kind::Quake
+                                                ? QStringLiteral("no score chosen")
+                                                : QStringLiteral("no grade chosen")));
     for (const TextField *picture : textFieldsWithRole(PictureRoles)) {
         const QString text = QString::fromLatin1(v.*picture->form).trimmed();
         if (text.compare(QLatin1String("QUAKE/"), Qt::CaseInsensitive) == 0 ||

@@ -13,7 +13,7 @@ int check(const Options &o, std::ostream &out)
 {
     auto scratch = std::make_unique<TReviewCollection>();
     bool damaged = false;
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
         out << terminalText(file) << ": ";
         if (const std::string what = nonFileAt(osPath(file)); !what.empty()) {

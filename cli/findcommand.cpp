@@ -22,7 +22,7 @@ int findReviews(const Options &o, std::ostream &out, std::ostream &err)
     int found = 0;
     TReview scratch;
     std::string folded;
-    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+    const bool sound = readSessions(o, o.kinds, err, [&](const SessionText &text, Kind kind) {
         return readSessionRecordsEach(text, kind, scratch, [&](TReview &r, int) {
             const std::optional<FoundReview> match = query.match(r, folded);
             if (!match)

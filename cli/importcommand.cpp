@@ -17,7 +17,7 @@ namespace {
 std::string importLine(const PageImport &file)
 {
     using Outcome = PageImport::Outcome;
-    const std::string kind = file.kind ? kindInfo(file.kind).title : "";
+    const std::string kind = file.kind != Kind::None ? kindInfo(file.kind).title : "";
     switch (file.outcome) {
     case Outcome::Recovered:
         return "recovered (" + kind + ")";

@@ -24,7 +24,7 @@ int index(const Options &o, std::ostream &out, std::ostream &err)
     }
     protectSessionFolder(o.dir);
     auto store = std::make_unique<ReviewStore>();
-    if (!readSessions(o, o.kinds, err, [&](const SessionText &text, int kind) {
+    if (!readSessions(o, o.kinds, err, [&](const SessionText &text, Kind kind) {
             return readSessionRecords(text, store->reviews(kind), kind);
         }))
         return 1;

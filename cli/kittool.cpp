@@ -124,7 +124,7 @@ int listProblemsCommand(ReviewStore &store, const ProblemsRequest &request, std:
     if (!speller.isOn())
         err << "critora-pages: " << terminalText(toAnsi(speller.offReason())) << "\n";
     int left = 0, fixed = 0, reviews = 0;
-    for (const int kind : request.kinds) {
+    for (const Kind kind : request.kinds) {
         const std::string file = request.dir.empty()
                                      ? std::string(kindInfo(kind).sessionFile)
                                      : request.dir + "/" + kindInfo(kind).sessionFile;

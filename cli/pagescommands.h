@@ -26,7 +26,7 @@ struct Options
     std::string dir;
     std::string out;
     std::string settings;
-    std::vector<int> kinds;
+    std::vector<Kind> kinds;
     std::optional<PageStyle> style;
     std::optional<bool> yourReview;
     std::optional<std::string> reviewer;
@@ -45,8 +45,8 @@ std::string inFolder(const std::string &dir, const std::string &name);
 
 // Reads the session files of `kinds` with `read`, one file's bytes at a
 // time. Returns false, having said why, when one cannot be read whole.
-bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream &err,
-                  const std::function<SessionReadResult(const SessionText &, int)> &read,
+bool readSessions(const Options &o, const std::vector<Kind> &kinds, std::ostream &err,
+                  const std::function<SessionReadResult(const SessionText &, Kind)> &read,
                   size_t piece = FileBytes::Piece);
 
 // The folder --out names, made when missing, and said so. False, having

@@ -24,12 +24,12 @@ std::string inFolder(const std::string &dir, const std::string &name)
 
 // Reads the session files of `kinds` with `read`, one file's bytes at a
 // time. Returns false, having said why, when one cannot be read whole.
-bool readSessions(const Options &o, const std::vector<int> &kinds, std::ostream &err,
-                  const std::function<SessionReadResult(const SessionText &, int)> &read,
+bool readSessions(const Options &o, const std::vector<Kind> &kinds, std::ostream &err,
+                  const std::function<SessionReadResult(const SessionText &, Kind)> &read,
                   size_t piece)
 {
     bool sound = true;
-    for (const int kind : kinds) {
+    for (const Kind kind : kinds) {
         const std::string file = inFolder(o.dir, kindInfo(kind).sessionFile);
         if (const std::string what = nonFileAt(osPath(file)); !what.empty()) {
             err << "critora-pages: " << terminalText(file) << " is " << what
@@ -120,7 +120,7 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
     auto scratch = std::make_unique<TReviewCollection>();
     TReview &review = (*scratch)[0];
     WriteBatch batch;
-    auto writePage = [&](TReview &r, int kind) {
+    auto writePage = [&](TReview &r, Kind kind) {
         if (r.ReviewKind != kind)
             return;
         if (!choice.outDir.empty()) {
@@ -141,7 +141,7 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
             }
             r.SaveDir = choice.outDir;
         }
-        if (kind == KindInspection && o.reviewerIns)
+        if (kind == Kind::Inspection && o.reviewerIns)
             r.Reviewer = *o.reviewerIns;
         try {
             if (writeReviewPage(*scratch, kind, 0, choice.style, choice.reviewer, choice.yourReview,
@@ -164,7 +164,7 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
     constexpr size_t StreamPiece = size_t(128) << 10;
     run.sound = readSessions(
         o, o.kinds, err,
-        [&](const SessionText &text, int kind) {
+        [&](const SessionText &text, Kind kind) {
             return readSessionRecordsEach(text, kind, review,
                                           [&](TReview &r, int) { writePage(r, kind); });
         },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/reviewkind.h"
+
 #include <functional>
 #include <iosfwd>
 #include <string>
@@ -8,9 +10,9 @@
 // What `kit` was asked to write.
 struct KitRequest
 {
-    std::string out;        // the folder the pages are kept in
-    std::vector<int> kinds; // the kinds whose assets are written
-    bool force = false;     // replace files that are there
+    std::string out;         // the folder the pages are kept in
+    std::vector<Kind> kinds; // the kinds whose assets are written
+    bool force = false;      // replace files that are there
 };
 
 class ReviewStore;
@@ -47,7 +49,7 @@ using ThumbsCommand = std::function<int(const std::vector<PicturePair> &pairs, b
 // one.
 struct ProblemsRequest
 {
-    std::vector<int> kinds;
+    std::vector<Kind> kinds;
     std::string dir;
     std::string settingsFile;
     bool fix = false;

@@ -1,4 +1,5 @@
 #include "cli/publishtool.h"
+#include "cli/commandline.h"
 
 #include "io/ioerror.h"
 #include "publish/protocols.h"
@@ -15,61 +16,57 @@
 
 namespace {
 
-constexpr const char *PublishHelp =
-    "Usage: critora-pages publish --site DIR --to URL [OPTIONS]\n"
-    "       critora-pages publish --target NAME [OPTIONS]\n"
-    "\n"
-    "Sends the site in DIR (the folder of the index page, with its pages, pictures\n"
-    "and kit) to the folder URL names, only what changed since the last publish\n"
-    "or differs on the server. Each file goes up under a partial name and replaces\n"
-    "the old one only when whole. The session files, backups, settings, drafts and\n"
-    "the program's other own files are never sent.\n"
-    "\n"
-    "URL is one of:\n"
-    "%PROTOCOLS%"
-    "\n"
-    "Options:\n"
-    "  --site DIR            the local site folder\n"
-    "  --to URL              the remote folder\n"
-    "  --target NAME         a target named in the settings' section \"Publish\"\n"
-    "  --identity KEYFILE    SFTP: the private key to log in with\n"
-    "  --known-hosts FILE    SFTP host keys (default: the program's own file)\n"
-    "  --trust FINGERPRINT   trust a new host key or certificate with this\n"
-    "                        SHA256: fingerprint without asking\n"
-    "  --leave-out PATTERN   never send files matching PATTERN (repeatable)\n"
-    "  --dry-run             list what would be sent and deleted; send nothing\n"
-    "  --delete              delete files on the server that the site no longer has\n"
-    "  --delete-limit N      refuse to delete more than N files (default 50)\n"
-    "  --force               send every file; delete past the limit\n"
-    "  --send-links          send a link to a file inside the site as that file\n"
-    "                        (links are left out otherwise, and always when they\n"
-    "                        lead out of the site or to a folder)\n"
-    "  --allow-plain-ftp     allow ftp:// (the password travels unencrypted)\n"
-    "  --settings FILE       read the targets from this settings file\n"
-    "  --help                show this help\n"
-    "\n"
-    "Passwords and key passphrases are asked for on the terminal, or read from\n"
-    "CRITORA_PUBLISH_PASSWORD and CRITORA_KEY_PASSPHRASE.\n";
+using commandline::Option;
+using commandline::UsageError;
+
+const std::vector<Option> &publishOptions()
+{
+    static const std::vector<Option> options{
+        {"site", "DIR", "the local site folder"},
+        {"to", "URL", "the remote folder"},
+        {"target", "NAME", "a target named in the settings' section \"Publish\""},
+        {"identity", "KEYFILE", "SFTP: the private key to log in with"},
+        {"known-hosts", "FILE", "SFTP host keys (default: the program's own file)"},
+        {"trust", "FINGERPRINT",
+         "trust a new host key or certificate with this SHA256: fingerprint without asking"},
+        {"leave-out", "PATTERN", "never send files matching PATTERN (repeatable)"},
+        {"dry-run", nullptr, "list what would be sent and deleted; send nothing"},
+        {"delete", nullptr, "delete files on the server that the site no longer has"},
+        {"delete-limit", "N", "refuse to delete more than N files (default 50)"},
+        {"force", nullptr, "send every file; delete past the limit"},
+        {"send-links", nullptr,
+         "send a link to a file inside the site as that file (links are left out otherwise, "
+         "and always when they lead out of the site or to a folder)"},
+        {"allow-plain-ftp", nullptr, "allow ftp:// (the password travels unencrypted)"},
+        {"settings", "FILE", "read the targets from this settings file"},
+        {"help", nullptr, "show this help"},
+    };
+    return options;
+}
 
 // The help, with a line for each protocol from the table of protocols.
 std::string publishHelp()
 {
-    std::string protocols;
+    std::string description =
+        "Sends the site in DIR (the folder of the index page, with its pages, pictures\n"
+        "and kit) to the folder URL names, only what changed since the last publish\n"
+        "or differs on the server. Each file goes up under a partial name and replaces\n"
+        "the old one only when whole. The session files, backups, settings, drafts and\n"
+        "the program's other own files are never sent.\n"
+        "\n"
+        "URL is one of:\n";
     for (const ProtocolInfo &p : publishProtocols()) {
         std::string line = std::string("  ") + p.form;
         line.resize(std::max<size_t>(line.size() + 2, 36), ' ');
-        protocols += line + p.help + "\n";
+        description += line + p.help + "\n";
     }
-    std::string help = PublishHelp;
-    const std::string mark = "%PROTOCOLS%";
-    help.replace(help.find(mark), mark.size(), protocols);
-    return help;
+    description += "\n"
+                   "Passwords and key passphrases are asked for on the terminal, or read from\n"
+                   "CRITORA_PUBLISH_PASSWORD and CRITORA_KEY_PASSPHRASE.";
+    return commandline::help({"critora-pages publish --site DIR --to URL [OPTIONS]",
+                              "critora-pages publish --target NAME [OPTIONS]"},
+                             description, publishOptions());
 }
-
-struct UsageError
-{
-    std::string message;
-};
 
 struct PublishArgs
 {
@@ -82,49 +79,44 @@ struct PublishArgs
 
 PublishArgs parse(const std::vector<std::string> &args)
 {
+    const commandline::Reading reading = commandline::read(args, publishOptions());
+    if (!reading.words.empty())
+        throw UsageError{"unexpected argument '" + reading.words.front() + "'"};
     PublishArgs a;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string &arg = args[i];
-        const auto value = [&]() -> std::string {
-            if (i + 1 >= args.size())
-                throw UsageError{"option '" + arg + "' needs a value"};
-            return args[++i];
-        };
-        if (arg == "--site")
-            a.site = value();
-        else if (arg == "--to")
-            a.to = value();
-        else if (arg == "--target")
-            a.target = value();
-        else if (arg == "--identity")
-            a.identity = value();
-        else if (arg == "--known-hosts")
-            a.knownHosts = value();
-        else if (arg == "--trust")
-            a.trust = value();
-        else if (arg == "--settings")
-            a.settings = value();
-        else if (arg == "--leave-out")
-            a.leaveOut.push_back(value());
-        else if (arg == "--delete-limit") {
-            const std::string n = value();
-            if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
-                throw UsageError{"--delete-limit needs a number, not '" + n + "'"};
-            a.deleteLimit = std::stoi(n);
-        } else if (arg == "--dry-run")
+    for (const auto &[name, value] : reading.options) {
+        if (name == "site")
+            a.site = value;
+        else if (name == "to")
+            a.to = value;
+        else if (name == "target")
+            a.target = value;
+        else if (name == "identity")
+            a.identity = value;
+        else if (name == "known-hosts")
+            a.knownHosts = value;
+        else if (name == "trust")
+            a.trust = value;
+        else if (name == "settings")
+            a.settings = value;
+        else if (name == "leave-out")
+            a.leaveOut.push_back(value);
+        else if (name == "delete-limit") {
+            if (value.empty() || value.size() > 6 ||
+                value.find_first_not_of("0123456789") != std::string::npos)
+                throw UsageError{"--delete-limit needs a number, not '" + value + "'"};
+            a.deleteLimit = std::stoi(value);
+        } else if (name == "dry-run")
             a.dryRun = true;
-        else if (arg == "--delete")
+        else if (name == "delete")
             a.deleteExtra = true;
-        else if (arg == "--force")
+        else if (name == "force")
             a.force = true;
-        else if (arg == "--send-links")
+        else if (name == "send-links")
             a.sendLinks = true;
-        else if (arg == "--allow-plain-ftp")
+        else if (name == "allow-plain-ftp")
             a.plainFtp = true;
-        else if (arg == "--help")
+        else if (name == "help")
             a.help = true;
-        else
-            throw UsageError{"unknown option '" + arg + "' for publish"};
     }
     return a;
 }

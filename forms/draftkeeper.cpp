@@ -18,7 +18,7 @@ constexpr int PauseMs = 2000;
 constexpr int LongestMs = 30000;
 
 // "Unsaved Quake review "Castle" restored": what became of a draft.
-QString draftLine(int kind, const QString &title, const char *what)
+QString draftLine(Kind kind, const QString &title, const char *what)
 {
     return QStringLiteral("Unsaved %1 \"%2\" %3")
         .arg(QLatin1String(kindInfo(kind).title), title, QLatin1String(what));
@@ -83,12 +83,12 @@ void DraftKeeper::formChanged()
         m_longestTimer->start();
 }
 
-void DraftKeeper::formEdited(int kind)
+void DraftKeeper::formEdited(Kind kind)
 {
     dropOffer(kind);
 }
 
-void DraftKeeper::formShown(int kind)
+void DraftKeeper::formShown(Kind kind)
 {
     if (std::any_of(m_offers.begin(), m_offers.end(),
                     [kind](const Offer &o) { return o.kind == kind; }))
@@ -100,8 +100,8 @@ void DraftKeeper::formShown(int kind)
 
 void DraftKeeper::statusShown()
 {
-    m_offeredKind = 0;
-    m_undoKind = 0;
+    m_offeredKind = Kind::None;
+    m_undoKind = Kind::None;
 }
 
 // The work that a copy of the program which no longer runs (closed, killed,
@@ -123,14 +123,14 @@ void DraftKeeper::restore()
         // One form a kind: a second draft of a kind waits in its file for a
         // later start, once this one's work is saved.
         const bool fits = std::all_of(orphan.drafts.begin(), orphan.drafts.end(), [&](auto &d) {
-            const int kind = d.value(QStringLiteral("kind")).toInt();
+            const Kind kind = kindFromNumber(d.value(QStringLiteral("kind")).toInt());
             return !isReviewKind(kind) || !m_host.forms().count(kind);
         });
         if (!fits)
             continue;
         restored.push_back(&orphan);
         for (const QJsonObject &draft : orphan.drafts) {
-            const int kind = draft.value(QStringLiteral("kind")).toInt();
+            const Kind kind = kindFromNumber(draft.value(QStringLiteral("kind")).toInt());
             if (!isReviewKind(kind))
                 continue;
             ReviewForm *restored = m_host.form(kind);
@@ -156,7 +156,7 @@ void DraftKeeper::restore()
         m_host.showStatus(before);
 }
 
-void DraftKeeper::showOffer(const QString &before, int kind)
+void DraftKeeper::showOffer(const QString &before, Kind kind)
 {
     if (m_offers.empty())
         return;
@@ -179,12 +179,12 @@ void DraftKeeper::showOffer(const QString &before, int kind)
 }
 
 // The draft of `kind` was typed into, saved or discarded: its offer goes.
-void DraftKeeper::dropOffer(int kind)
+void DraftKeeper::dropOffer(Kind kind)
 {
     std::erase_if(m_offers, [kind](const Offer &o) { return o.kind == kind; });
     if (m_offeredKind == kind) {
         // The line said the draft was there to discard; it is not any more.
-        m_offeredKind = 0;
+        m_offeredKind = Kind::None;
         m_status.withdraw(m_discard);
         m_host.showStatus(QString());
     }
@@ -192,7 +192,7 @@ void DraftKeeper::dropOffer(int kind)
 
 void DraftKeeper::onDiscard()
 {
-    const int kind = std::exchange(m_offeredKind, 0);
+    const Kind kind = std::exchange(m_offeredKind, Kind::None);
     const auto found = m_host.forms().find(kind);
     if (found == m_host.forms().end())
         return;
@@ -213,7 +213,7 @@ void DraftKeeper::onDiscard()
     showUndo(kind);
 }
 
-void DraftKeeper::showUndo(int kind)
+void DraftKeeper::showUndo(Kind kind)
 {
     m_undoKind = kind;
     m_status.offer(m_undoDiscard);
@@ -221,7 +221,7 @@ void DraftKeeper::showUndo(int kind)
 
 // Shown again whenever the form of a discarded draft is opened with nothing
 // typed since, so the discard can be taken back until the program closes.
-void DraftKeeper::offerUndo(int kind)
+void DraftKeeper::offerUndo(Kind kind)
 {
     const auto found = m_discarded.find(kind);
     if (found == m_discarded.end() || m_host.form(kind)->isDirty())
@@ -232,7 +232,7 @@ void DraftKeeper::offerUndo(int kind)
 
 void DraftKeeper::onUndoDiscard()
 {
-    const int kind = std::exchange(m_undoKind, 0);
+    const Kind kind = std::exchange(m_undoKind, Kind::None);
     const auto found = m_discarded.find(kind);
     m_status.withdraw(m_undoDiscard);
     if (found == m_discarded.end())

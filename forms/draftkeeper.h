@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/reviewkind.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -27,10 +29,10 @@ public:
     // What the main window lends the keeper.
     struct Host
     {
-        std::function<ReviewForm *(int kind)> form; // made on first use
-        std::function<const std::map<int, ReviewForm *> &()> forms;
+        std::function<ReviewForm *(Kind kind)> form; // made on first use
+        std::function<const std::map<Kind, ReviewForm *> &()> forms;
         std::function<void(const QString &text)> showStatus;
-        std::function<void(int kind)> showForm;
+        std::function<void(Kind kind)> showForm;
     };
 
     DraftKeeper(QString folder, Host host, StatusLine &status, QPushButton *discard,
@@ -54,10 +56,10 @@ public:
     void formChanged();
     // The reviewer typed into the form of `kind`: a restored draft there is
     // the reviewer's work now, with nothing left to discard.
-    void formEdited(int kind);
+    void formEdited(Kind kind);
     // The form of `kind` is in front of the reviewer now: its restored
     // draft, if any, is offered.
-    void formShown(int kind);
+    void formShown(Kind kind);
     // A new status line took the place of the offers.
     void statusShown();
 
@@ -66,10 +68,10 @@ private:
     void onUndoDiscard();
     // Offers the restored draft of `kind` (0: the first one) with Discard,
     // naming the other restored drafts still on offer.
-    void showOffer(const QString &before = {}, int kind = 0);
-    void dropOffer(int kind);
-    void showUndo(int kind);
-    void offerUndo(int kind);
+    void showOffer(const QString &before = {}, Kind kind = Kind::None);
+    void dropOffer(Kind kind);
+    void showUndo(Kind kind);
+    void offerUndo(Kind kind);
 
     std::unique_ptr<DraftFile> m_file;
     bool m_off = false;
@@ -83,18 +85,18 @@ private:
     // offered when its form is shown, the first at the start.
     struct Offer
     {
-        int kind;
+        Kind kind;
         QString text;
     };
     std::vector<Offer> m_offers;
-    int m_offeredKind = 0; // the kind whose draft Discard throws away
+    Kind m_offeredKind = Kind::None; // the kind whose draft Discard throws away
     // Discarded drafts by kind, to be brought back until the program closes.
     struct Discarded
     {
         QJsonObject draft;
         QString title; // as the line named it
     };
-    std::map<int, Discarded> m_discarded;
-    int m_undoKind = 0; // the kind whose discard Undo takes back
+    std::map<Kind, Discarded> m_discarded;
+    Kind m_undoKind = Kind::None; // the kind whose discard Undo takes back
     bool m_troubleShown = false;
 };

@@ -72,11 +72,11 @@ QString markedRow(const QString &row, const ReviewQuery &query)
     return QStringLiteral("<span style=\"white-space: pre\">") + html + QStringLiteral("</span>");
 }
 
-QString kindLabel(int kind)
+QString kindLabel(Kind kind)
 {
-    return kind == KindQuake    ? QStringLiteral("Quake")
-           : kind == KindQuake2 ? QStringLiteral("Quake 2")
-                                : QStringLiteral("Inspection");
+    return kind == Kind::Quake    ? QStringLiteral("Quake")
+           : kind == Kind::Quake2 ? QStringLiteral("Quake 2")
+                                  : QStringLiteral("Inspection");
 }
 
 } // namespace
@@ -117,7 +117,7 @@ FindReviewsDialog::FindReviewsDialog(const ReviewStore &store, QWidget *parent)
 void FindReviewsDialog::refresh()
 {
     m_ready.clear();
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         const TReviewCollection &reviews = m_store.reviews(kind);
         for (size_t slot = 0; slot < reviews.size(); ++slot) {
             if (reviews[slot].ReviewKind == kind)
@@ -140,11 +140,11 @@ void FindReviewsDialog::search()
     for (const auto &[slot, review] : m_ready) {
         if (!query.matches(review))
             continue;
-        const int kind = review.row.kind;
+        const Kind kind = review.row.kind;
         const QString row = kindLabel(kind) + QStringLiteral(": ") + review.row.line();
         auto *item = new QListWidgetItem(row, m_found);
         item->setData(MarkedRole, markedRow(row, query));
-        item->setData(KindRole, kind);
+        item->setData(KindRole, kindNumber(kind));
         item->setData(SlotRole, slot);
     }
     m_count->setText(m_found->count() == 1 ? QStringLiteral("1 review")
@@ -158,7 +158,8 @@ void FindReviewsDialog::openCurrent()
     const QListWidgetItem *item = m_found->currentItem();
     if (!item)
         return;
-    const int kind = item->data(KindRole).toInt(), slot = item->data(SlotRole).toInt();
+    const Kind kind = kindFromNumber(item->data(KindRole).toInt());
+    const int slot = item->data(SlotRole).toInt();
     accept();
     emit openReview(kind, slot);
 }

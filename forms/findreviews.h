@@ -29,7 +29,7 @@ public:
 
 signals:
     // The review in `slot` of `kind` is to be opened.
-    void openReview(int kind, int slot);
+    void openReview(Kind kind, int slot);
 
 private:
     void search();

@@ -5,7 +5,7 @@
 #include <QStyle>
 
 InspectionForm::InspectionForm(ReviewFormHost &main, QWidget *parent)
-    : ReviewForm(main, KindInspection, parent), ui(std::make_unique<Ui::InspectionForm>())
+    : ReviewForm(main, Kind::Inspection, parent), ui(std::make_unique<Ui::InspectionForm>())
 {
     ui->setupUi(this);
     connectHandlers({ui->v, ui->PageControl1});

@@ -95,12 +95,13 @@ MainWindow::MainWindow(ReviewStore &store, std::string settingsPath, QString dra
     connect(ui->bnPublish, &QPushButton::clicked, m_siteOffers, &SiteOffers::openPublishDialog);
     m_statePath = stateFilePath(toAnsi(draftsFolder));
     protectFile(m_statePath);
-    m_drafts = new DraftKeeper(std::move(draftsFolder),
-                               {[this](int kind) { return form(kind); },
-                                [this]() -> const std::map<int, ReviewForm *> & { return m_forms; },
-                                [this](const QString &text) { showStatus(text); },
-                                [this](int kind) { showReviewForm(kind); }},
-                               *m_status, ui->bnDiscard, ui->bnUndoDiscard, this);
+    m_drafts =
+        new DraftKeeper(std::move(draftsFolder),
+                        {[this](Kind kind) { return form(kind); },
+                         [this]() -> const std::map<Kind, ReviewForm *> & { return m_forms; },
+                         [this](const QString &text) { showStatus(text); },
+                         [this](Kind kind) { showReviewForm(kind); }},
+                        *m_status, ui->bnDiscard, ui->bnUndoDiscard, this);
 
     connect(ui->bnPreview, &QPushButton::clicked, this, &MainWindow::onPreview);
     auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
@@ -226,7 +227,7 @@ void MainWindow::applySettingsAtStart()
     }
     if (m_previewPlace.open)
         QTimer::singleShot(0, ui->bnPreview, &QPushButton::click);
-    for (const int kind : ReviewStore::Kinds)
+    for (const Kind kind : ReviewStore::Kinds)
         m_store.state(kind).CurrentIndexSet = false;
 }
 
@@ -283,9 +284,9 @@ void MainWindow::takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded,
     setSessionLoading(false);
     m_drafts->restore();
     if (m_readOnlyReason.isEmpty())
-        m_recovery->lookAfterLoad({{KindQuake, m_settings.SaveDirQuake},
-                                   {KindQuake2, m_settings.SaveDirQuake2},
-                                   {KindInspection, m_settings.SaveDirIns}});
+        m_recovery->lookAfterLoad({{Kind::Quake, m_settings.SaveDirQuake},
+                                   {Kind::Quake2, m_settings.SaveDirQuake2},
+                                   {Kind::Inspection, m_settings.SaveDirIns}});
     // Reported once the window stands, which opens whatever was read.
     if (!trouble.isEmpty())
         showError(this, trouble);
@@ -309,16 +310,16 @@ std::function<void()> &MainWindow::sessionLoadHook()
     return SessionLoader::hook();
 }
 
-ReviewForm *MainWindow::form(int kind)
+ReviewForm *MainWindow::form(Kind kind)
 {
     if (const auto found = m_forms.find(kind); found != m_forms.end())
         return found->second;
     ReviewForm *made = nullptr;
     switch (kind) {
-    case KindQuake:
+    case Kind::Quake:
         made = ui->FormContainer1->CreateForm<QuakeForm>(*this);
         break;
-    case KindQuake2:
+    case Kind::Quake2:
         made = ui->FormContainer1->CreateForm<Quake2Form>(*this);
         break;
     default:
@@ -387,7 +388,7 @@ void MainWindow::followSessionFiles()
     if (!sessionLoaded())
         return;
     QStringList changed;
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         try {
             if (!readSessionAgainIfChanged(m_store, kind).empty())
                 changed << QString::fromLatin1(kindInfo(kind).sessionFile);
@@ -413,7 +414,7 @@ void MainWindow::showStatus(const QString &text, const QString &path)
     m_status->show(text, path);
 }
 
-void MainWindow::pageSaved(int kind, const std::string &pagePath)
+void MainWindow::pageSaved(Kind kind, const std::string &pagePath)
 {
     // The page is written; what the checks find now is what went out.
     runChecks();
@@ -524,14 +525,14 @@ QWidget *MainWindow::activeForm() const
     return ui->FormContainer1->ActiveForm();
 }
 
-MainWindow::FormSettings MainWindow::settingsOf(int kind)
+MainWindow::FormSettings MainWindow::settingsOf(Kind kind)
 {
     const ReviewKindInfo &info = kindInfo(kind);
     return {m_settings.text(info.dirKey), m_settings.text(info.extKey),
             m_settings.text(info.reviewerKey)};
 }
 
-void MainWindow::showSessionReviews(int kind, ReviewForm *form)
+void MainWindow::showSessionReviews(Kind kind, ReviewForm *form)
 {
     oldRvw().showFor(kind, form);
 }
@@ -569,7 +570,7 @@ bool MainWindow::yourReview() const
     return ui->CBYour->isChecked();
 }
 
-void MainWindow::showReviewForm(int kind)
+void MainWindow::showReviewForm(Kind kind)
 {
     ReviewForm *next = form(kind);
     if (activeForm() == next)
@@ -585,17 +586,17 @@ void MainWindow::showReviewForm(int kind)
 
 void MainWindow::onQuakeReview()
 {
-    showReviewForm(KindQuake);
+    showReviewForm(Kind::Quake);
 }
 
 void MainWindow::onQuake2Review()
 {
-    showReviewForm(KindQuake2);
+    showReviewForm(Kind::Quake2);
 }
 
 void MainWindow::onInspectionReviews()
 {
-    showReviewForm(KindInspection);
+    showReviewForm(Kind::Inspection);
 }
 
 void MainWindow::onFindReviews()
@@ -611,7 +612,7 @@ void MainWindow::onFindReviews()
     m_find->exec();
 }
 
-void MainWindow::openStoredReview(int kind, int slot)
+void MainWindow::openStoredReview(Kind kind, int slot)
 {
     showReviewForm(kind);
     ReviewForm *shown = form(kind);

@@ -62,13 +62,13 @@ public:
     ProgressWindow &progress();
     QWidget *activeForm() const;
 
-    FormSettings settingsOf(int kind) override;
+    FormSettings settingsOf(Kind kind) override;
     PageStyle pageStyle() const override;
     bool yourReview() const override;
-    void showSessionReviews(int kind, ReviewForm *form) override;
+    void showSessionReviews(Kind kind, ReviewForm *form) override;
     void setFormCaption(const QString &caption) override;
     void showStatus(const QString &text, const QString &path = {}) override;
-    void pageSaved(int kind, const std::string &pagePath) override;
+    void pageSaved(Kind kind, const std::string &pagePath) override;
     QString readOnlyReason() const override { return m_readOnlyReason; }
     std::string pageLanguage() const override { return loadSiteSettings(m_settingsPath).lang; }
     // Opens the session read-only for `reason`: the forms, the preview and
@@ -80,7 +80,7 @@ public:
 
     // The form of `kind`, made (and started) on first use; kept until the
     // program ends, so switching never loses what was typed.
-    ReviewForm *form(int kind);
+    ReviewForm *form(Kind kind);
     QString statusText() const;
     // False while the session files are still being read after the start;
     // the forms open once they are in.
@@ -126,9 +126,9 @@ private:
     void applySettingsAtStart();
     void beginLoadingSession();
     bool keepWorkOnClose();
-    void showReviewForm(int kind);
+    void showReviewForm(Kind kind);
     // Opens the stored review of `kind` in `slot` in its form, as a reload.
-    void openStoredReview(int kind, int slot);
+    void openStoredReview(Kind kind, int slot);
     void formChanged();
     void showPreviewPage(PreviewWindow &window);
     void schedulePreview();
@@ -153,7 +153,7 @@ private:
     bool m_shown = false;
     bool m_loading = false;
     SessionLoader *m_loader; // reads the session files after the start
-    std::map<int, ReviewForm *> m_forms;
+    std::map<Kind, ReviewForm *> m_forms;
     DraftKeeper *m_drafts;
     PreviewWindow *m_preview = nullptr; // made when first needed
     WindowPlace m_previewPlace;         // as the state file had it

@@ -95,7 +95,7 @@ void MainWindow::showPreviewPage(PreviewWindow &window)
     const ReviewFormValues values = shown->values();
     const std::string page = previewPageBytes(shown->kind(), pageStyle(), values, yourReview());
     window.showPage(page, shown->pageFolder(), shown->reviewText(),
-                    shown->kind() == KindInspection
+                    shown->kind() == Kind::Inspection
                         ? previewPageBytes(shown->kind(), pageStyle(), values, yourReview(),
                                            PageFrame::Unframed)
                         : std::string());

@@ -41,10 +41,10 @@ PageRecovery::~PageRecovery()
         m_look.join();
 }
 
-void PageRecovery::lookAfterLoad(const std::map<int, std::string> &saveDirs)
+void PageRecovery::lookAfterLoad(const std::map<Kind, std::string> &saveDirs)
 {
     // Which folders to look in, each once, with the kinds that lost their file.
-    std::map<std::string, std::vector<int>> folders;
+    std::map<std::string, std::vector<Kind>> folders;
     for (const auto &[kind, dir] : saveDirs) {
         const std::string file = kindInfo(kind).sessionFile;
         const bool lost = !pathExists(file) || pathExists(file + ".damaged");

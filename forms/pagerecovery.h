@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/reviewkind.h"
+
 #include <QObject>
 #include <QString>
 
@@ -33,7 +35,7 @@ public:
     // Once the session is read: for each kind whose session file is missing
     // or was kept as damaged, looks in `saveDirs[kind]` for pages of reviews
     // the session lacks, off the window's thread, and offers them.
-    void lookAfterLoad(const std::map<int, std::string> &saveDirs);
+    void lookAfterLoad(const std::map<Kind, std::string> &saveDirs);
     // The user picks a folder (starting in `start`) and the reviews of its
     // pages the session lacks come back.
     void recoverFromChosenFolder(const QString &start);
@@ -48,7 +50,7 @@ private:
     struct Offer
     {
         std::string folder;
-        std::vector<int> kinds;
+        std::vector<Kind> kinds;
         int count = 0;
     };
     void showOffers(std::vector<Offer> offers);

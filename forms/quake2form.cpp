@@ -6,7 +6,7 @@
 #include <QStyle>
 
 Quake2Form::Quake2Form(ReviewFormHost &main, QWidget *parent)
-    : ReviewForm(main, KindQuake2, parent), ui(std::make_unique<Ui::Quake2Form>())
+    : ReviewForm(main, Kind::Quake2, parent), ui(std::make_unique<Ui::Quake2Form>())
 {
     ui->setupUi(this);
     connectHandlers({ui->Panel1, nullptr});

@@ -10,7 +10,7 @@
 #include <QStyle>
 
 QuakeForm::QuakeForm(ReviewFormHost &main, QWidget *parent)
-    : ReviewForm(main, KindQuake, parent), ui(std::make_unique<Ui::QuakeForm>())
+    : ReviewForm(main, Kind::Quake, parent), ui(std::make_unique<Ui::QuakeForm>())
 {
     ui->setupUi(this);
     connectHandlers({ui->Panel1, nullptr});

@@ -84,7 +84,7 @@ void setMemoLines(QPlainTextEdit *memo, const std::vector<std::string> &lines)
     memo->setPlainText(joined);
 }
 
-ReviewForm::ReviewForm(ReviewFormHost &main, int kind, QWidget *parent)
+ReviewForm::ReviewForm(ReviewFormHost &main, Kind kind, QWidget *parent)
     : QWidget(parent), m_main(main), m_kind(kind)
 {
 }
@@ -94,7 +94,7 @@ ReviewForm::~ReviewForm()
     giveSettings();
 }
 
-std::vector<std::string> missingControls(const QWidget &form, int kind)
+std::vector<std::string> missingControls(const QWidget &form, Kind kind)
 {
     std::vector<std::string> missing;
     const auto check = [&]<typename Control>(const char *name, Control *) {

@@ -29,7 +29,7 @@ struct FormFrame
 
 // The controls the table of fields gives the form of `kind` that `form`
 // lacks, by name; each box, memo and list is found by its object name.
-std::vector<std::string> missingControls(const QWidget &form, int kind);
+std::vector<std::string> missingControls(const QWidget &form, Kind kind);
 
 // What the three review forms share: their values, the settings hand-off, and
 // the handlers of the buttons they all have.
@@ -38,12 +38,12 @@ class ReviewForm : public QWidget
     Q_OBJECT
 
 public:
-    ReviewForm(ReviewFormHost &main, int kind, QWidget *parent);
+    ReviewForm(ReviewFormHost &main, Kind kind, QWidget *parent);
     // Hands the form's settings back to the main window (the form's destroy
     // handler).
     ~ReviewForm() override;
 
-    int kind() const { return m_kind; }
+    Kind kind() const { return m_kind; }
     // Puts the cursor where typing goes on: the box last typed into, or the
     // first box (Output Filename), so a key pressed as the form appears is
     // not lost.
@@ -153,7 +153,7 @@ private:
     };
     template <typename Control> Control *need(const char *name);
 
-    int m_kind;
+    Kind m_kind;
     std::vector<Bound<TextField, QLineEdit>> m_boxes;
     std::vector<Bound<MemoField, QPlainTextEdit>> m_memos;
     std::vector<Bound<ListField, QComboBox>> m_lists;

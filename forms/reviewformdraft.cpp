@@ -44,7 +44,8 @@ QJsonObject ReviewForm::draft() const
         memos[m.control->objectName()] = memoText(m.control);
     for (const auto &l : m_lists)
         lists[l.control->objectName()] = l.control->currentIndex();
-    QJsonObject d{{KindKey, m_kind}, {BoxesKey, boxes}, {MemosKey, memos}, {ListsKey, lists}};
+    QJsonObject d{
+        {KindKey, kindNumber(m_kind)}, {BoxesKey, boxes}, {MemosKey, memos}, {ListsKey, lists}};
     if (const auto *pages = qobject_cast<const QTabWidget *>(m_frame.pages))
         d[PageKey] = pages->currentIndex();
     // The slot the next save fills when it is not a new one: the review

@@ -24,20 +24,20 @@ public:
     };
 
     virtual ReviewStore &store() = 0;
-    virtual FormSettings settingsOf(int kind) = 0;
+    virtual FormSettings settingsOf(Kind kind) = 0;
     virtual PageStyle pageStyle() const = 0;
     virtual bool yourReview() const = 0;
     // The modern pages' language: the settings' "[Site] Lang".
     virtual std::string pageLanguage() const = 0;
     // Opens the session reviews window on `kind`, loading into `form`.
-    virtual void showSessionReviews(int kind, ReviewForm *form) = 0;
+    virtual void showSessionReviews(Kind kind, ReviewForm *form) = 0;
     virtual void setFormCaption(const QString &caption) = 0;
     // A line at the foot of the window saying what was done.
     // `path`, where the line names a file, is the part that gives way in
     // its middle when the line is too long for the window.
     virtual void showStatus(const QString &text, const QString &path = {}) = 0;
     // After "Save Review" wrote the page of `kind` at `pagePath`.
-    virtual void pageSaved(int kind, const std::string &pagePath) = 0;
+    virtual void pageSaved(Kind kind, const std::string &pagePath) = 0;
     // Why nothing may be saved, deleted or indexed in this run (another copy
     // of the program has the session folder); empty when everything may.
     virtual QString readOnlyReason() const = 0;

@@ -34,14 +34,14 @@ SessionReviewsDialog::SessionReviewsDialog(ReviewStore &store, ProgressWindow &p
 
 SessionReviewsDialog::~SessionReviewsDialog() = default;
 
-void SessionReviewsDialog::showFor(int kind, ReviewForm *form)
+void SessionReviewsDialog::showFor(Kind kind, ReviewForm *form)
 {
     ListKind = kind;
     m_form = form;
     ui->edFilter->clear();
     ui->edFilter->setFocus(Qt::OtherFocusReason);
     exec();
-    ListKind = 0;
+    ListKind = Kind::None;
     m_form = nullptr;
 }
 

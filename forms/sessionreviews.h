@@ -27,13 +27,13 @@ public:
     ~SessionReviewsDialog() override;
 
     // Shows the window modally for the reviews of `kind`, copying into `form`.
-    void showFor(int kind, ReviewForm *form);
+    void showFor(Kind kind, ReviewForm *form);
     // Nothing may be deleted, for `reason` (empty: deleting is allowed).
     void setReadOnly(const QString &reason);
     // Lists the session's reviews again, when open (the files changed).
     void refresh();
 
-    int ListKind = 0; // the kind listed; 0 while the window is not in use
+    Kind ListKind = Kind::None; // the kind listed; None while the window is not in use
 
 public slots:
     void onCopyReview();

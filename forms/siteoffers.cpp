@@ -28,7 +28,7 @@ SiteOffers::SiteOffers(std::string settingsPath, StatusLine &status,
     connect(m_publish, &QPushButton::clicked, this, &SiteOffers::onPublishOffer);
 }
 
-void SiteOffers::pageSaved(int kind, const std::string &pagePath)
+void SiteOffers::pageSaved(Kind kind, const std::string &pagePath)
 {
     offerSiteKit(kind, pagePath);
     // Once a target is named, the saved page is one click from the web.
@@ -73,7 +73,7 @@ void SiteOffers::onPublishOffer()
         m_publishDialog->publishNow();
 }
 
-void SiteOffers::offerSiteKit(int kind, const std::string &pagePath)
+void SiteOffers::offerSiteKit(Kind kind, const std::string &pagePath)
 {
     const QString folder = QFileInfo(fromAnsi(pagePath)).absolutePath();
     if (m_kitOffered.count(folder))

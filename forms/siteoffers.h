@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/reviewkind.h"
+
 #include <QObject>
 #include <QString>
 
@@ -25,7 +27,7 @@ public:
                QPushButton *publish, QWidget *window);
 
     // The page of `kind` was written to `pagePath`.
-    void pageSaved(int kind, const std::string &pagePath);
+    void pageSaved(Kind kind, const std::string &pagePath);
     // Made when first opened, from the publishing module; publishes the site
     // in the current folder. Throws std::runtime_error naming the module
     // when it cannot be loaded.
@@ -34,7 +36,7 @@ public:
     bool isPublishing() const;
 
 private:
-    void offerSiteKit(int kind, const std::string &pagePath);
+    void offerSiteKit(Kind kind, const std::string &pagePath);
     void onWriteSiteKit();
     void onPublishOffer();
 
@@ -47,5 +49,5 @@ private:
     PublishPanel *m_publishDialog = nullptr;
     std::set<QString> m_kitOffered; // each folder once
     QString m_kitFolder;
-    int m_kitKind = 0;
+    Kind m_kitKind = Kind::None;
 };

@@ -29,8 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const int kinds[] = {KindQuake, KindQuake2, KindInspection};
-    const int kind = kinds[data[0] % 3];
+    static const Kind kinds[] = {Kind::Quake, Kind::Quake2, Kind::Inspection};
+    const Kind kind = kinds[data[0] % 3];
     const PageStyle style = data[0] & 4 ? PageStyle::Css : PageStyle::Html;
     auto parts = split(std::string_view(reinterpret_cast<const char *>(data) + 1, size - 1));
     parts.resize(std::max<size_t>(parts.size(), 5));

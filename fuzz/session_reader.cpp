@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0)
         return 0;
-    static const int kinds[] = {KindQuake, KindQuake2, KindInspection};
-    const int kind = kinds[data[0] % 3];
+    static const Kind kinds[] = {Kind::Quake, Kind::Quake2, Kind::Inspection};
+    const Kind kind = kinds[data[0] % 3];
     const std::string_view bytes(reinterpret_cast<const char *>(data) + 1, size - 1);
 
     // Two collections for the whole run; only the slots a run fills are

@@ -16,9 +16,9 @@
 
 namespace {
 
-constexpr unsigned Quake = 1u << KindQuake;
-constexpr unsigned Quake2 = 1u << KindQuake2;
-constexpr unsigned Inspection = 1u << KindInspection;
+constexpr unsigned Quake = kindBit(Kind::Quake);
+constexpr unsigned Quake2 = kindBit(Kind::Quake2);
+constexpr unsigned Inspection = kindBit(Kind::Inspection);
 
 constexpr KitAsset Assets[] = {
     {"review.css", 0, 0, Quake | Quake2},
@@ -200,12 +200,12 @@ std::string siteKitBytes(const KitAsset &asset)
     return gifBytes(drawKitPicture(name, asset.width, asset.height));
 }
 
-SiteKitResult writeSiteKit(const std::string &pageFolder, const std::vector<int> &kinds,
+SiteKitResult writeSiteKit(const std::string &pageFolder, const std::vector<Kind> &kinds,
                            bool replace)
 {
     unsigned wanted = 0;
-    for (const int kind : kinds)
-        wanted |= 1u << kind;
+    for (const Kind kind : kinds)
+        wanted |= kindBit(kind);
     SiteKitResult result;
     // The kit's own folders: beside the pages, or one up for "../images".
     const std::string root = inFolder(pageFolder, "..");

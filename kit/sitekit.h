@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/fileio.h"
+#include "store/reviewkind.h"
 
 #include <span>
 #include <string>
@@ -15,7 +16,7 @@ struct KitAsset
     const char *path; // as the pages name it, from the page's folder
     int width;        // pixels, as the pages give it; 0 for a style sheet
     int height;
-    unsigned kinds; // bit (1 << kind) for each review kind whose pages name it
+    unsigned kinds; // kindBit(kind) for each review kind whose pages name it
 };
 
 // Every asset of the kit.
@@ -37,7 +38,7 @@ struct SiteKitResult
 // lands beside it. A file already there is the reviewer's and is kept unless
 // `replace`; each file is written whole or not at all, and the folders the
 // kit needs are made.
-SiteKitResult writeSiteKit(const std::string &pageFolder, const std::vector<int> &kinds,
+SiteKitResult writeSiteKit(const std::string &pageFolder, const std::vector<Kind> &kinds,
                            bool replace);
 
 // The pictures, backgrounds and style sheets `page` names (IMG SRC,

@@ -87,7 +87,7 @@ void writeSectionHeading(LineWriter &page, const std::string &title)
 
 void writeInspectionPage(LineWriter &page, const TReview &r, PageFrame frame)
 {
-    if (r.ReviewKind != KindInspection)
+    if (r.ReviewKind != Kind::Inspection)
         throw std::invalid_argument("inspection page asked for a slot that holds none");
 
     // The reviewer text is "white name;grey name"; without a ";" it is all grey.

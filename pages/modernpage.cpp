@@ -68,7 +68,7 @@ void writeRating(LineWriter &page, const TReview &r)
     if (words.empty())
         return;
     std::string pictures;
-    if (r.ReviewKind == KindQuake) {
+    if (r.ReviewKind == Kind::Quake) {
         pictures = stars(r.ScoreText);
     } else {
         pictures = "<img src=\"grade.gif\" alt=\"\" width=\"150\" height=\"50\">";
@@ -132,12 +132,12 @@ void writePicture(LineWriter &page, const TReview &r, const std::string &small,
 
 const char *siteName(const TReview &r, bool yourReview)
 {
-    if (yourReview && r.ReviewKind != KindInspection)
+    if (yourReview && r.ReviewKind != Kind::Inspection)
         return "Your Reviews";
     switch (r.ReviewKind) {
-    case KindQuake:
+    case Kind::Quake:
         return "Quake Reviews";
-    case KindQuake2:
+    case Kind::Quake2:
         return "Quake 2 Reviews";
     default:
         return "Inspection Reviews";
@@ -191,10 +191,10 @@ void writeLinks(LineWriter &page, const TReview &r)
     // Each kind's words for the web site link, as its other pages have them.
     if (!r.AuthorWeb.empty())
         page.line("<li><a href=\"", webAttribute(r.AuthorWeb), "\">",
-                  r.ReviewKind == KindInspection ? "Author website"
-                                                 : "Visit the author\u2019s website",
+                  r.ReviewKind == Kind::Inspection ? "Author website"
+                                                   : "Visit the author\u2019s website",
                   "</a></li>");
-    if (r.ReviewKind == KindInspection && r.ScoreIndex == 0 && !r.Players.empty())
+    if (r.ReviewKind == Kind::Inspection && r.ScoreIndex == 0 && !r.Players.empty())
         page.line("<li><a href=\"", webAttribute(r.Players), "\">Omicron Bot Route File</a></li>");
     page.line("</ul>");
 }
@@ -285,12 +285,12 @@ void writeInspectionBody(LineWriter &page, const TReview &r)
 
 std::string ratingInWords(const TReview &r)
 {
-    if (r.ReviewKind == KindQuake) {
+    if (r.ReviewKind == Kind::Quake) {
         if (std::find(Scores.begin(), Scores.end(), r.ScoreText) == Scores.end())
             return {};
         return r.ScoreText + " out of 5";
     }
-    if (r.ReviewKind == KindQuake2) {
+    if (r.ReviewKind == Kind::Quake2) {
         const std::string grade = gradeLetter(r) + gradeSign(r);
         return grade.empty() ? std::string() : "grade " + grade;
     }
@@ -300,7 +300,7 @@ std::string ratingInWords(const TReview &r)
 void writeModernPage(LineWriter &page, const TReview &r, const ModernPageOptions &o)
 {
     writeHead(page, r, o);
-    if (r.ReviewKind == KindInspection)
+    if (r.ReviewKind == Kind::Inspection)
         writeInspectionBody(page, r);
     else
         writeReviewBody(page, r, o);

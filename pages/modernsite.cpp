@@ -246,7 +246,7 @@ QString isoMoment(const QDateTime &moment)
 
 QString scoreClass(const SiteEntry &e, const std::string &rating)
 {
-    if (e.kind != KindQuake)
+    if (e.kind != Kind::Quake)
         return {};
     if (rating == "5.0 out of 5")
         return QStringLiteral("score-50");
@@ -257,12 +257,12 @@ QString scoreClass(const SiteEntry &e, const std::string &rating)
     return {};
 }
 
-QString kindName(int kind)
+QString kindName(Kind kind)
 {
     switch (kind) {
-    case KindQuake:
+    case Kind::Quake:
         return QStringLiteral("Quake");
-    case KindQuake2:
+    case Kind::Quake2:
         return QStringLiteral("Quake 2");
     default:
         return QStringLiteral("Inspection");
@@ -553,7 +553,7 @@ SiteEntry siteEntry(const TReview &r)
     e.author = readerText(r.Author);
     e.rating = QString::fromStdString(ratingInWords(r));
     ReviewWords words;
-    if (r.ReviewKind != KindInspection) {
+    if (r.ReviewKind != Kind::Inspection) {
         words.addMemo(r.Lines[0], r.LastLine[1]);
     } else {
         for (const int memo : {7, 1, 2, 3, 4, 5, 6}) {

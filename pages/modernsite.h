@@ -11,7 +11,7 @@
 // One review as the site around the modern pages lists it.
 struct SiteEntry
 {
-    int kind = 0;
+    Kind kind = Kind::None;
     std::string page; // the page's file name in the site folder, UTF-8
     QString map, author, rating, summary;
     std::vector<std::string> words; // every word a reader sees in it, folded, once each (UTF-8)

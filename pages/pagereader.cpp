@@ -193,10 +193,10 @@ ReadPage readQuakePage(const std::vector<std::string_view> &lines, PageStyle sty
     Cursor c(lines, html ? 4 : 5);
     const std::string_view title = c.next();
     read.yourReview = title == "<title>Your Reviews</title>";
-    int kind = title == "<title>Quake Reviews</title>"     ? KindQuake
-               : title == "<title>Quake 2 Reviews</title>" ? KindQuake2
-                                                           : KindNone;
-    if (kind == KindNone && !read.yourReview)
+    Kind kind = title == "<title>Quake Reviews</title>"     ? Kind::Quake
+                : title == "<title>Quake 2 Reviews</title>" ? Kind::Quake2
+                                                            : Kind::None;
+    if (kind == Kind::None && !read.yourReview)
         throw Unreadable{c.at()};
 
     c.moveTo(html ? 13 : 15);
@@ -223,8 +223,8 @@ ReadPage readQuakePage(const std::vector<std::string_view> &lines, PageStyle sty
                        lines[table - 2].starts_with(BadgeStart);
     if (badge)
         tail -= 2;
-    if (kind == KindNone)
-        kind = badge ? KindQuake2 : KindQuake;
+    if (kind == Kind::None)
+        kind = badge ? Kind::Quake2 : Kind::Quake;
     r.ReviewKind = kind;
     if (tail < textStart + 4)
         throw Unreadable{table + 1};
@@ -236,7 +236,7 @@ ReadPage readQuakePage(const std::vector<std::string_view> &lines, PageStyle sty
         "<font face=\"Verdana\"><font color=\"#FFFFFF\"><font size=-1>";
     c.moveTo(tail - 2);
     read.reviewer = html ? c.between(Verdana, CloseFonts) : std::string(c.next());
-    if (kind == KindQuake2) {
+    if (kind == Kind::Quake2) {
         if (badge) {
             const auto [grade, sign] = gradeOfBadge(lines[table - 2], table - 1);
             setGrade(r, grade, sign);
@@ -274,7 +274,7 @@ ReadPage readQuakePage(const std::vector<std::string_view> &lines, PageStyle sty
         html ? c.between("<b><a href=\"", "\">Download it!</a></font></font></font></b>")
              : c.between("<a href=\"", "\">Download it!</a>");
     c.skip();
-    if (kind == KindQuake) {
+    if (kind == Kind::Quake) {
         c.skip();
         r.AuthorEmail = c.between("<a href=\"mailto:", "\">Email the Author</a>");
         c.skip(html ? 2 : 1);
@@ -287,7 +287,7 @@ ReadPage readQuakePage(const std::vector<std::string_view> &lines, PageStyle sty
             c.skip();
     }
     c.skip(3);
-    if (kind == KindQuake2) {
+    if (kind == Kind::Quake2) {
         c.skip();
         r.AuthorEmail = c.between("<a href=\"mailto:",
                                   html ? "\">Email the Author</a></font></font></font></b></center>"
@@ -337,7 +337,7 @@ ReadPage readInspectionPage(const std::vector<std::string_view> &lines)
 {
     ReadPage read;
     TReview &r = read.review;
-    r.ReviewKind = KindInspection;
+    r.ReviewKind = Kind::Inspection;
     Cursor c(lines, 11);
     r.ScoreIndex = -1;
     if (c.peek().starts_with("<img SRC=\"../images/")) {
@@ -509,16 +509,16 @@ ReadPage readModernPage(const std::vector<std::string_view> &lines)
     read.lang = storedText(c.between("<html lang=\"", "\">"));
     c.moveTo(10);
     const std::string kindName = c.between("<body class=\"kind-", "\">");
-    r.ReviewKind = KindNone;
+    r.ReviewKind = Kind::None;
     for (const auto &info : reviewKinds()) {
         if (kindName == info.name)
             r.ReviewKind = info.kind;
     }
-    if (r.ReviewKind == KindNone)
+    if (r.ReviewKind == Kind::None)
         throw Unreadable{c.at()};
     read.yourReview = c.peek().find(">Your Reviews</a>") != std::string::npos;
     c.moveTo(15);
-    if (r.ReviewKind == KindInspection) {
+    if (r.ReviewKind == Kind::Inspection) {
         r.ScoreIndex = -1;
         if (c.peek().starts_with("<p class=\"game\">")) {
             const std::string_view logo = c.next();
@@ -566,7 +566,7 @@ ReadPage readModernPage(const std::vector<std::string_view> &lines)
     r.Players = storedText(c.between("<p class=\"players\">", "</p>"));
     setMemo(r, 0, 1, modernMemo(c, false), c.at());
     read.reviewer = storedText(c.between("<p class=\"reviewer\">", "</p>"));
-    if (r.ReviewKind == KindQuake2)
+    if (r.ReviewKind == Kind::Quake2)
         setGrade(r, "", "");
     else
         setScore(r, "");
@@ -574,9 +574,9 @@ ReadPage readModernPage(const std::vector<std::string_view> &lines)
         const std::string words = c.between("<p class=\"rating\">", "</span></p>");
         const size_t at = words.rfind("Rating: ");
         const std::string rating = at == std::string::npos ? std::string() : words.substr(at + 8);
-        if (r.ReviewKind == KindQuake && rating.ends_with(" out of 5")) {
+        if (r.ReviewKind == Kind::Quake && rating.ends_with(" out of 5")) {
             setScore(r, rating.substr(0, rating.size() - 9));
-        } else if (r.ReviewKind == KindQuake2 && rating.starts_with("grade ")) {
+        } else if (r.ReviewKind == Kind::Quake2 && rating.starts_with("grade ")) {
             const std::string grade = rating.substr(6);
             const std::string letter =
                 grade.substr(0, grade.empty() || grade[0] == '-' || grade[0] == '+' ? 0 : 1);

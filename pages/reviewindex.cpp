@@ -25,7 +25,7 @@ std::string reviewIndexPath()
     return "review.htm";
 }
 
-std::vector<std::string> unreachableIndexLinks(const TReviewCollection &reviews, int kind,
+std::vector<std::string> unreachableIndexLinks(const TReviewCollection &reviews, Kind kind,
                                                const std::string &indexPath)
 {
     const size_t slash = indexPath.rfind('/');
@@ -43,7 +43,7 @@ std::vector<std::string> unreachableIndexLinks(const TReviewCollection &reviews,
 
 namespace {
 
-void writeIndex(LineWriter &page, const TReviewCollection &reviews, int kind)
+void writeIndex(LineWriter &page, const TReviewCollection &reviews, Kind kind)
 {
     std::vector<const TReview *> listed;
     for (const TReview &r : reviews) {
@@ -56,8 +56,8 @@ void writeIndex(LineWriter &page, const TReviewCollection &reviews, int kind)
     page.line("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=iso-8859-1\">");
     page.line("<meta name=\"Author\" content=\"Tavrel\">");
     page.line("<meta name=\"GENERATOR\" content=\"Mozilla/4.5 [en] (Win98; I) [Netscape]\">");
-    page.line(kind == KindQuake ? "<title>Quake Review Index</title>"
-                                : "<title>Quake 2 Review Index</title>");
+    page.line(kind == Kind::Quake ? "<title>Quake Review Index</title>"
+                                  : "<title>Quake 2 Review Index</title>");
     page.line("<style type=\"text/css\"><!--A:link, A:visited, A:active {text-decoration: none} "
               "A:hover {text-decoration: underline}--></style>");
     page.line("</head><body text=\"#FFFFFF\" bgcolor=\"#000000\" link=\"#FF6600\" "
@@ -73,13 +73,13 @@ void writeIndex(LineWriter &page, const TReviewCollection &reviews, int kind)
         page.line("<a href=\"reviews/", r.FileName, r.SaveExt, "\">", r.MapName,
                   "</a></font><font color=\"#FFFFFF\"> by ", r.Author, "</font></font></font></b>");
     }
-    page.line(kind == KindQuake ? "</td><td WIDTH=\"5%\"><div align=right>"
-                                : "</td><td WIDTH=\"5%\"><div align=left>");
+    page.line(kind == Kind::Quake ? "</td><td WIDTH=\"5%\"><div align=right>"
+                                  : "</td><td WIDTH=\"5%\"><div align=left>");
     for (size_t i = 0; i < listed.size(); ++i) {
         const TReview &r = *listed[i];
         if (i > 0)
             page.line("<br>");
-        if (kind == KindQuake) {
+        if (kind == Kind::Quake) {
             page.line("<b><font face=\"Verdana\">", scoreColour(r.ScoreText), "<font size=-1>",
                       r.ScoreText, "/5</font></font></font></b>");
         } else {
@@ -94,19 +94,19 @@ void writeIndex(LineWriter &page, const TReviewCollection &reviews, int kind)
 
 } // namespace
 
-std::string reviewIndexBytes(const TReviewCollection &reviews, int kind)
+std::string reviewIndexBytes(const TReviewCollection &reviews, Kind kind)
 {
     LineWriter page;
     writeIndex(page, reviews, kind);
     return page.bytes();
 }
 
-void writeReviewIndex(const ReviewStore &store, int kind)
+void writeReviewIndex(const ReviewStore &store, Kind kind)
 {
     writeReviewIndex(store, kind, reviewIndexPath());
 }
 
-void writeReviewIndex(const ReviewStore &store, int kind, const std::string &path)
+void writeReviewIndex(const ReviewStore &store, Kind kind, const std::string &path)
 {
     LineWriter page(path);
     writeIndex(page, store.reviews(kind), kind);

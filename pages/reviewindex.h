@@ -10,13 +10,13 @@ std::string reviewIndexPath();
 
 // The links of the index of `kind` ("reviews/" + page name, from the index's
 // folder) that lead to no file, in the index's order.
-std::vector<std::string> unreachableIndexLinks(const TReviewCollection &reviews, int kind,
+std::vector<std::string> unreachableIndexLinks(const TReviewCollection &reviews, Kind kind,
                                                const std::string &indexPath);
 
 // The index page of the Quake (1) or Quake 2 (2) reviews as bytes.
-std::string reviewIndexBytes(const TReviewCollection &reviews, int kind);
+std::string reviewIndexBytes(const TReviewCollection &reviews, Kind kind);
 
 // Writes the index page of `kind` to `path` (reviewIndexPath() by default),
 // replacing it whole; IoError when it cannot.
-void writeReviewIndex(const ReviewStore &store, int kind);
-void writeReviewIndex(const ReviewStore &store, int kind, const std::string &path);
+void writeReviewIndex(const ReviewStore &store, Kind kind);
+void writeReviewIndex(const ReviewStore &store, Kind kind, const std::string &path);

@@ -27,15 +27,15 @@ const char *titleLine(const TReview &r, bool yourReview)
 {
     if (yourReview)
         return "<title>Your Reviews</title>";
-    return r.ReviewKind == KindQuake ? "<title>Quake Reviews</title>"
-                                     : "<title>Quake 2 Reviews</title>";
+    return r.ReviewKind == Kind::Quake ? "<title>Quake Reviews</title>"
+                                       : "<title>Quake 2 Reviews</title>";
 }
 
 const char *headerImageLine(const TReview &r, bool yourReview)
 {
     if (yourReview)
         return "<div align=right><img SRC=\"yr.gif\" NOSAVE height=50 width=325></div>";
-    return r.ReviewKind == KindQuake
+    return r.ReviewKind == Kind::Quake
                ? "<div align=right><img SRC=\"q1.gif\" NOSAVE height=50 width=150></div>"
                : "<div align=right><img SRC=\"q2.gif\" NOSAVE height=50 width=160></div>";
 }
@@ -62,19 +62,19 @@ void writeThumbnail(LineWriter &page, const std::string &large, const std::strin
 
 void writeRating(LineWriter &page, const TReview &r)
 {
-    if (r.ReviewKind == KindQuake)
+    if (r.ReviewKind == Kind::Quake)
         writeStarRating(page, r.ScoreText);
 }
 
 void writeGrade(LineWriter &page, const TReview &r)
 {
-    if (r.ReviewKind == KindQuake2)
+    if (r.ReviewKind == Kind::Quake2)
         writeGradeBadge(page, r.ScoreText, r.SignText);
 }
 
 void checkReviewKind(const TReview &r)
 {
-    if (r.ReviewKind != KindQuake && r.ReviewKind != KindQuake2)
+    if (r.ReviewKind != Kind::Quake && r.ReviewKind != Kind::Quake2)
         throw std::invalid_argument("review page asked for a slot that holds no Quake review");
 }
 
@@ -145,7 +145,7 @@ void htmlReviewPage(LineWriter &page, const TReview &r, const std::string &revie
     }
     page.line("<b><a href=\"", r.DownloadLink, "\">Download it!</a>", CloseFonts, "</b>");
     page.line();
-    if (r.ReviewKind == KindQuake) {
+    if (r.ReviewKind == Kind::Quake) {
         page.line("<br><b>", Verdana);
         page.line("<a href=\"mailto:", r.AuthorEmail, "\">Email the Author</a>");
         page.line(CloseFonts, "</b>");
@@ -159,7 +159,7 @@ void htmlReviewPage(LineWriter &page, const TReview &r, const std::string &revie
     page.line("</center></td>");
     page.line();
     page.line("<td BGCOLOR=\"#333333\"><center>");
-    if (r.ReviewKind == KindQuake2) {
+    if (r.ReviewKind == Kind::Quake2) {
         page.line("<center><b>", Verdana);
         page.line("<a href=\"mailto:", r.AuthorEmail, "\">Email the Author</a>", CloseFonts,
                   "</b></center>");
@@ -226,7 +226,7 @@ void cssReviewPage(LineWriter &page, const TReview &r, const std::string &review
     page.line("<tr><td><center>");
     page.line("<a href=\"", r.DownloadLink, "\">Download it!</a>");
     page.line();
-    if (r.ReviewKind == KindQuake) {
+    if (r.ReviewKind == Kind::Quake) {
         page.line("<br>");
         page.line("<a href=\"mailto:", r.AuthorEmail, "\">Email the Author</a>");
         page.line();
@@ -238,7 +238,7 @@ void cssReviewPage(LineWriter &page, const TReview &r, const std::string &review
     page.line("</center></td>");
     page.line();
     page.line("<td><center>");
-    if (r.ReviewKind == KindQuake2) {
+    if (r.ReviewKind == Kind::Quake2) {
         page.line("<center>");
         page.line("<a href=\"mailto:", r.AuthorEmail, "\">Email the Author</a></center>");
         page.line();
@@ -266,7 +266,7 @@ bool writePageFile(PageBody body, const TReviewCollection &reviews, int last,
 }
 
 // The modern page is of the record's own kind, which must be the one asked for.
-void checkModernKind(const TReview &r, int kind)
+void checkModernKind(const TReview &r, Kind kind)
 {
     if (r.ReviewKind != kind)
         throw std::invalid_argument("the review in this slot is of another kind");
@@ -291,7 +291,7 @@ void writeCssReviewPage(const TReviewCollection &reviews, int last, const std::s
     writePageFile(cssReviewPage, reviews, last, reviewer, slot, yourReview);
 }
 
-std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+std::string reviewPageBytes(const TReviewCollection &reviews, Kind kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
                             std::vector<PagePiece> *trace, PageFrame frame, const std::string &lang)
 {
@@ -303,7 +303,7 @@ std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot
         writeModernPage(page, r, {reviewer, yourReview, lang});
         return page.bytes();
     }
-    if (kind == KindInspection) {
+    if (kind == Kind::Inspection) {
         writeInspectionPage(page, r, frame);
         return page.bytes();
     }
@@ -318,7 +318,7 @@ std::string pageBytesOf(const TReview &r, PageStyle style, const std::string &re
     LineWriter page;
     if (style == PageStyle::Modern)
         writeModernPage(page, r, {reviewer, yourReview, lang});
-    else if (r.ReviewKind == KindInspection)
+    else if (r.ReviewKind == Kind::Inspection)
         writeInspectionPage(page, r);
     else {
         checkReviewKind(r);
@@ -327,7 +327,7 @@ std::string pageBytesOf(const TReview &r, PageStyle style, const std::string &re
     return page.bytes();
 }
 
-bool writeReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+bool writeReviewPage(const TReviewCollection &reviews, Kind kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview, const std::string &lang)
 {
     if (style == PageStyle::Modern) {
@@ -338,7 +338,7 @@ bool writeReviewPage(const TReviewCollection &reviews, int kind, int slot, PageS
         writeModernPage(page, r, {reviewer, yourReview, lang});
         return page.finish();
     }
-    if (kind == KindInspection)
+    if (kind == Kind::Inspection)
         return writeInspectionPageFile(reviews, LastSlot, slot);
     return writePageFile(bodyOf(style), reviews, LastSlot, reviewer, slot, yourReview);
 }

@@ -20,12 +20,12 @@ void writeHtmlReviewPage(const TReviewCollection &reviews, int last, const std::
 // page, or a Quake or Quake 2 review page in `style`. A page file that holds
 // the same bytes already is left as it is, time stamp and all: false.
 // `lang` is the modern pages' language.
-bool writeReviewPage(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+bool writeReviewPage(const TReviewCollection &reviews, Kind kind, int slot, PageStyle style,
                      const std::string &reviewer, bool yourReview, const std::string &lang = "en");
 
 // The bytes writeReviewPage would write for `slot`, kept in memory; no file
 // is written. With `trace`, where each stretch of the page came from.
-std::string reviewPageBytes(const TReviewCollection &reviews, int kind, int slot, PageStyle style,
+std::string reviewPageBytes(const TReviewCollection &reviews, Kind kind, int slot, PageStyle style,
                             const std::string &reviewer, bool yourReview,
                             std::vector<PagePiece> *trace = nullptr,
                             PageFrame frame = PageFrame::Framed, const std::string &lang = "en");

@@ -93,7 +93,7 @@ bool mayHoldAll(const TReview &r, const std::vector<std::string> &starts, std::s
         for (size_t i = 0; i < count; ++i)
             texts.push_back(lines[i]);
     };
-    if (r.ReviewKind != KindInspection) {
+    if (r.ReviewKind != Kind::Inspection) {
         addMemo(0);
     } else {
         for (const size_t memo : {7, 1, 2, 3, 4, 5, 6})

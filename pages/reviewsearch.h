@@ -12,7 +12,7 @@
 // A stored review a search found, as its row shows it.
 struct FoundReview
 {
-    int kind = 0;
+    Kind kind = Kind::None;
     QString map, author, rating, saved; // as the reader sees them; saved "yyyy-MM-dd"
     // "Castle of Doom, by Bob & Co (4.5 out of 5, 1999-12-04)"
     QString line() const;

@@ -38,7 +38,7 @@ std::pair<std::string, std::string> nameAndExtension(const std::string &name)
     return {name.substr(0, dot), name.substr(dot)};
 }
 
-bool wanted(const std::vector<int> &kinds, int kind)
+bool wanted(const std::vector<Kind> &kinds, Kind kind)
 {
     return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
 }
@@ -46,7 +46,7 @@ bool wanted(const std::vector<int> &kinds, int kind)
 int lastUsedSlot(const TReviewCollection &reviews)
 {
     for (int slot = LastSlot; slot >= 0; --slot) {
-        if (reviews[static_cast<size_t>(slot)].ReviewKind != KindNone)
+        if (reviews[static_cast<size_t>(slot)].ReviewKind != Kind::None)
             return slot;
     }
     return -1;
@@ -100,9 +100,9 @@ std::vector<FoundPage> readPagesIn(const std::string &folder)
 StoredNames storedNames(const ReviewStore &store)
 {
     StoredNames names;
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         for (const TReview &r : store.reviews(kind)) {
-            if (r.ReviewKind != KindNone)
+            if (r.ReviewKind != Kind::None)
                 names.emplace(kind, r.FileName);
         }
     }
@@ -110,7 +110,7 @@ StoredNames storedNames(const ReviewStore &store)
 }
 
 int recoverableCount(const std::vector<FoundPage> &pages, const StoredNames &stored,
-                     const std::vector<int> &kinds)
+                     const std::vector<Kind> &kinds)
 {
     int count = 0;
     StoredNames seen = stored;
@@ -123,13 +123,13 @@ int recoverableCount(const std::vector<FoundPage> &pages, const StoredNames &sto
 }
 
 ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages,
-                         const std::vector<int> &kinds)
+                         const std::vector<Kind> &kinds)
 {
     using Outcome = PageImport::Outcome;
     ImportReport report;
     for (const FoundPage &found : pages) {
         if (!found.page)
-            report.files.push_back({found.name, Outcome::NotAReviewPage, KindNone, found.why});
+            report.files.push_back({found.name, Outcome::NotAReviewPage, Kind::None, found.why});
         else if (!wanted(kinds, found.page->review.ReviewKind))
             report.files.push_back(
                 {found.name, Outcome::OtherKind, found.page->review.ReviewKind, {}});
@@ -137,7 +137,7 @@ ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages
             report.files.push_back(
                 {found.name, Outcome::Recovered, found.page->review.ReviewKind, {}});
     }
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         if (!wanted(kinds, kind))
             continue;
         std::vector<size_t> mine; // the files and pages of this kind, in order

@@ -27,19 +27,19 @@ struct FoundPage
 std::vector<FoundPage> readPagesIn(const std::string &folder);
 
 // The reviews a store holds, by kind and Output Filename.
-using StoredNames = std::set<std::pair<int, std::string>>;
+using StoredNames = std::set<std::pair<Kind, std::string>>;
 StoredNames storedNames(const ReviewStore &store);
 
 // How many of `pages` of `kinds` a store holding `stored` lacks.
 int recoverableCount(const std::vector<FoundPage> &pages, const StoredNames &stored,
-                     const std::vector<int> &kinds);
+                     const std::vector<Kind> &kinds);
 
 struct PageImport
 {
     enum class Outcome { Recovered, AlreadyStored, NotAReviewPage, OtherKind, NoRoom, NotSaved };
     std::string name;
     Outcome outcome;
-    int kind = 0;
+    Kind kind = Kind::None;
     std::string why; // NotAReviewPage and NotSaved: the reason
 };
 
@@ -58,4 +58,4 @@ struct ImportReport
 // When a kind's session file may not or cannot be rewritten, that kind gains
 // nothing, not even in the store, and its pages say why.
 ImportReport importPages(ReviewStore &store, const std::vector<FoundPage> &pages,
-                         const std::vector<int> &kinds);
+                         const std::vector<Kind> &kinds);

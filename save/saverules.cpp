@@ -19,7 +19,7 @@ constexpr std::string ReviewFormValues::*Captions[] = {
 
 } // namespace
 
-std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &v)
+std::vector<SaveRefusal> saveRefusals(Kind kind, const ReviewFormValues &v)
 {
     std::vector<SaveRefusal> refusals;
     // A path is stored in the session file in its code page; a character

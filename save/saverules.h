@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/formvalues.h"
+#include "store/reviewkind.h"
 
 #include <string>
 #include <vector>
@@ -18,4 +19,4 @@ struct SaveRefusal
 // Every refusal the values of a form of `kind` would meet at Save, in the
 // order of the form's controls; empty when the values may be saved. The
 // save refuses with the first; the checks list them all before it.
-std::vector<SaveRefusal> saveRefusals(int kind, const ReviewFormValues &values);
+std::vector<SaveRefusal> saveRefusals(Kind kind, const ReviewFormValues &values);

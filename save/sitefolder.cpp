@@ -6,7 +6,7 @@ std::vector<std::string> updateSiteFolder(const ReviewStore &store, const std::s
                                           const SiteOptions &options)
 {
     std::vector<SiteEntry> entries;
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         for (const TReview &r : store.reviews(kind)) {
             if (r.ReviewKind == kind && r.SaveDir == folder)
                 entries.push_back(siteEntry(r));

@@ -39,14 +39,14 @@ std::vector<std::string> oneLineEach(const std::vector<std::string> &lines)
 
 bool isEmptySlot(const TReview &review)
 {
-    return review.ReviewKind == KindNone;
+    return review.ReviewKind == Kind::None;
 }
 
 // The slot a save of `kind` fills. A save without a reloaded review goes to
 // CurrentIndex only when that slot is free or holds what this same form saved
 // before; otherwise CurrentIndex moves up to the next free slot, so a fresh
 // form never overwrites a review it did not write.
-int targetSlot(ReviewStore &store, int kind)
+int targetSlot(ReviewStore &store, Kind kind)
 {
     auto &st = store.state(kind);
     if (st.EditIndex != -1) {
@@ -67,7 +67,7 @@ int targetSlot(ReviewStore &store, int kind)
     return slot;
 }
 
-void copyFields(TReview &r, int kind, const ReviewFormValues &v)
+void copyFields(TReview &r, Kind kind, const ReviewFormValues &v)
 {
     r.ReviewKind = kind;
     for (const TextField &f : textFields()) {
@@ -122,7 +122,7 @@ SaveStamp currentSaveStamp()
     return formatSaveStamp(QDateTime::currentDateTime(), QLocale::system());
 }
 
-void storeReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
+void storeReview(ReviewStore &store, Kind kind, PageStyle style, const ReviewFormValues &values,
                  const SaveStamp &stamp, bool yourReview, const std::string &lang)
 {
     if (!isReviewKind(kind))
@@ -130,7 +130,7 @@ void storeReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
     if (const auto refusals = saveRefusals(kind, values); !refusals.empty())
         throw Refusal(refusals.front().text);
 
-    for (const int k : ReviewStore::Kinds) {
+    for (const Kind k : ReviewStore::Kinds) {
         auto &st = store.state(k);
         if (!st.CurrentIndexSet) {
             st.CurrentIndex = 0;
@@ -157,7 +157,7 @@ void storeReview(ReviewStore &store, int kind, PageStyle style, const ReviewForm
     writeReviewPage(reviews, kind, slot, style, values.txtReviewer, yourReview, lang);
 }
 
-const TReviewCollection &previewCollection(int kind, const ReviewFormValues &values)
+const TReviewCollection &previewCollection(Kind kind, const ReviewFormValues &values)
 {
     // One scratch collection for the run: a preview is made at every pause
     // in typing, and a collection is large.
@@ -178,7 +178,7 @@ const TReviewCollection &previewCollection(int kind, const ReviewFormValues &val
     return *scratch;
 }
 
-std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
+std::string previewPageBytes(Kind kind, PageStyle style, const ReviewFormValues &values,
                              bool yourReview, PageFrame frame)
 {
     if (!isReviewKind(kind))

@@ -31,16 +31,16 @@ SaveStamp currentSaveStamp();
 // fill or a memo has more lines than the store holds. Throws IoError when the
 // page cannot be written; the slot then holds the new values all the same.
 // `lang` is the modern page's language.
-void storeReview(ReviewStore &store, int kind, PageStyle style, const ReviewFormValues &values,
+void storeReview(ReviewStore &store, Kind kind, PageStyle style, const ReviewFormValues &values,
                  const SaveStamp &stamp, bool yourReview, const std::string &lang = "en");
 
 // The page storeReview would write now for a form's values, as bytes; the
 // store is not touched and no file is written. The preview lays out an
 // inspection page Unframed (see PageFrame).
-std::string previewPageBytes(int kind, PageStyle style, const ReviewFormValues &values,
+std::string previewPageBytes(Kind kind, PageStyle style, const ReviewFormValues &values,
                              bool yourReview, PageFrame frame = PageFrame::Framed);
 
 // The review storeReview would store now for a form's values, in slot 0 of a
 // scratch collection that the next call (or previewPageBytes) reuses. Memos
 // longer than the store holds are cut to what fits.
-const TReviewCollection &previewCollection(int kind, const ReviewFormValues &values);
+const TReviewCollection &previewCollection(Kind kind, const ReviewFormValues &values);

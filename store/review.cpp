@@ -6,11 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-bool isReviewKind(int kind)
-{
-    return kind == KindQuake || kind == KindQuake2 || kind == KindInspection;
-}
-
 MemoRange storedLines(const TReview &review, int array, int counter)
 {
     const auto &lines = review.Lines[static_cast<size_t>(array)];
@@ -25,50 +20,50 @@ void setStoredLines(TReview &review, int array, int counter, const std::vector<s
     review.Lines[static_cast<size_t>(array)] = MemoLines(lines);
 }
 
-TReviewCollection &ReviewStore::reviews(int kind)
+TReviewCollection &ReviewStore::reviews(Kind kind)
 {
     return const_cast<TReviewCollection &>(std::as_const(*this).reviews(kind));
 }
 
-const TReviewCollection &ReviewStore::reviews(int kind) const
+const TReviewCollection &ReviewStore::reviews(Kind kind) const
 {
     switch (kind) {
-    case KindQuake:
+    case Kind::Quake:
         return QuakeReviews;
-    case KindQuake2:
+    case Kind::Quake2:
         return Quake2Reviews;
-    case KindInspection:
+    case Kind::Inspection:
         return InspectionReviews;
     }
-    throw std::invalid_argument("no review collection for kind " + std::to_string(kind));
+    throw std::invalid_argument("no review collection for " + kindNumberText(kind));
 }
 
-ReviewStore::KindState &ReviewStore::state(int kind)
+ReviewStore::KindState &ReviewStore::state(Kind kind)
 {
     return const_cast<KindState &>(std::as_const(*this).state(kind));
 }
 
-const ReviewStore::KindState &ReviewStore::state(int kind) const
+const ReviewStore::KindState &ReviewStore::state(Kind kind) const
 {
     switch (kind) {
-    case KindQuake:
+    case Kind::Quake:
         return m_quake;
-    case KindQuake2:
+    case Kind::Quake2:
         return m_quake2;
-    case KindInspection:
+    case Kind::Inspection:
         return m_inspection;
     }
-    throw std::invalid_argument("no review collection for kind " + std::to_string(kind));
+    throw std::invalid_argument("no review collection for " + kindNumberText(kind));
 }
 
-void formShownAnew(ReviewStore &store, int kind)
+void formShownAnew(ReviewStore &store, Kind kind)
 {
     auto &st = store.state(kind);
     st.EditIndex = -1;
     st.OwnSlot = -1;
 }
 
-void newReview(ReviewStore &store, int kind)
+void newReview(ReviewStore &store, Kind kind)
 {
     auto &st = store.state(kind);
     if (st.CurrentIndex >= LastSlot)

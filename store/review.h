@@ -3,6 +3,7 @@
 #include "store/memolines.h"
 #include "store/refusal.h"
 #include "store/reviewboxes.h"
+#include "store/reviewkind.h"
 
 #include "io/fileio.h"
 
@@ -10,26 +11,17 @@
 #include <string>
 #include <vector>
 
-// Review kinds. The same numbers choose the collection, the session file, the
-// form and the page writer; 0 marks a slot that holds no review.
-enum ReviewKindValue : int {
-    KindNone = 0,
-    KindQuake = 1,
-    KindQuake2 = 2,
-    KindInspection = 5,
-};
-
 constexpr int LastSlot = 150;
 constexpr int SlotCount = LastSlot + 1;
 // A memo holds at most this many lines, at indexes 0 to LastSlot.
 constexpr int MaxMemoLines = SlotCount;
 
-bool isReviewKind(int kind);
-
 // One stored review. Texts are 8-bit strings held exactly as typed.
 struct TReview
 {
-    int ReviewKind = KindNone;
+    // The record's own kind line, any number kept as read; None marks a slot
+    // that holds no review.
+    Kind ReviewKind = Kind::None;
     // LastLine[1..7]: index of a memo's last stored line, -1 when the memo is
     // empty. LastLine[1] counts Lines[0] in Quake and Quake 2 reviews and
     // Lines[1] in inspection reviews. Entry 0 is unused.
@@ -115,12 +107,12 @@ public:
     TReviewCollection Quake2Reviews;
     TReviewCollection InspectionReviews;
 
-    TReviewCollection &reviews(int kind);
-    const TReviewCollection &reviews(int kind) const;
-    KindState &state(int kind);
-    const KindState &state(int kind) const;
+    TReviewCollection &reviews(Kind kind);
+    const TReviewCollection &reviews(Kind kind) const;
+    KindState &state(Kind kind);
+    const KindState &state(Kind kind) const;
 
-    static constexpr std::array<int, 3> Kinds{KindQuake, KindQuake2, KindInspection};
+    static constexpr std::array<Kind, 3> Kinds{Kind::Quake, Kind::Quake2, Kind::Inspection};
 
 private:
     KindState m_quake;
@@ -131,8 +123,8 @@ private:
 // Store transitions driven by the review forms.
 
 // The form of `kind` was shown anew: it edits no stored review and owns none.
-void formShownAnew(ReviewStore &store, int kind);
+void formShownAnew(ReviewStore &store, Kind kind);
 
 // "New Review": the next save of `kind` goes to the slot above. Throws Refusal
 // when the collection has no slot above.
-void newReview(ReviewStore &store, int kind);
+void newReview(ReviewStore &store, Kind kind);

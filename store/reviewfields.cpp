@@ -18,7 +18,7 @@ constexpr std::array Lists{
     ListField{"ComboBox1", "Score", &TReview::ScoreIndex, &TReview::ScoreText,
               &ReviewFormValues::ComboBox1, QuakeKinds},
     ListField{"ComboBox2", "Sign", &TReview::SignIndex, &TReview::SignText,
-              &ReviewFormValues::ComboBox2, 1u << KindQuake2},
+              &ReviewFormValues::ComboBox2, kindBit(Kind::Quake2)},
     ListField{"cbReview", "Game", &TReview::ScoreIndex, &TReview::ScoreText,
               &ReviewFormValues::cbReview, InspectionOnly},
 };
@@ -38,11 +38,11 @@ constexpr std::array Memos{
 
 } // namespace
 
-std::vector<const TextField *> textFieldsWithRole(unsigned roles, int kind)
+std::vector<const TextField *> textFieldsWithRole(unsigned roles, Kind kind)
 {
     std::vector<const TextField *> found;
     for (const TextField &f : Texts) {
-        if ((f.roles & roles) && (kind < 0 || fieldOfKind(f.kinds, kind)))
+        if ((f.roles & roles) && (kind == Kind::None || fieldOfKind(f.kinds, kind)))
             found.push_back(&f);
     }
     return found;

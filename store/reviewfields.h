@@ -14,14 +14,15 @@
 // save's refusals and the problems' labels all walk these rows; the session
 // file layouts and the page writers name fields where their format needs.
 
-// `kinds` of a row: the bit 1 << kind of each kind that has the field.
-inline constexpr unsigned AllKinds = 1u << KindQuake | 1u << KindQuake2 | 1u << KindInspection;
-inline constexpr unsigned QuakeKinds = 1u << KindQuake | 1u << KindQuake2;
-inline constexpr unsigned InspectionOnly = 1u << KindInspection;
+// `kinds` of a row: kindBit(kind) of each kind that has the field.
+inline constexpr unsigned AllKinds =
+    kindBit(Kind::Quake) | kindBit(Kind::Quake2) | kindBit(Kind::Inspection);
+inline constexpr unsigned QuakeKinds = kindBit(Kind::Quake) | kindBit(Kind::Quake2);
+inline constexpr unsigned InspectionOnly = kindBit(Kind::Inspection);
 
-constexpr bool fieldOfKind(unsigned kinds, int kind)
+constexpr bool fieldOfKind(unsigned kinds, Kind kind)
 {
-    return kind >= 0 && kind < 32 && (kinds & (1u << kind)) != 0;
+    return (kinds & kindBit(kind)) != 0;
 }
 
 // What a field is for, beyond its place: the checks, the save's rules and
@@ -51,7 +52,7 @@ struct TextField
     // whose record keeps it (a Quake form's reviewer goes to the page only).
     unsigned formKinds = 0;
 
-    bool onFormOf(int kind) const { return fieldOfKind(formKinds ? formKinds : kinds, kind); }
+    bool onFormOf(Kind kind) const { return fieldOfKind(formKinds ? formKinds : kinds, kind); }
 };
 
 // A memo: its lines go to Lines[array], its last index to LastLine[counter].
@@ -84,7 +85,7 @@ std::span<const MemoField> memoFields();
 
 // The boxes with any of `roles`, in the order the forms show them; with a
 // kind, only the boxes that kind has.
-std::vector<const TextField *> textFieldsWithRole(unsigned roles, int kind = -1);
+std::vector<const TextField *> textFieldsWithRole(unsigned roles, Kind kind = Kind::None);
 
 // The roles of the box named `control`; NoRole for a name that is no box.
 unsigned fieldRoles(std::string_view control);

@@ -19,16 +19,16 @@ namespace {
 // The record layout of each kind, walked by both the writer and the reader so
 // the two can never disagree. `kind` is the kind of the file, not the record's
 // own ReviewKind line, which is stored as read.
-template <typename Review, typename Visitor> void visitRecord(Review &r, int kind, Visitor &v)
+template <typename Review, typename Visitor> void visitRecord(Review &r, Kind kind, Visitor &v)
 {
-    v.integer(r.ReviewKind);
+    v.kind(r.ReviewKind);
     v.text(r.FileName);
     v.text(r.SaveDir);
     v.text(r.SaveExt);
     v.text(r.MapName);
     v.text(r.Author);
     v.text(r.FileSize);
-    if (kind == KindInspection) {
+    if (kind == Kind::Inspection) {
         v.memo(r.LastLine[7], r.Lines[7]);
         for (size_t m = 1; m <= 6; ++m)
             v.memo(r.LastLine[m], r.Lines[m]);
@@ -67,7 +67,7 @@ template <typename Review, typename Visitor> void visitRecord(Review &r, int kin
     v.text(r.AuthorWeb);
     v.text(r.DownloadLink);
     v.text(r.ScoreText);
-    if (kind == KindQuake2) {
+    if (kind == Kind::Quake2) {
         v.text(r.SignText);
         v.integer(r.ScoreIndex);
         v.integer(r.SignIndex);
@@ -84,6 +84,7 @@ public:
     explicit RecordWriter(LineWriter &out) : m_out(out) {}
 
     void text(const std::string &value) { m_out.line(value); }
+    void kind(Kind value) { integer(kindNumber(value)); }
     void integer(int value)
     {
         char digits[16];
@@ -102,7 +103,7 @@ private:
     LineWriter &m_out;
 };
 
-void writeRecordsOf(LineWriter &out, const TReviewCollection &reviews, int kind)
+void writeRecordsOf(LineWriter &out, const TReviewCollection &reviews, Kind kind)
 {
     RecordWriter writer(out);
     for (const TReview &review : reviews) {
@@ -119,6 +120,7 @@ bool isEmptyLine(const TReview &record)
     {
         bool blank = true;
         void text(const std::string &value) { blank = blank && value.empty(); }
+        void kind(Kind) {}
         void integer(int) {}
         void memo(int, const MemoLines &lines)
         {
@@ -126,10 +128,10 @@ bool isEmptyLine(const TReview &record)
                 blank = lines[i].empty();
         }
     } check;
-    visitRecord(record, KindNone, check);
+    visitRecord(record, Kind::None, check);
     // The inspection layout holds the fields the other two lack.
-    visitRecord(record, KindInspection, check);
-    return record.ReviewKind == KindNone && check.blank;
+    visitRecord(record, Kind::Inspection, check);
+    return record.ReviewKind == Kind::None && check.blank;
 }
 
 struct ReadFault
@@ -242,6 +244,14 @@ public:
     {
         const std::string_view line = nextLine();
         value.assign(line.data(), line.size());
+    }
+
+    // Any number is kept as read: a record naming another kind stays one.
+    void kind(Kind &value)
+    {
+        int number = 0;
+        integer(number);
+        value = static_cast<Kind>(number);
     }
 
     void integer(int &value)
@@ -443,7 +453,7 @@ private:
 // Reads records until the end or the first fault; `recordAt(n)` is where the
 // n-th record goes and `read(n)` follows each complete one.
 template <typename RecordAt, typename Read>
-SessionReadResult readRecords(const SessionText &text, int kind, RecordAt recordAt, Read read,
+SessionReadResult readRecords(const SessionText &text, Kind kind, RecordAt recordAt, Read read,
                               bool keepsNoLines = false)
 {
     SessionReadResult result;
@@ -484,19 +494,19 @@ SessionText readSessionText(const std::string &file, size_t piece)
     return SessionText(std::make_shared<FileBytes>(file, piece));
 }
 
-void writeSessionRecords(LineWriter &out, const TReviewCollection &reviews, int kind)
+void writeSessionRecords(LineWriter &out, const TReviewCollection &reviews, Kind kind)
 {
     writeRecordsOf(out, reviews, kind);
 }
 
-std::string sessionFileBytes(const TReviewCollection &reviews, int kind)
+std::string sessionFileBytes(const TReviewCollection &reviews, Kind kind)
 {
     LineWriter out;
     writeRecordsOf(out, reviews, kind);
     return out.bytes();
 }
 
-std::string otherKindNotice(const std::string &file, int kind, const SessionReadResult &result)
+std::string otherKindNotice(const std::string &file, Kind kind, const SessionReadResult &result)
 {
     if (result.otherKind == 0)
         return {};
@@ -510,7 +520,7 @@ std::string otherKindNotice(const std::string &file, int kind, const SessionRead
            " so.";
 }
 
-SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, int kind)
+SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, Kind kind)
 {
     SessionReadResult result = readRecords(
         text, kind, [&](int n) -> TReview & { return reviews[static_cast<size_t>(n)]; },
@@ -519,11 +529,11 @@ SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection 
     // review: left marked as one, it would be skipped by the next save,
     // written back to the file and never listed.
     if (result.damaged && result.records < SlotCount)
-        reviews[static_cast<size_t>(result.records)].ReviewKind = KindNone;
+        reviews[static_cast<size_t>(result.records)].ReviewKind = Kind::None;
     return result;
 }
 
-SessionReadResult readSessionRecordsEach(const SessionText &text, int kind, TReview &scratch,
+SessionReadResult readSessionRecordsEach(const SessionText &text, Kind kind, TReview &scratch,
                                          const std::function<void(TReview &, int)> &each)
 {
     return readRecords(

@@ -18,10 +18,10 @@ class LineWriter;
 
 // The session file of `kind` as bytes: every slot of the kind, in slot order,
 // one field per line, each line ending with CR LF.
-std::string sessionFileBytes(const TReviewCollection &reviews, int kind);
+std::string sessionFileBytes(const TReviewCollection &reviews, Kind kind);
 
 // Writes every slot of `kind` in `reviews` to `out`, in slot order.
-void writeSessionRecords(LineWriter &out, const TReviewCollection &reviews, int kind);
+void writeSessionRecords(LineWriter &out, const TReviewCollection &reviews, Kind kind);
 
 // Why a session file could not be read to its end.
 struct SessionReadProblem
@@ -45,7 +45,7 @@ struct SessionReadResult
 };
 
 // What the user is told of `result.otherKind` for `file`; empty when none.
-std::string otherKindNotice(const std::string &file, int kind, const SessionReadResult &result);
+std::string otherKindNotice(const std::string &file, Kind kind, const SessionReadResult &result);
 
 // The text a session is read from: bytes the caller keeps, whose memo lines
 // are copied, or a file read as far as the reading goes, whose memo lines
@@ -68,12 +68,13 @@ SessionText readSessionText(const std::string &file, size_t piece = FileBytes::P
 // Reads the records of a session file of `kind` into `reviews` from slot 0 upward.
 // Stops at the first fault; the faulty record's slot then holds what was read
 // of it and is not counted. Never fills a slot or line beyond 150.
-SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews, int kind);
+SessionReadResult readSessionRecords(const SessionText &text, TReviewCollection &reviews,
+                                     Kind kind);
 
 // Reads the same records one at a time into `scratch`, calling `each` with
 // every complete one and its slot, so a pass over a whole session keeps one
 // record in memory and reuses its strings. The memo lines of `scratch` are
 // good only until `each` returns: a file read this way forgets what it has
 // passed. Stops at the first fault, as readSessionRecords does.
-SessionReadResult readSessionRecordsEach(const SessionText &text, int kind, TReview &scratch,
+SessionReadResult readSessionRecordsEach(const SessionText &text, Kind kind, TReview &scratch,
                                          const std::function<void(TReview &, int)> &each);

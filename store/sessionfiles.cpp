@@ -49,7 +49,7 @@ std::string joinTroubles(const std::vector<SessionFileTrouble> &troubles)
 
 } // namespace
 
-void saveSessionFiles(ReviewStore &store, int kind)
+void saveSessionFiles(ReviewStore &store, Kind kind)
 {
     const auto &st = store.state(kind);
     if (st.FileUnread || st.CopyPending)
@@ -75,7 +75,7 @@ std::string outOfMemoryText(const std::string &file)
 
 // Reads the session file of `kind` into its empty collection and settles the
 // kind's CurrentIndex and file state. Returns what went wrong, if anything.
-std::optional<SessionFileTrouble> loadKind(ReviewStore &store, int kind)
+std::optional<SessionFileTrouble> loadKind(ReviewStore &store, Kind kind)
 {
     auto &st = store.state(kind);
     auto &reviews = store.reviews(kind);
@@ -138,7 +138,7 @@ namespace {
 // own slot and the review being corrected stay the save's target only where
 // the same review still stands; otherwise the save adds a new review.
 // Returns what the user should be told; empty when the file is as it was.
-std::string readAgainIfChanged(ReviewStore &store, int kind)
+std::string readAgainIfChanged(ReviewStore &store, Kind kind)
 {
     auto &st = store.state(kind);
     const std::string file = kindInfo(kind).sessionFile;
@@ -180,13 +180,13 @@ std::string readAgainIfChanged(ReviewStore &store, int kind)
 
 } // namespace
 
-std::string prepareSessionSave(ReviewStore &store, int kind)
+std::string prepareSessionSave(ReviewStore &store, Kind kind)
 {
     auto &st = store.state(kind);
     const std::string file = kindInfo(kind).sessionFile;
     if (st.FileUnread) {
         for (const TReview &r : store.reviews(kind)) {
-            if (r.ReviewKind != KindNone)
+            if (r.ReviewKind != Kind::None)
                 throw Refusal("The session file " + file +
                               " was not read whole; it is left as it is.");
         }
@@ -221,7 +221,7 @@ std::string prepareSessionSave(ReviewStore &store, int kind)
     return notice;
 }
 
-std::string readSessionAgainIfChanged(ReviewStore &store, int kind)
+std::string readSessionAgainIfChanged(ReviewStore &store, Kind kind)
 {
     return readAgainIfChanged(store, kind);
 }
@@ -231,7 +231,7 @@ void loadSessionFiles(ReviewStore &store)
     protectSessionFolder(".");
     removeStaleTemporaryFiles(".");
     std::vector<SessionFileTrouble> troubles;
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         auto trouble = loadKind(store, kind);
         if (!trouble)
             continue;

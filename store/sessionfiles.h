@@ -16,7 +16,7 @@
 // what it wrote. The file is replaced whole, never left half written;
 // IoError when it cannot be. Throws Refusal, writing nothing, while the
 // kind's file may not be rewritten (see prepareSessionSave).
-void saveSessionFiles(ReviewStore &store, int kind);
+void saveSessionFiles(ReviewStore &store, Kind kind);
 
 // Makes the session file of `kind` safe to rewrite before a save or delete: a
 // file that was not read whole at start is read again (and comes in as at
@@ -26,14 +26,14 @@ void saveSessionFiles(ReviewStore &store, int kind);
 // slot is then saved as a new one). Returns what the user must be told of
 // such a reading again; empty when there was none. Throws Refusal with the
 // reason, leaving the file as it is, when any of this fails.
-std::string prepareSessionSave(ReviewStore &store, int kind);
+std::string prepareSessionSave(ReviewStore &store, Kind kind);
 
 // Reads the session file of `kind` again when another program changed it
 // since this run read or wrote it (a copy that only looks follows the one
 // that saves this way), with what the user must be told of it; empty when
 // the file is as it was. Throws Refusal when it cannot be read again; the
 // kind then stands as a file not read at start does.
-std::string readSessionAgainIfChanged(ReviewStore &store, int kind);
+std::string readSessionAgainIfChanged(ReviewStore &store, Kind kind);
 
 // One session file that could not be read whole.
 struct SessionFileTrouble

@@ -21,7 +21,7 @@ std::vector<std::string> linesOf(const TReview &r, int array, int counter)
 }
 
 // Moves the fields a review of `kind` keeps from `from` into `to`.
-void moveDown(TReview &to, TReview &from, int kind)
+void moveDown(TReview &to, TReview &from, Kind kind)
 {
     to.ReviewKind = from.ReviewKind;
     for (const TextField &f : textFields()) {
@@ -46,7 +46,7 @@ void moveDown(TReview &to, TReview &from, int kind)
 
 } // namespace
 
-SessionRows listSessionReviews(const ReviewStore &store, int kind)
+SessionRows listSessionReviews(const ReviewStore &store, Kind kind)
 {
     SessionRows list;
     const auto &reviews = store.reviews(kind);
@@ -62,7 +62,7 @@ SessionRows listSessionReviews(const ReviewStore &store, int kind)
     return list;
 }
 
-ReviewFormValues loadReviewIntoForm(ReviewStore &store, int kind, int slot)
+ReviewFormValues loadReviewIntoForm(ReviewStore &store, Kind kind, int slot)
 {
     const TReview &r = store.reviews(kind).at(static_cast<size_t>(slot));
     // Only the form of this kind corrects it; the other kinds' forms keep
@@ -86,7 +86,7 @@ ReviewFormValues loadReviewIntoForm(ReviewStore &store, int kind, int slot)
     return v;
 }
 
-void deleteReview(ReviewStore &store, int kind, int slot)
+void deleteReview(ReviewStore &store, Kind kind, int slot)
 {
     if (!isReviewKind(kind))
         return;
@@ -108,7 +108,7 @@ void deleteReview(ReviewStore &store, int kind, int slot)
         st.OwnSlot -= 1;
 }
 
-std::optional<ReviewFormValues> copyReviewAction(ReviewStore &store, int kind,
+std::optional<ReviewFormValues> copyReviewAction(ReviewStore &store, Kind kind,
                                                  const SessionRows &rows, int row,
                                                  bool newReviewEnabled)
 {
@@ -121,7 +121,7 @@ std::optional<ReviewFormValues> copyReviewAction(ReviewStore &store, int kind,
     return values;
 }
 
-bool deleteReviewAction(ReviewStore &store, int kind, const SessionRows &rows, int row,
+bool deleteReviewAction(ReviewStore &store, Kind kind, const SessionRows &rows, int row,
                         BackupProgress &progress)
 {
     const int slot = slotOfRow(rows, row);

@@ -65,7 +65,7 @@ TEST(MarkupCheck, findsWhatWasTypedAndWhereInBothStyles)
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(c.typed) + (style == PageStyle::Css ? " (css)" : " (html)"));
             const auto problems =
-                checkMarkup(KindQuake, style, quakeValues({"First line.", "", c.typed}), false);
+                checkMarkup(Kind::Quake, style, quakeValues({"First line.", "", c.typed}), false);
             if (c.column == 0) {
                 EXPECT_EQ(described(problems), "");
                 continue;
@@ -83,7 +83,7 @@ TEST(MarkupCheck, findsWhatWasTypedAndWhereInBothStyles)
 
 TEST(MarkupCheck, cleanReviewsWithTheDefaultsAndTheInspectionMarkersHaveNone)
 {
-    EXPECT_EQ(described(checkMarkup(KindQuake2, PageStyle::Html, quakeValues({"Fine."}), true)),
+    EXPECT_EQ(described(checkMarkup(Kind::Quake2, PageStyle::Html, quakeValues({"Fine."}), true)),
               "");
 
     ReviewFormValues v;
@@ -93,7 +93,7 @@ TEST(MarkupCheck, cleanReviewsWithTheDefaultsAndTheInspectionMarkersHaveNone)
     v.AuthorMemo = {"Has built maps <b>since</b> 1997."};
     v.ArchMemo = {"White text.", "<x>", "Grey text &amp; more.", "</x>", "White again."};
     v.QuorvaneMemo = {"Intro", "second line"};
-    EXPECT_EQ(described(checkMarkup(KindInspection, PageStyle::Html, v, false)), "");
+    EXPECT_EQ(described(checkMarkup(Kind::Inspection, PageStyle::Html, v, false)), "");
 }
 
 TEST(MarkupCheck, mapsEachProblemToItsOwnFieldAndLine)
@@ -104,7 +104,7 @@ TEST(MarkupCheck, mapsEachProblemToItsOwnFieldAndLine)
     v.txtReviewer = "<b>Ann</b>;Bob <i>grey";
     v.ArchMemo = {"fine", "fine", "dark halls <u>under"};
     v.WalkMemo = {"a </font> too many"};
-    const auto problems = checkMarkup(KindInspection, PageStyle::Html, v, false);
+    const auto problems = checkMarkup(Kind::Inspection, PageStyle::Html, v, false);
     std::set<std::string> places;
     for (const Problem &p : problems)
         places.insert(p.field + ":" + std::to_string(p.line) + ":" + std::to_string(p.column));
@@ -167,7 +167,7 @@ TEST(PictureAudit, findsWhatTheSiteWouldNotShow)
         v.txtDirTo = dir.path();
         v.txtSmall1 = c.small;
         v.txtLarge1 = c.large;
-        const auto problems = auditPictures(KindQuake, v, DefaultPictureLimit);
+        const auto problems = auditPictures(Kind::Quake, v, DefaultPictureLimit);
         if (!*c.finding) {
             EXPECT_EQ(described(problems), "");
             continue;
@@ -186,9 +186,9 @@ TEST(PictureAudit, sizeLimitFolderAndInspectionBoxes)
     v.txtDirTo = dir.path();
     v.txtLarge4 = "large.png";
     v.txtSmall4 = "gone.png";
-    EXPECT_TRUE(auditPictures(KindQuake, v, DefaultPictureLimit).empty())
+    EXPECT_TRUE(auditPictures(Kind::Quake, v, DefaultPictureLimit).empty())
         << "a Quake review has no fourth picture";
-    const auto problems = auditPictures(KindInspection, v, 100);
+    const auto problems = auditPictures(Kind::Inspection, v, 100);
     ASSERT_EQ(problems.size(), 2u) << described(problems);
     EXPECT_EQ(problems[0].field, "txtSmall4");
     EXPECT_EQ(problems[1].field, "txtLarge4");
@@ -199,12 +199,12 @@ TEST(PictureAudit, sizeLimitFolderAndInspectionBoxes)
     const long long bytes = static_cast<long long>(readBytes(dir.file("large.png")).size());
     v.txtSmall4.clear();
     for (const long long limit : {bytes, bytes - 1}) {
-        const std::string found = described(auditPictures(KindInspection, v, limit));
+        const std::string found = described(auditPictures(Kind::Inspection, v, limit));
         EXPECT_EQ(found.find("KB, above") != std::string::npos, limit < bytes) << limit << found;
     }
 
     v.txtDirTo = dir.path() + "nowhere/";
-    const auto lost = auditPictures(KindInspection, v, DefaultPictureLimit);
+    const auto lost = auditPictures(Kind::Inspection, v, DefaultPictureLimit);
     ASSERT_EQ(lost.size(), 1u);
     EXPECT_EQ(lost[0].field, "txtDirTo");
     EXPECT_TRUE(lost[0].text.contains(QLatin1String("does not exist")));
@@ -252,7 +252,7 @@ TEST(Spelling, findsMisspeltWordsAndLearnsTheReviewersOwn)
     ReviewFormValues v =
         quakeValues({"the map", "", "teh <b>lavaa</b> map &amp; http://x.com/lavaa"});
     v.txtCaption1 = "The hal";
-    auto problems = checkSpelling(speller, KindQuake, v);
+    auto problems = checkSpelling(speller, Kind::Quake, v);
     EXPECT_EQ(described(problems), "txtCaption1:0:5 \"hal\" may be misspelt\n"
                                    "ReviewMemo:3:1 \"teh\" may be misspelt\n"
                                    "ReviewMemo:3:8 \"lavaa\" may be misspelt\n");
@@ -260,12 +260,12 @@ TEST(Spelling, findsMisspeltWordsAndLearnsTheReviewersOwn)
 
     speller.addToDictionary(QStringLiteral("lavaa"));
     speller.ignore(QStringLiteral("teh"));
-    EXPECT_EQ(checkSpelling(speller, KindQuake, v).size(), 1u);
+    EXPECT_EQ(checkSpelling(speller, Kind::Quake, v).size(), 1u);
     EXPECT_EQ(readBytes(toAnsi(personal)), "lavaa\n");
 
     // The personal list lasts; an ignored word does not.
     SpellChecker again(QStringLiteral("xx_XX"), {folder}, personal);
-    EXPECT_EQ(checkSpelling(again, KindQuake, v).size(), 2u);
+    EXPECT_EQ(checkSpelling(again, Kind::Quake, v).size(), 2u);
 }
 
 TEST(Spelling, isOffAndSaysWhyWithoutAUsableDictionary)
@@ -279,7 +279,7 @@ TEST(Spelling, isOffAndSaysWhyWithoutAUsableDictionary)
     EXPECT_FALSE(missing.isOn());
     EXPECT_TRUE(missing.offReason().contains(QLatin1String("no zz_ZZ dictionary")));
     EXPECT_TRUE(missing.isCorrect(QStringLiteral("anythingg")));
-    EXPECT_TRUE(checkSpelling(missing, KindQuake, quakeValues({"teh"})).empty());
+    EXPECT_TRUE(checkSpelling(missing, Kind::Quake, quakeValues({"teh"})).empty());
 }
 
 // What leaves a page empty or broken is named at its field; a whole review
@@ -291,35 +291,36 @@ TEST(ThinReview, namesWhatThePageLacks)
     whole.ComboBox1 = {3, "2.0"};
     whole.cbReview = {1, "Quake"};
     whole.txtSmall1 = "shots/small.jpg";
-    for (const int kind : {KindQuake, KindQuake2, KindInspection})
+    for (const Kind kind : {Kind::Quake, Kind::Quake2, Kind::Inspection})
         EXPECT_TRUE(checkThinReview(kind, whole).empty()) << kind;
 
     const struct
     {
-        int kind;
+        Kind kind;
         void (*thin)(ReviewFormValues &);
         const char *field;
         const char *text;
     } cases[] = {
-        {KindQuake, [](ReviewFormValues &v) { v.txtMapName = "  "; }, "txtMapName", "no map name"},
-        {KindQuake,
+        {Kind::Quake, [](ReviewFormValues &v) { v.txtMapName = "  "; }, "txtMapName",
+         "no map name"},
+        {Kind::Quake,
          [](ReviewFormValues &v) {
              v.ComboBox1 = {-1, ""};
          },
          "ComboBox1", "no score chosen"},
-        {KindQuake2,
+        {Kind::Quake2,
          [](ReviewFormValues &v) {
              v.ComboBox1 = {-1, ""};
          },
          "ComboBox1", "no grade chosen"},
-        {KindInspection,
+        {Kind::Inspection,
          [](ReviewFormValues &v) {
              v.cbReview = {-1, ""};
          },
          "cbReview", "no game chosen"},
-        {KindQuake, [](ReviewFormValues &v) { v.txtLarge2 = "QUAKE/"; }, "txtLarge2",
+        {Kind::Quake, [](ReviewFormValues &v) { v.txtLarge2 = "QUAKE/"; }, "txtLarge2",
          "still \"QUAKE/\""},
-        {KindQuake2, [](ReviewFormValues &v) { v.txtSmall1 = "Quake2/"; }, "txtSmall1",
+        {Kind::Quake2, [](ReviewFormValues &v) { v.txtSmall1 = "Quake2/"; }, "txtSmall1",
          "broken image"},
     };
     for (const auto &c : cases) {
@@ -345,7 +346,7 @@ TEST(MarkupCheck, tagsHtml5HasDroppedAreNamedForTheModernStyle)
     v.txtMapName = "<FONT color=red>Red</font> map";
     v.ReviewMemo = {"fine", "<center>middle</CENTER>"};
     std::vector<Problem> dropped;
-    addDroppedTags(KindQuake, v, dropped);
+    addDroppedTags(Kind::Quake, v, dropped);
     ASSERT_EQ(dropped.size(), 4u);
     EXPECT_EQ(dropped[0].field, "txtMapName");
     EXPECT_EQ(dropped[0].column, 1);
@@ -356,7 +357,7 @@ TEST(MarkupCheck, tagsHtml5HasDroppedAreNamedForTheModernStyle)
     EXPECT_EQ(dropped[0].fix->expected, QStringLiteral("<FONT color=red>"));
     EXPECT_EQ(dropped[0].fix->replacement, QString());
     const auto named = [&](PageStyle style) {
-        const auto problems = checkMarkup(KindQuake, style, v, false);
+        const auto problems = checkMarkup(Kind::Quake, style, v, false);
         return std::count_if(problems.begin(), problems.end(), [](const Problem &p) {
             return p.text.contains(QLatin1String("HTML5 has dropped"));
         });

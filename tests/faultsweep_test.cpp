@@ -61,13 +61,13 @@ void makeSession(const std::string &folder)
     ReviewStore store;
     for (int i = 0; i < 3; ++i) {
         const std::string tag = "r" + std::to_string(i);
-        store.QuakeReviews[size_t(i)] = distinctReview(KindQuake, "q1" + tag);
-        store.Quake2Reviews[size_t(i)] = distinctReview(KindQuake2, "q2" + tag);
-        store.InspectionReviews[size_t(i)] = distinctReview(KindInspection, "in" + tag);
+        store.QuakeReviews[size_t(i)] = distinctReview(Kind::Quake, "q1" + tag);
+        store.Quake2Reviews[size_t(i)] = distinctReview(Kind::Quake2, "q2" + tag);
+        store.InspectionReviews[size_t(i)] = distinctReview(Kind::Inspection, "in" + tag);
     }
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         for (auto &r : store.reviews(kind))
-            if (r.ReviewKind != KindNone)
+            if (r.ReviewKind != Kind::None)
                 r.SaveDir = "site/";
         saveSessionFiles(store, kind);
     }
@@ -90,7 +90,7 @@ ReviewFormValues form(const std::string &name)
     return v;
 }
 
-void save(ReviewStore &store, int kind, const ReviewFormValues &v)
+void save(ReviewStore &store, Kind kind, const ReviewFormValues &v)
 {
     prepareSessionSave(store, kind);
     storeReview(store, kind, PageStyle::Css, v, {"12:00:00", "16/12/26"}, true);
@@ -113,21 +113,21 @@ struct Action
 };
 
 // A fresh start, then "Save Review" of a new review of `kind`.
-Action saveOf(const char *name, int kind)
+Action saveOf(const char *name, Kind kind)
 {
     return {name, {}, [kind](const std::string &) {
                 ReviewStore store;
                 loadQuietly(store);
-                save(store, kind, form("new" + std::to_string(kind)));
+                save(store, kind, form("new" + std::to_string(kindNumber(kind))));
             }};
 }
 
 const std::vector<Action> &actions()
 {
     static const std::vector<Action> list = {
-        saveOf("save Quake", KindQuake),
-        saveOf("save Quake 2", KindQuake2),
-        saveOf("save inspection", KindInspection),
+        saveOf("save Quake", Kind::Quake),
+        saveOf("save Quake 2", Kind::Quake2),
+        saveOf("save inspection", Kind::Inspection),
         {"correction",
          {},
          [](const std::string &) {
@@ -135,13 +135,13 @@ const std::vector<Action> &actions()
              loadQuietly(store);
              // As the session reviews window does: only a listed review can be
              // picked.
-             const SessionRows rows = listSessionReviews(store, KindQuake2);
+             const SessionRows rows = listSessionReviews(store, Kind::Quake2);
              if (rows.rows.size() < 2)
                  return;
-             ReviewFormValues v = *copyReviewAction(store, KindQuake2, rows, 1, true);
+             ReviewFormValues v = *copyReviewAction(store, Kind::Quake2, rows, 1, true);
              v.txtMapName = "corrected";
              v.txtDirTo = "site/";
-             save(store, KindQuake2, v);
+             save(store, Kind::Quake2, v);
          }},
         {"save after a damaged file",
          [](const std::string &) {
@@ -152,7 +152,7 @@ const std::vector<Action> &actions()
          [](const std::string &) {
              ReviewStore store;
              loadQuietly(store);
-             save(store, KindQuake, form("afterdamage"));
+             save(store, Kind::Quake, form("afterdamage"));
          }},
         {"delete with backup",
          {},
@@ -160,7 +160,8 @@ const std::vector<Action> &actions()
              ReviewStore store;
              loadQuietly(store);
              Quiet quiet;
-             deleteReviewAction(store, KindQuake, listSessionReviews(store, KindQuake), 0, quiet);
+             deleteReviewAction(store, Kind::Quake, listSessionReviews(store, Kind::Quake), 0,
+                                quiet);
          }},
         {"settings",
          {},
@@ -194,9 +195,9 @@ std::multiset<std::string> recordsOf(const Files &files)
         const bool damagedCopy = name.find(".DAT.damaged") != std::string::npos;
         if (name.size() < 4 || (name.substr(name.size() - 4) != ".DAT" && !damagedCopy))
             continue;
-        const int kind = name.rfind("Quake2", 0) == 0       ? KindQuake2
-                         : name.rfind("Inspection", 0) == 0 ? KindInspection
-                                                            : KindQuake;
+        const Kind kind = name.rfind("Quake2", 0) == 0       ? Kind::Quake2
+                          : name.rfind("Inspection", 0) == 0 ? Kind::Inspection
+                                                             : Kind::Quake;
         auto reviews = std::make_unique<TReviewCollection>();
         const auto result = readSessionRecords(bytes, *reviews, kind);
         for (int i = 0; i < result.records; ++i) {

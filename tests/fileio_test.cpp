@@ -85,19 +85,19 @@ TEST(SafeReplace, aFaultAtAnyStepLeavesTheFileOldOrNew)
              static TReviewCollection reviews;
              reviews = {};
              reviews[0] = quakeReview(folder);
-             writeReviewPage(reviews, KindQuake, 0, PageStyle::Html, "me", false);
+             writeReviewPage(reviews, Kind::Quake, 0, PageStyle::Html, "me", false);
          }},
         {"session file", "Quake.DAT",
          [](const std::string &folder) {
              static ReviewStore store;
              store.QuakeReviews[0] = quakeReview(folder);
-             saveSessionFiles(store, KindQuake);
+             saveSessionFiles(store, Kind::Quake);
          }},
         {"index", "review.htm",
          [](const std::string &folder) {
              static ReviewStore store;
              store.QuakeReviews[0] = quakeReview(folder);
-             writeReviewIndex(store, KindQuake, folder + "review.htm");
+             writeReviewIndex(store, Kind::Quake, folder + "review.htm");
          }},
         {"backup", "Quake.BAK",
          [](const std::string &folder) {

@@ -48,13 +48,13 @@ void FormsTest::aCorrectionSurvivesASwitch()
     click("BitBtn1");
     // Loading a Quake review changes no other form.
     QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("inspection work"));
-    QCOMPARE(m_store->state(KindInspection).EditIndex, -1);
+    QCOMPARE(m_store->state(Kind::Inspection).EditIndex, -1);
     click("bnQuake");
     type("txtMapName", "a corrected");
     click("bnSave");
     QCOMPARE(m_store->QuakeReviews[0].MapName, std::string("a corrected"));
     QCOMPARE(m_store->QuakeReviews[1], second);
-    QCOMPARE(m_store->QuakeReviews[2].ReviewKind, int(KindNone));
+    QCOMPARE(m_store->QuakeReviews[2].ReviewKind, Kind::None);
 }
 
 void FormsTest::closeKeepsWorkAndTheNextStartRestoresIt()
@@ -122,7 +122,7 @@ void FormsTest::restoredCorrectionOfAChangedSlotSavesAsNew()
     ReviewStore other;
     loadSessionFiles(other);
     other.QuakeReviews[0].MapName = "someone else's";
-    saveSessionFiles(other, KindQuake);
+    saveSessionFiles(other, Kind::Quake);
     restartMain();
     QVERIFY(main().statusText().contains(QStringLiteral("saved as a new review")));
     click("bnQuake");

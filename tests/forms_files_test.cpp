@@ -22,7 +22,7 @@ void FormsTest::damagedSessionFileIsReportedAndTheWindowOpens()
     QVERIFY(m_messages[0].text.contains(QStringLiteral("Quake.DAT.damaged")));
     QVERIFY(main().isVisible());
     QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("kept"));
-    QCOMPARE(m_store->state(KindQuake).CurrentIndex, 1);
+    QCOMPARE(m_store->state(Kind::Quake).CurrentIndex, 1);
     QCOMPARE(readBytes("Quake.DAT.damaged"), damaged);
 }
 
@@ -121,7 +121,7 @@ void FormsTest::everyByteComesBackThroughEveryBoxAndMemo()
 
         // Read back at a start and saved with no edit: the same bytes but
         // the moment of the save.
-        const int kind = form()->kind();
+        const Kind kind = form()->kind();
         const auto unstamped = [&](std::string text) {
             const TReview &r = m_store->reviews(kind)[0];
             for (const std::string *stamp : {&r.SavedTime, &r.SavedDate}) {
@@ -238,7 +238,7 @@ void FormsTest::pathsOutsideTheCodePageAreRefused()
     QCOMPARE(m_messages[0].text,
              QStringLiteral("The box \"Save Directory\" holds the character \"\u0142\", which a "
                             "page's path cannot hold here.\r\nPlease use a name without it."));
-    QCOMPARE(m_store->QuakeReviews[0].ReviewKind, int(KindNone));
+    QCOMPARE(m_store->QuakeReviews[0].ReviewKind, Kind::None);
     QVERIFY(!fileExists("Quake.DAT"));
     QVERIFY(QDir(folder).isEmpty());
 }

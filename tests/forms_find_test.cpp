@@ -4,13 +4,13 @@
 
 void FormsTest::everyFormHasTheControlsTheTableGivesItsKind()
 {
-    for (const int kind : ReviewStore::Kinds) {
+    for (const Kind kind : ReviewStore::Kinds) {
         const std::vector<std::string> missing = missingControls(*main().form(kind), kind);
         QVERIFY2(missing.empty(), missing.empty() ? "" : missing.front().c_str());
     }
     // A form without them is told, each by name.
     const QWidget bare;
-    const std::vector<std::string> missing = missingControls(bare, KindQuake2);
+    const std::vector<std::string> missing = missingControls(bare, Kind::Quake2);
     for (const char *name : {"txtAuthorWeb", "txtReviewer", "ReviewMemo", "ComboBox2", "bnSave"})
         QVERIFY2(std::find(missing.begin(), missing.end(), name) != missing.end(), name);
     QVERIFY(std::find(missing.begin(), missing.end(), "txtCaption3") == missing.end());

@@ -158,11 +158,11 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
     values.ArchMemo = values.GameplayMemo = values.ReviewMemo;
     const struct
     {
-        int kind;
+        Kind kind;
         PageStyle style;
-    } pages[] = {{KindQuake, PageStyle::Html},
-                 {KindQuake2, PageStyle::Css},
-                 {KindInspection, PageStyle::Css}};
+    } pages[] = {{Kind::Quake, PageStyle::Html},
+                 {Kind::Quake2, PageStyle::Css},
+                 {Kind::Inspection, PageStyle::Css}};
     const std::vector<std::function<void(ReviewFormValues &)>> typing = {
         [](ReviewFormValues &v) { v.ReviewMemo[7] += "x"; },
         [](ReviewFormValues &v) { v.ArchMemo[19] += " <i>y</i>"; },
@@ -178,8 +178,10 @@ void FormsTest::aRewrittenPageIsThePageSetWhole()
         read(display(typed), shown);
         for (size_t key = 0; key < typing.size(); ++key) {
             typing[key](typed);
-            const QByteArray where =
-                QStringLiteral("kind %1, keystroke %2").arg(page.kind).arg(key).toUtf8();
+            const QByteArray where = QStringLiteral("kind %1, keystroke %2")
+                                         .arg(kindNumber(page.kind))
+                                         .arg(key)
+                                         .toUtf8();
             QTextDocument next;
             read(display(typed), next);
             QVERIFY2(rewriteChangedBlocks(shown, next), where.constData());

@@ -87,7 +87,7 @@ void FormsTest::everyControlReachesTheSessionFileAndComesBack()
 
         // The stamp is the moment of the save; the golden file has its place.
         std::string written = readBytes(k.file);
-        const int kind = form()->kind();
+        const Kind kind = form()->kind();
         const TReview &saved = m_store->reviews(kind)[0];
         const std::string stamp = "\r\n" + saved.SavedTime + "\r\n" + saved.SavedDate + "\r\n";
         const size_t at = written.find(stamp);
@@ -216,7 +216,7 @@ void FormsTest::newReviewTwiceLeavesAGap()
     fillQuakeForm("c");
     click("bnSave");
     QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("a"));
-    QCOMPARE(m_store->QuakeReviews[1].ReviewKind, int(KindNone));
+    QCOMPARE(m_store->QuakeReviews[1].ReviewKind, Kind::None);
     QCOMPARE(m_store->QuakeReviews[2].FileName, std::string("c"));
     withSessionReviews([](QListWidget *list) { QCOMPARE(list->count(), 2); });
 }
@@ -231,7 +231,7 @@ void FormsTest::reloadEditAndSaveIntoItsSlot()
     }
     restartMain(); // the session comes back from Quake.DAT
     click("bnQuake");
-    QCOMPARE(m_store->state(KindQuake).CurrentIndex, 3);
+    QCOMPARE(m_store->state(Kind::Quake).CurrentIndex, 3);
     withSessionReviews([this](QListWidget *list) {
         QCOMPARE(list->count(), 3);
         QVERIFY(!main().oldRvw().findChild<QPushButton *>(QStringLiteral("bnCopy"))->isEnabled());
@@ -247,7 +247,7 @@ void FormsTest::reloadEditAndSaveIntoItsSlot()
     click("bnSave");
     QCOMPARE(m_store->QuakeReviews[1].MapName, std::string("b corrected"));
     QCOMPARE(m_store->QuakeReviews[2].MapName, std::string("c map"));
-    QCOMPARE(m_store->QuakeReviews[3].ReviewKind, int(KindNone));
+    QCOMPARE(m_store->QuakeReviews[3].ReviewKind, Kind::None);
 }
 
 void FormsTest::deleteBacksUpAndRefillsTheList()
@@ -274,7 +274,7 @@ void FormsTest::deleteBacksUpAndRefillsTheList()
     ReviewStore reread;
     loadSessionFiles(reread);
     QCOMPARE(reread.QuakeReviews[0].MapName, std::string("b map"));
-    QCOMPARE(reread.state(KindQuake).CurrentIndex, 2);
+    QCOMPARE(reread.state(Kind::Quake).CurrentIndex, 2);
 
     // A full inspection collection is no dead end: its reviews are deleted
     // the same way, after a backup to Inspection.BAK.
@@ -302,7 +302,7 @@ void FormsTest::deleteBacksUpAndRefillsTheList()
     ReviewStore again;
     loadSessionFiles(again);
     QCOMPARE(again.InspectionReviews[0].MapName, std::string("second inspection"));
-    QCOMPARE(again.InspectionReviews[1].ReviewKind, int(KindNone));
+    QCOMPARE(again.InspectionReviews[1].ReviewKind, Kind::None);
 }
 
 void FormsTest::failedRewriteAfterDeleteStillRefillsTheList()
@@ -367,10 +367,10 @@ void FormsTest::freshFormNeverReplacesAStoredReview()
 void FormsTest::fullCollectionRefusesNewReview()
 {
     for (auto &r : m_store->QuakeReviews) {
-        r.ReviewKind = KindQuake;
+        r.ReviewKind = Kind::Quake;
         r.MapName = "kept";
     }
-    m_store->state(KindQuake) = {LastSlot, -1, true, -1};
+    m_store->state(Kind::Quake) = {LastSlot, -1, true, -1};
     click("bnQuake");
     fillQuakeForm("new");
     click("bnSave");

@@ -45,7 +45,7 @@ void FormsTest::failedSaveIsReportedWithItsFile()
                                                      "so the page no such folder/lost.htm cannot "
                                                      "be saved there yet.")));
     QVERIFY(m_messages.isEmpty());
-    QCOMPARE(m_store->QuakeReviews[0].ReviewKind, int(KindNone));
+    QCOMPARE(m_store->QuakeReviews[0].ReviewKind, Kind::None);
     QVERIFY(!fileExists("Quake.DAT"));
     m_answer = true;
     click("bnSave");

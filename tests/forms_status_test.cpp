@@ -50,9 +50,9 @@ void FormsTest::aSecondCopyOnlyLooks()
         v.txtMapName = "theirs";
         v.txtDirTo = m_cwd->folder().path() + "pages/";
         v.txtExtTo = ".htm";
-        prepareSessionSave(*other, KindQuake);
-        storeReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
-        saveSessionFiles(*other, KindQuake);
+        prepareSessionSave(*other, Kind::Quake);
+        storeReview(*other, Kind::Quake, PageStyle::Html, v, {"t", "d"}, false);
+        saveSessionFiles(*other, Kind::Quake);
     }
     QTRY_VERIFY2(main().statusText().startsWith(QStringLiteral("Quake.DAT changed in the copy")),
                  qPrintable(main().statusText()));
@@ -70,9 +70,9 @@ void FormsTest::aSaveOverAnotherCopysChangeKeepsItAndSaysSo()
         v.txtFilename = "theirs";
         v.txtDirTo = m_cwd->folder().path() + "pages/";
         v.txtExtTo = ".htm";
-        prepareSessionSave(*other, KindQuake);
-        storeReview(*other, KindQuake, PageStyle::Html, v, {"t", "d"}, false);
-        saveSessionFiles(*other, KindQuake);
+        prepareSessionSave(*other, Kind::Quake);
+        storeReview(*other, Kind::Quake, PageStyle::Html, v, {"t", "d"}, false);
+        saveSessionFiles(*other, Kind::Quake);
     }
     type("txtMapName", "castle corrected");
     click("bnSave");

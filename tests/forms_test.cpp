@@ -103,7 +103,7 @@ void FormsTest::withSessionReviews(const std::function<void(QListWidget *)> &ins
     });
     click("bnDone");
     QVERIFY(ran);
-    QCOMPARE(main().oldRvw().ListKind, 0);
+    QCOMPARE(main().oldRvw().ListKind, Kind::None);
 }
 
 QString FormsTest::loadRow(int row)

@@ -41,7 +41,7 @@ TEST(ReviewIndex, quakeScoresAndColours)
         r.Author = "A";
         r.ScoreText = scores[i];
     }
-    writeReviewIndex(store, KindQuake);
+    writeReviewIndex(store, Kind::Quake);
     std::string entries;
     for (int i = 0; i < 5; ++i) {
         if (i > 0)
@@ -70,7 +70,7 @@ TEST(ReviewIndex, quakeScoresAndColours)
 TEST(ReviewIndex, quake2GradesAndEmptyIndex)
 {
     ReviewStore store;
-    EXPECT_EQ(reviewIndexBytes(store.Quake2Reviews, KindQuake2),
+    EXPECT_EQ(reviewIndexBytes(store.Quake2Reviews, Kind::Quake2),
               crlf(IndexHead + "<title>Quake 2 Review Index</title>\n" + IndexStyle +
                    "</td><td WIDTH=\"5%\"><div align=left>\n" + IndexEnd));
     const char *signs[][2] = {{"B", "+"}, {"A", "Blank"}, {"C", ""}};
@@ -79,7 +79,7 @@ TEST(ReviewIndex, quake2GradesAndEmptyIndex)
         store.Quake2Reviews[i].ScoreText = signs[i][0];
         store.Quake2Reviews[i].SignText = signs[i][1];
     }
-    const std::string page = reviewIndexBytes(store.Quake2Reviews, KindQuake2);
+    const std::string page = reviewIndexBytes(store.Quake2Reviews, Kind::Quake2);
     for (const char *grade : {">B+<", ">A<", ">C<"})
         EXPECT_NE(page.find(std::string("<font color=\"#FFFFFF\"><font size=-1") + grade),
                   std::string::npos)

@@ -62,7 +62,7 @@ std::map<std::string, Declared> namedByEveryPage()
                 collectDeclared(reviewPageBytes(*reviews, r.ReviewKind, 0, style, "me", yours),
                                 named);
     };
-    auto bare = [](int kind) {
+    auto bare = [](Kind kind) {
         TReview r = distinctReview(kind, "k");
         for (auto *pic : {&r.SmallPic1, &r.LargePic1, &r.SmallPic2, &r.LargePic2, &r.SmallPic3,
                           &r.LargePic3, &r.SmallPic4, &r.LargePic4})
@@ -71,19 +71,19 @@ std::map<std::string, Declared> namedByEveryPage()
     };
     for (const char *score :
          {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0", "3.5", "4.0", "4.5", "5.0"}) {
-        TReview r = bare(KindQuake);
+        TReview r = bare(Kind::Quake);
         r.ScoreText = score;
         render(r);
     }
     for (const char *grade : {"A", "B", "C", "D", "E", "F"})
         for (const char *sign : {"+", "-", ""}) {
-            TReview r = bare(KindQuake2);
+            TReview r = bare(Kind::Quake2);
             r.ScoreText = grade;
             r.SignText = sign;
             render(r);
         }
     for (const int game : {0, 1, 2}) {
-        TReview r = bare(KindInspection);
+        TReview r = bare(Kind::Inspection);
         r.ScoreIndex = game;
         render(r);
     }
@@ -188,7 +188,7 @@ TEST(SiteKit, keepsTheReviewersOwnFilesUnlessToldToReplaceThem)
     writeBytes(ownStar, "my own star");
     writeBytes(ownSheet, "my own sheet");
 
-    const SiteKitResult first = writeSiteKit(pages, {KindQuake, KindInspection}, false);
+    const SiteKitResult first = writeSiteKit(pages, {Kind::Quake, Kind::Inspection}, false);
     EXPECT_TRUE(first.failed.empty());
     EXPECT_EQ(first.kept, (std::vector<std::string>{ownStar, ownSheet}));
     EXPECT_EQ(readBytes(ownStar), "my own star");
@@ -197,11 +197,11 @@ TEST(SiteKit, keepsTheReviewersOwnFilesUnlessToldToReplaceThem)
     EXPECT_TRUE(fileExists(pages + "/q1.gif"));
     EXPECT_FALSE(fileExists(pages + "/grade.gif")) << "a Quake 2 asset, not asked for";
 
-    const SiteKitResult again = writeSiteKit(pages, {KindQuake, KindInspection}, false);
+    const SiteKitResult again = writeSiteKit(pages, {Kind::Quake, Kind::Inspection}, false);
     EXPECT_TRUE(again.written.empty());
     EXPECT_EQ(again.kept.size(), first.kept.size() + first.written.size());
 
-    const SiteKitResult forced = writeSiteKit(pages, {KindQuake}, true);
+    const SiteKitResult forced = writeSiteKit(pages, {Kind::Quake}, true);
     EXPECT_TRUE(forced.kept.empty());
     EXPECT_NE(readBytes(ownStar), "my own star");
     EXPECT_EQ(readBytes(ownSheet), "my own sheet") << "an inspection asset, not asked for";
@@ -221,7 +221,7 @@ TEST(SiteKit, aLinkedFolderDoesNotCarryTheKitOutOfTheSite)
     ASSERT_EQ(::symlink("../outside", (root.path() + "site/css").c_str()), 0);
     ASSERT_EQ(::symlink("../outside", (root.path() + "site/images").c_str()), 0);
     for (const bool force : {true, false}) {
-        const SiteKitResult r = writeSiteKit(pages, {KindInspection}, force);
+        const SiteKitResult r = writeSiteKit(pages, {Kind::Inspection}, force);
         EXPECT_FALSE(r.failed.empty());
         for (const IoError &e : r.failed)
             EXPECT_NE(e.path().find("site/"), std::string::npos) << e.path();
@@ -246,7 +246,7 @@ TEST(SiteKit, aFileInTheWayOfAFolderIsReportedByName)
     TempFolder root;
     writeBytes(root.file("images"), "a file where the folder should be");
     makeFolders(root.path() + "reviews");
-    const SiteKitResult result = writeSiteKit(root.path() + "reviews", {KindInspection}, false);
+    const SiteKitResult result = writeSiteKit(root.path() + "reviews", {Kind::Inspection}, false);
     ASSERT_FALSE(result.failed.empty());
     EXPECT_NE(result.failed.front().path().find("images"), std::string::npos);
     EXPECT_TRUE(fileExists(root.path() + "css/style.css")) << "the rest is still written";
@@ -255,17 +255,18 @@ TEST(SiteKit, aFileInTheWayOfAFolderIsReportedByName)
 TEST(SiteKit, findsWhatASavedPageLacks)
 {
     TempFolder dir;
-    TReview r = distinctReview(KindQuake2, "m");
+    TReview r = distinctReview(Kind::Quake2, "m");
     r.ScoreText = "B";
     r.SignText = "+";
     r.SmallPic1 = "shot.jpg";
     auto reviews = std::make_unique<TReviewCollection>();
     (*reviews)[0] = r;
-    const std::string page = reviewPageBytes(*reviews, KindQuake2, 0, PageStyle::Css, "me", false);
+    const std::string page =
+        reviewPageBytes(*reviews, Kind::Quake2, 0, PageStyle::Css, "me", false);
     EXPECT_EQ(missingSiteKitAssets(dir.path(), page),
               (std::vector<std::string>{"review.css", "q2.gif", "grade.gif", "b.gif", "+.gif"}))
         << "the review's own picture is no kit asset";
-    writeSiteKit(dir.path(), {KindQuake2}, false);
+    writeSiteKit(dir.path(), {Kind::Quake2}, false);
     EXPECT_TRUE(missingSiteKitAssets(dir.path(), page).empty());
 }
 
@@ -344,7 +345,7 @@ TEST(SiteKit, aLinkInTheWayIsKeptAndNeverWrittenThrough)
     ASSERT_EQ(::symlink("../../outside/victim.css", (pages + "/review.css").c_str()), 0);
     ASSERT_EQ(::symlink("../../outside/new.gif", (pages + "/q1.gif").c_str()), 0);
 
-    const SiteKitResult forced = writeSiteKit(pages, {KindQuake}, true);
+    const SiteKitResult forced = writeSiteKit(pages, {Kind::Quake}, true);
     EXPECT_TRUE(forced.failed.empty());
     EXPECT_EQ(forced.links, (std::vector<std::string>{pages + "/review.css", pages + "/q1.gif"}));
     EXPECT_EQ(readBytes(root.path() + "outside/victim.css"), "victim");
@@ -353,7 +354,7 @@ TEST(SiteKit, aLinkInTheWayIsKeptAndNeverWrittenThrough)
     EXPECT_TRUE(fileExists(pages + "/fullstarleft.gif")) << "the rest is written";
 
     std::ostringstream out, err;
-    writeKitCommand({pages, {KindQuake}, true}, out, err);
+    writeKitCommand({pages, {Kind::Quake}, true}, out, err);
     EXPECT_NE(out.str().find("kept  " + pages + "/review.css (a link)\n"), std::string::npos)
         << out.str();
 }
@@ -368,7 +369,7 @@ TEST(PagesToolThumbs, makesTheMissingSmallPicturesAndKeepsTheRest)
     r.SmallPic3 = "QUAKE/";            // a box never filled
     r.LargePic3 = "big1.jpg";
     store.QuakeReviews[0] = r;
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     QDir().mkdir("pages");
     QImage large(800, 600, QImage::Format_RGB32);
     large.fill(Qt::darkGreen);
@@ -407,7 +408,7 @@ TEST(PagesToolProblems, listsEachStoredReviewsProblemsAndFixesOnlyFiles)
     InTempFolder cwd;
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("pages/"); // "Bob & Co"; small1 from big1, small2 from big2
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     QDir().mkdir("pages");
     QImage large(800, 600, QImage::Format_RGB32);
     large.fill(Qt::darkGreen);

@@ -195,10 +195,10 @@ TEST(ModernPage, theOtherStylesAreUnchanged)
 {
     auto reviews = std::make_unique<TReviewCollection>();
     (*reviews)[0] = inspectionReview("");
-    EXPECT_EQ(reviewPageBytes(*reviews, KindInspection, 0, PageStyle::Css, "", false),
-              reviewPageBytes(*reviews, KindInspection, 0, PageStyle::Html, "", false));
-    EXPECT_NE(reviewPageBytes(*reviews, KindInspection, 0, PageStyle::Modern, "", false),
-              reviewPageBytes(*reviews, KindInspection, 0, PageStyle::Html, "", false));
+    EXPECT_EQ(reviewPageBytes(*reviews, Kind::Inspection, 0, PageStyle::Css, "", false),
+              reviewPageBytes(*reviews, Kind::Inspection, 0, PageStyle::Html, "", false));
+    EXPECT_NE(reviewPageBytes(*reviews, Kind::Inspection, 0, PageStyle::Modern, "", false),
+              reviewPageBytes(*reviews, Kind::Inspection, 0, PageStyle::Html, "", false));
 }
 
 } // namespace

@@ -24,7 +24,7 @@ using Change = std::function<void(TReview &)>;
 struct PageCase
 {
     const char *name;
-    int kind;
+    Kind kind;
     Change change;
 };
 
@@ -35,35 +35,35 @@ void memo(TReview &r, int array, int counter, std::vector<std::string> lines)
 
 // Every decision a page makes, each as a change to an ordinary review.
 const PageCase Cases[] = {
-    {"quake as it comes", KindQuake, [](TReview &) {}},
-    {"no first picture", KindQuake, [](TReview &r) { r.LargePic1.clear(); }},
-    {"first picture alone", KindQuake, [](TReview &r) { r.LargePic2.clear(); }},
-    {"captions left empty", KindQuake,
+    {"quake as it comes", Kind::Quake, [](TReview &) {}},
+    {"no first picture", Kind::Quake, [](TReview &r) { r.LargePic1.clear(); }},
+    {"first picture alone", Kind::Quake, [](TReview &r) { r.LargePic2.clear(); }},
+    {"captions left empty", Kind::Quake,
      [](TReview &r) {
          r.Caption1.clear();
          r.Caption2.clear();
      }},
-    {"no web site, no mail, no download", KindQuake,
+    {"no web site, no mail, no download", Kind::Quake,
      [](TReview &r) {
          r.AuthorWeb.clear();
          r.AuthorEmail.clear();
          r.DownloadLink.clear();
      }},
-    {"no score", KindQuake, [](TReview &r) { r.ScoreText.clear(); }},
-    {"score 0.5", KindQuake, [](TReview &r) { r.ScoreText = "0.5"; }},
-    {"score 1.0", KindQuake, [](TReview &r) { r.ScoreText = "1.0"; }},
-    {"score 3.5", KindQuake, [](TReview &r) { r.ScoreText = "3.5"; }},
-    {"score 4.5", KindQuake, [](TReview &r) { r.ScoreText = "4.5"; }},
-    {"score 5.0", KindQuake, [](TReview &r) { r.ScoreText = "5.0"; }},
-    {"empty review text", KindQuake, [](TReview &r) { memo(r, 0, 1, {}); }},
+    {"no score", Kind::Quake, [](TReview &r) { r.ScoreText.clear(); }},
+    {"score 0.5", Kind::Quake, [](TReview &r) { r.ScoreText = "0.5"; }},
+    {"score 1.0", Kind::Quake, [](TReview &r) { r.ScoreText = "1.0"; }},
+    {"score 3.5", Kind::Quake, [](TReview &r) { r.ScoreText = "3.5"; }},
+    {"score 4.5", Kind::Quake, [](TReview &r) { r.ScoreText = "4.5"; }},
+    {"score 5.0", Kind::Quake, [](TReview &r) { r.ScoreText = "5.0"; }},
+    {"empty review text", Kind::Quake, [](TReview &r) { memo(r, 0, 1, {}); }},
     // Lines that look like the template around the text: the CSS page ends
     // its text with "<br>", the HTML page with the closing fonts.
-    {"text lines that look like the page's own", KindQuake,
+    {"text lines that look like the page's own", Kind::Quake,
      [](TReview &r) {
          memo(r, 0, 1,
               {"<br>", "", "</b>", "</font></font></font><br>", "<p>", "  spaced  ", "<br>"});
      }},
-    {"markup and 8-bit text everywhere", KindQuake,
+    {"markup and 8-bit text everywhere", Kind::Quake,
      [](TReview &r) {
          r.MapName = "Caf\xe9 <b>&amp;</b> \x80uro";
          r.Author = "J\xfcrgen & \"Co\"";
@@ -74,67 +74,67 @@ const PageCase Cases[] = {
          r.SmallPic1 = "pics/small&one.jpg";
          memo(r, 0, 1, {"<a href=\"x.htm\">link</a>", "na\xefve", "&#8211; dash"});
      }},
-    {"quake 2 as it comes", KindQuake2, [](TReview &) {}},
-    {"grade B+", KindQuake2,
+    {"quake 2 as it comes", Kind::Quake2, [](TReview &) {}},
+    {"grade B+", Kind::Quake2,
      [](TReview &r) {
          r.ScoreText = "B";
          r.SignText = "+";
      }},
-    {"grade F-", KindQuake2,
+    {"grade F-", Kind::Quake2,
      [](TReview &r) {
          r.ScoreText = "F";
          r.SignText = "-";
      }},
-    {"grade A Blank", KindQuake2,
+    {"grade A Blank", Kind::Quake2,
      [](TReview &r) {
          r.ScoreText = "A";
          r.SignText = "Blank";
      }},
-    {"sign without a grade", KindQuake2,
+    {"sign without a grade", Kind::Quake2,
      [](TReview &r) {
          r.ScoreText.clear();
          r.SignText = "-";
      }},
-    {"no grade at all", KindQuake2,
+    {"no grade at all", Kind::Quake2,
      [](TReview &r) {
          r.ScoreText.clear();
          r.SignText.clear();
      }},
-    {"quake 2 without pictures or web site", KindQuake2,
+    {"quake 2 without pictures or web site", Kind::Quake2,
      [](TReview &r) {
          r.LargePic1.clear();
          r.AuthorWeb.clear();
      }},
-    {"inspection as it comes", KindInspection, [](TReview &) {}},
-    {"game Quake 2, its bot route hidden", KindInspection,
+    {"inspection as it comes", Kind::Inspection, [](TReview &) {}},
+    {"game Quake 2, its bot route hidden", Kind::Inspection,
      [](TReview &r) {
          r.ScoreIndex = 1;
          r.ScoreText = "Quake 2";
      }},
-    {"game Quake 3 Arena", KindInspection,
+    {"game Quake 3 Arena", Kind::Inspection,
      [](TReview &r) {
          r.ScoreIndex = 2;
          r.ScoreText = "Quake 3 Arena";
      }},
-    {"no game", KindInspection,
+    {"no game", Kind::Inspection,
      [](TReview &r) {
          r.ScoreIndex = -1;
          r.ScoreText.clear();
      }},
-    {"Quake without a bot route", KindInspection, [](TReview &r) { r.Players.clear(); }},
-    {"one reviewer, no semicolon", KindInspection, [](TReview &r) { r.Reviewer = "Solo"; }},
-    {"reviewer starting with a semicolon", KindInspection,
+    {"Quake without a bot route", Kind::Inspection, [](TReview &r) { r.Players.clear(); }},
+    {"one reviewer, no semicolon", Kind::Inspection, [](TReview &r) { r.Reviewer = "Solo"; }},
+    {"reviewer starting with a semicolon", Kind::Inspection,
      [](TReview &r) { r.Reviewer = ";second;third"; }},
-    {"introduction of one line, not shown", KindInspection,
+    {"introduction of one line, not shown", Kind::Inspection,
      [](TReview &r) { memo(r, 7, 7, {"alone"}); }},
-    {"no introduction", KindInspection, [](TReview &r) { memo(r, 7, 7, {}); }},
-    {"markers, paragraphs and empty sections", KindInspection,
+    {"no introduction", Kind::Inspection, [](TReview &r) { memo(r, 7, 7, {}); }},
+    {"markers, paragraphs and empty sections", Kind::Inspection,
      [](TReview &r) {
          memo(r, 2, 2, {"<x>", "<x>", "", "</x>", "</x>", "<X>", " <x>"});
          memo(r, 3, 3, {});
          memo(r, 6, 6, {"</font></font></font>", "end"});
      }},
-    {"pictures missing", KindInspection,
+    {"pictures missing", Kind::Inspection,
      [](TReview &r) {
          r.LargePic1.clear();
          r.SmallPic2.clear();
@@ -142,7 +142,7 @@ const PageCase Cases[] = {
          r.LargePic4.clear();
          r.SmallPic4.clear();
      }},
-    {"inspection with 8-bit text and markup", KindInspection,
+    {"inspection with 8-bit text and markup", Kind::Inspection,
      [](TReview &r) {
          r.MapName = "D\xe9j\xe0 <i>vu</i>";
          r.Author = "\xc5sa";
@@ -152,9 +152,9 @@ const PageCase Cases[] = {
 
 TReview caseReview(const PageCase &c)
 {
-    TReview r = c.kind == KindQuake    ? quakeReview("")
-                : c.kind == KindQuake2 ? quake2Review("")
-                                       : inspectionReview("");
+    TReview r = c.kind == Kind::Quake    ? quakeReview("")
+                : c.kind == Kind::Quake2 ? quake2Review("")
+                                         : inspectionReview("");
     r.SavedTime.clear();
     r.SavedDate.clear();
     c.change(r);
@@ -169,7 +169,7 @@ TEST(PageReader, everyPageDecisionReadsBackToTheSameBytes)
     for (const PageCase &c : Cases) {
         const TReview review = caseReview(c);
         for (const PageStyle style : {PageStyle::Html, PageStyle::Css, PageStyle::Modern}) {
-            if (c.kind == KindInspection && style == PageStyle::Css)
+            if (c.kind == Kind::Inspection && style == PageStyle::Css)
                 continue; // one style of its own
             for (const bool yourReview : {false, true}) {
                 SCOPED_TRACE(std::string(c.name) + ", style " +
@@ -188,7 +188,7 @@ TEST(PageReader, everyPageDecisionReadsBackToTheSameBytes)
                 EXPECT_EQ(read.review.MapName, review.MapName);
                 EXPECT_EQ(read.review.Author, review.Author);
                 EXPECT_EQ(read.review.DownloadLink, review.DownloadLink);
-                if (c.kind != KindInspection)
+                if (c.kind != Kind::Inspection)
                     EXPECT_EQ(read.reviewer, reviewer);
                 else
                     EXPECT_EQ(read.review.ScoreIndex, review.ScoreIndex);
@@ -211,7 +211,7 @@ TEST(PageReader, thePagesTheProgramDidNotWriteAreNamedWithWhy)
     std::string editedField = page;
     editedField.replace(editedField.find(review.MapName), review.MapName.size(), "Fixed Name");
     const auto none = std::make_unique<TReviewCollection>();
-    const std::string index = reviewIndexBytes(*none, KindQuake);
+    const std::string index = reviewIndexBytes(*none, Kind::Quake);
 
     const struct
     {
@@ -274,12 +274,12 @@ TEST(ImportPages, renderImportRenderGivesTheSameBytes)
             r.SaveExt = ".htm";
             auto &reviews = store.reviews(c.kind);
             int free = 0;
-            while (reviews[static_cast<size_t>(free)].ReviewKind != KindNone)
+            while (reviews[static_cast<size_t>(free)].ReviewKind != Kind::None)
                 ++free;
             reviews[static_cast<size_t>(free)] = r;
         }
         QDir().mkdir("old");
-        for (const int kind : ReviewStore::Kinds) {
+        for (const Kind kind : ReviewStore::Kinds) {
             LineWriter out("old/" + std::string(kindInfo(kind).sessionFile));
             out.put(sessionFileBytes(store.reviews(kind), kind));
             out.finish();
@@ -314,7 +314,7 @@ void writePages(const std::vector<TReview> &reviews)
     auto collection = std::make_unique<TReviewCollection>();
     for (size_t i = 0; i < reviews.size(); ++i) {
         (*collection)[i] = reviews[i];
-        writeReviewPage(*collection, KindQuake, static_cast<int>(i), PageStyle::Html, "R", false);
+        writeReviewPage(*collection, Kind::Quake, static_cast<int>(i), PageStyle::Html, "R", false);
     }
 }
 
@@ -338,7 +338,7 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
         ReviewStore store;
         store.QuakeReviews[0] = kept;
         store.QuakeReviews[0].MapName = "Changed since";
-        saveSessionFiles(store, KindQuake);
+        saveSessionFiles(store, Kind::Quake);
     }
 
     const ToolRun first = runPages({"import", "--from", site.path()});
@@ -362,7 +362,7 @@ TEST(ImportPages, aStoredReviewIsKeptAndOtherFilesAreNamed)
     EXPECT_EQ(after.QuakeReviews[1].SaveDir,
               QDir(QString::fromStdString(site.path())).absolutePath().toStdString() + "/");
     EXPECT_FALSE(after.QuakeReviews[1].SavedDate.empty()); // listed in Reviews Done
-    EXPECT_EQ(after.QuakeReviews[2].ReviewKind, KindNone);
+    EXPECT_EQ(after.QuakeReviews[2].ReviewKind, Kind::None);
 
     const ToolRun second = runPages({"import", "--from", site.path()});
     EXPECT_NE(second.out.find("0 reviews recovered, 2 already stored"), std::string::npos)
@@ -386,7 +386,7 @@ TEST(ImportPages, aFullCollectionOrALockedSessionLosesNothing)
             store.QuakeReviews[static_cast<size_t>(slot)] = quakeReview("");
             store.QuakeReviews[static_cast<size_t>(slot)].FileName = "kept" + std::to_string(slot);
         }
-        saveSessionFiles(store, KindQuake);
+        saveSessionFiles(store, Kind::Quake);
     }
     {
         const SessionLock lock(".");

@@ -209,7 +209,7 @@ TEST(InspectionPage, unframedPageIsTheFramedOneWithoutItsFrame)
     TReviewCollection reviews;
     reviews[0] = inspectionReview(dir.path());
     const std::string framed = testData("inspection.html");
-    const std::string unframed = reviewPageBytes(reviews, KindInspection, 0, PageStyle::Html, "",
+    const std::string unframed = reviewPageBytes(reviews, Kind::Inspection, 0, PageStyle::Html, "",
                                                  false, nullptr, PageFrame::Unframed);
     // Every line of the unframed page stands in the framed one, in order, and
     // what the framed one has besides is its frame.

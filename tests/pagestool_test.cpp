@@ -40,8 +40,10 @@ std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folde
 {
     ReviewStore store;
     std::map<std::string, std::string> pages;
-    const std::pair<int, std::string> reviews[] = {
-        {KindQuake, "q1a"}, {KindQuake, "q1b"}, {KindQuake2, "q2a"}, {KindInspection, "ins"}};
+    const std::pair<Kind, std::string> reviews[] = {{Kind::Quake, "q1a"},
+                                                    {Kind::Quake, "q1b"},
+                                                    {Kind::Quake2, "q2a"},
+                                                    {Kind::Inspection, "ins"}};
     for (const auto &[kind, name] : reviews) {
         ReviewFormValues v;
         v.txtFilename = name;
@@ -53,19 +55,19 @@ std::map<std::string, std::string> saveAsTheProgramDoes(const std::string &folde
         v.ReviewMemo = {"first", "", std::string(300000, 'w') + name, "last"};
         v.AuthorMemo = {"<x>", "grey"};
         v.QuorvaneMemo = {"<br><b>", "intro", "</b>"};
-        v.ComboBox1 = {kind == KindQuake ? 9 : 2, kind == KindQuake ? "5.0" : "C"};
+        v.ComboBox1 = {kind == Kind::Quake ? 9 : 2, kind == Kind::Quake ? "5.0" : "C"};
         v.ComboBox2 = {0, "-"};
         v.cbReview = {0, "Quake"};
         v.txtPlayers = "route.rt";
         v.txtLarge1 = "big.jpg";
-        v.txtReviewer = kind == KindInspection ? "W;G" : reviewer;
-        if (store.reviews(kind)[0].ReviewKind != KindNone)
+        v.txtReviewer = kind == Kind::Inspection ? "W;G" : reviewer;
+        if (store.reviews(kind)[0].ReviewKind != Kind::None)
             newReview(store, kind);
         storeReview(store, kind, style, v, {"10:00:00", "01/01/26"}, yourReview);
         pages[folder + name + ".htm"] = readBytes(folder + name + ".htm");
         QFile::remove(QString::fromStdString(folder + name + ".htm"));
     }
-    for (const int kind : ReviewStore::Kinds)
+    for (const Kind kind : ReviewStore::Kinds)
         saveSessionFiles(store, kind);
     return pages;
 }
@@ -176,10 +178,10 @@ TEST(PagesTool, indexAndDir)
     const ToolRun r = run({"--dir", "session", "index", "--kind", "quake"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "wrote review.htm\n");
-    EXPECT_EQ(readBytes("review.htm"), reviewIndexBytes(store.QuakeReviews, KindQuake));
+    EXPECT_EQ(readBytes("review.htm"), reviewIndexBytes(store.QuakeReviews, Kind::Quake));
     QDir().mkdir("idx");
     EXPECT_EQ(run({"index", "--kind=quake2", "--dir", "session", "--out", "idx"}).status, 0);
-    EXPECT_EQ(readBytes("idx/review.htm"), reviewIndexBytes(store.Quake2Reviews, KindQuake2));
+    EXPECT_EQ(readBytes("idx/review.htm"), reviewIndexBytes(store.Quake2Reviews, Kind::Quake2));
 }
 
 // find: every word must start a word the reader sees (tags left out,
@@ -212,8 +214,8 @@ TEST(PagesTool, findListsTheReviewsThatHoldEveryWord)
     store.QuakeReviews[1] = cafe;
     store.QuakeReviews[2] = hall;
     store.Quake2Reviews[0] = edge;
-    saveSessionFiles(store, KindQuake);
-    saveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, Kind::Quake);
+    saveSessionFiles(store, Kind::Quake2);
 
     const struct
     {
@@ -310,7 +312,7 @@ TEST(PagesTool, renderSkipsRecordsWhosePageIsNoPageOfTheirs)
     }
     store.InspectionReviews[0] = inspectionReview("site/");
     store.Quake2Reviews[0] = quake2Review("site/");
-    for (const int kind : ReviewStore::Kinds)
+    for (const Kind kind : ReviewStore::Kinds)
         saveSessionFiles(store, kind);
     writeBytes("critora.ini", "[Setup]\r\n");
     const std::string session[] = {readBytes("Quake.DAT"), readBytes("Quake2.DAT"),
@@ -355,7 +357,7 @@ TEST(PagesTool, aRefusedSettingsFileIsNamedAndTheDefaultsAreUsed)
     InTempFolder cwd;
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("");
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     ASSERT_EQ(::mkfifo("fifo.ini", 0600), 0);
     QDir().mkdir("folder.ini");
     writeBytes("large.ini", "[Setup]\r\n" + std::string(2 << 20, ';'));

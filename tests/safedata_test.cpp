@@ -128,18 +128,18 @@ TEST(OwnFiles, aPageIsNeverWrittenOverOneOfTheProgramsOwnFiles)
     };
     for (const auto &c : cases) {
         try {
-            storeReview(store, KindQuake2, PageStyle::Html, pageAt(c.dir, c.name, c.ext),
+            storeReview(store, Kind::Quake2, PageStyle::Html, pageAt(c.dir, c.name, c.ext),
                         {"t", "d"}, false);
             ADD_FAILURE() << c.dir << c.name << c.ext << " was written";
         } catch (const Refusal &e) {
             EXPECT_NE(std::string(e.what()).find(c.own), std::string::npos) << e.what();
         }
-        EXPECT_EQ(store.Quake2Reviews[0].ReviewKind, KindNone) << "no slot is touched";
+        EXPECT_EQ(store.Quake2Reviews[0].ReviewKind, Kind::None) << "no slot is touched";
     }
     for (const std::string &name : own)
         EXPECT_EQ(readBytes(here + name), "mine: " + name);
 
-    storeReview(store, KindQuake2, PageStyle::Html, pageAt("sub/", "Quake", ".DAT"), {"t", "d"},
+    storeReview(store, Kind::Quake2, PageStyle::Html, pageAt("sub/", "Quake", ".DAT"), {"t", "d"},
                 false);
     EXPECT_TRUE(fileExists("sub/Quake.DAT")) << "the same name in another folder is a page";
 }
@@ -194,8 +194,8 @@ TEST(SessionFiles, aSessionFileThatIsNoFileIsReportedAtStartAndNeverReplaced)
                       std::string::npos)
                 << e.troubles()[0].message;
         }
-        EXPECT_THROW(prepareSessionSave(store, KindQuake), Refusal) << what;
-        EXPECT_THROW(saveSessionFiles(store, KindQuake), Refusal) << what;
+        EXPECT_THROW(prepareSessionSave(store, Kind::Quake), Refusal) << what;
+        EXPECT_THROW(saveSessionFiles(store, Kind::Quake), Refusal) << what;
         EXPECT_EQ(typeAt("Quake.DAT"), what == "fifo"     ? S_IFIFO
                                        : what == "folder" ? S_IFDIR
                                                           : S_IFLNK);
@@ -352,14 +352,15 @@ TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
     loadSessionFiles(*a);
     loadSessionFiles(*b);
     const auto save = [](ReviewStore &store, const std::string &name) {
-        const std::string notice = prepareSessionSave(store, KindQuake);
-        storeReview(store, KindQuake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"}, false);
-        saveSessionFiles(store, KindQuake);
+        const std::string notice = prepareSessionSave(store, Kind::Quake);
+        storeReview(store, Kind::Quake, PageStyle::Html, pageAt("", name, ".htm"), {"t", "d"},
+                    false);
+        saveSessionFiles(store, Kind::Quake);
         return notice;
     };
     const auto namesInFile = [] {
         auto read = std::make_unique<TReviewCollection>();
-        const auto result = readSessionRecords(readSessionText("Quake.DAT"), *read, KindQuake);
+        const auto result = readSessionRecords(readSessionText("Quake.DAT"), *read, Kind::Quake);
         std::vector<std::string> names;
         for (int i = 0; i < result.records; ++i)
             names.push_back((*read)[static_cast<size_t>(i)].FileName);
@@ -376,11 +377,11 @@ TEST(SessionFiles, aSaveOverAFileAnotherCopyChangedKeepsEveryReview)
 
     // A correction of a review that the other copy deleted meanwhile is
     // saved as a new review; the one that moved into its slot stays.
-    EXPECT_NE(prepareSessionSave(*b, KindQuake), "") << "b reads what a wrote";
-    loadReviewIntoForm(*b, KindQuake, 0);
-    prepareSessionSave(*a, KindQuake);
-    deleteReview(*a, KindQuake, 0);
-    saveSessionFiles(*a, KindQuake);
+    EXPECT_NE(prepareSessionSave(*b, Kind::Quake), "") << "b reads what a wrote";
+    loadReviewIntoForm(*b, Kind::Quake, 0);
+    prepareSessionSave(*a, Kind::Quake);
+    deleteReview(*a, Kind::Quake, 0);
+    saveSessionFiles(*a, Kind::Quake);
     const std::string moved = save(*b, "copyB-corrected");
     EXPECT_NE(moved.find("saved as a new review"), std::string::npos) << moved;
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"copyA2", "copyB-corrected"}));

@@ -40,7 +40,7 @@ TReview quakeWithMemo(std::vector<std::string> lines)
 // file's bytes. The file is read in pieces of several sizes down to one
 // byte, so that a piece ends before, on and after every byte the reader
 // looks at. Every reading must agree in everything.
-SessionReadResult readBothWays(const std::string &bytes, TReviewCollection &reviews, int kind)
+SessionReadResult readBothWays(const std::string &bytes, TReviewCollection &reviews, Kind kind)
 {
     const SessionReadResult result = readSessionRecords(bytes, reviews, kind);
     const TempFolder folder;
@@ -66,7 +66,7 @@ SessionReadResult readBothWays(const std::string &bytes, TReviewCollection &revi
 TReview goldenQuake()
 {
     TReview r;
-    r.ReviewKind = KindQuake;
+    r.ReviewKind = Kind::Quake;
     r.FileName = "q1file";
     r.SaveDir = "q1dir/";
     r.SaveExt = ".q1ext";
@@ -94,7 +94,7 @@ TReview goldenQuake()
 TReview goldenQuake2()
 {
     TReview r;
-    r.ReviewKind = KindQuake2;
+    r.ReviewKind = Kind::Quake2;
     r.FileName = "q2file";
     r.SaveDir = "q2dir/";
     r.SaveExt = ".q2ext";
@@ -124,7 +124,7 @@ TReview goldenQuake2()
 TReview goldenInspection()
 {
     TReview r;
-    r.ReviewKind = KindInspection;
+    r.ReviewKind = Kind::Inspection;
     r.FileName = "insfile";
     r.SaveDir = "insdir/";
     r.SaveExt = ".insext";
@@ -166,13 +166,13 @@ TEST(SessionFiles, goldenFilesOfEveryKind)
 {
     const struct
     {
-        int kind;
+        Kind kind;
         TReview review;
         const char *file;
     } cases[] = {
-        {KindQuake, goldenQuake(), "quake.DAT"},
-        {KindQuake2, goldenQuake2(), "quake2.DAT"},
-        {KindInspection, goldenInspection(), "inspection.DAT"},
+        {Kind::Quake, goldenQuake(), "quake.DAT"},
+        {Kind::Quake2, goldenQuake2(), "quake2.DAT"},
+        {Kind::Inspection, goldenInspection(), "inspection.DAT"},
     };
     for (const auto &c : cases) {
         const std::string golden = testData(c.file);
@@ -192,7 +192,7 @@ TEST(SessionFiles, quakeRecordLayout)
 {
     TReviewCollection reviews;
     TReview &r = reviews[0];
-    r.ReviewKind = KindQuake;
+    r.ReviewKind = Kind::Quake;
     r.FileName = "dm3";
     r.SaveDir = "c:\\temp\\";
     r.SaveExt = ".htm";
@@ -212,29 +212,29 @@ TEST(SessionFiles, quakeRecordLayout)
     r.SavedTime = "21:05:33";
     r.SavedDate = "12/04/99";
     r.Reviewer = "not a Quake field";
-    EXPECT_EQ(sessionFileBytes(reviews, KindQuake),
+    EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake),
               crlf("1\ndm3\nc:\\temp\\\n.htm\nThe Abandoned Base\nid\n300\n2-8\n1\nline one\n"
                    "line two\n\n\ns1\nl1\ns2\nl2\nid@example.com\nhttp://example.com\ndm3.zip\n"
                    "\n-1\n21:05:33\n12/04/99\n"));
-    EXPECT_EQ(sessionFileBytes(reviews, KindQuake2), "");
+    EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake2), "");
 }
 
 TEST(SessionFiles, recordLengths)
 {
     TReviewCollection reviews;
     reviews[0] = quakeWithMemo({"a", "", "c"});
-    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindQuake)), 25);
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, Kind::Quake)), 25);
     reviews[0] = quakeWithMemo({});
-    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindQuake)), 22);
-    reviews[0].ReviewKind = KindQuake2;
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, Kind::Quake)), 22);
+    reviews[0].ReviewKind = Kind::Quake2;
     setStoredLines(reviews[0], 0, 1, {"a", "b", "c"});
-    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindQuake2)), 27);
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, Kind::Quake2)), 27);
     TReview ins;
-    ins.ReviewKind = KindInspection;
+    ins.ReviewKind = Kind::Inspection;
     for (int m = 1; m <= 7; ++m)
         ins.LastLine[static_cast<size_t>(m)] = -1;
     reviews[0] = ins;
-    EXPECT_EQ(lineCount(sessionFileBytes(reviews, KindInspection)), 35);
+    EXPECT_EQ(lineCount(sessionFileBytes(reviews, Kind::Inspection)), 35);
 }
 
 TEST(SessionFiles, everyKindComesBackUnchanged)
@@ -250,18 +250,18 @@ TEST(SessionFiles, everyKindComesBackUnchanged)
     store.Quake2Reviews[0].SignIndex = -1;
     store.Quake2Reviews[0].SignText = "";
     store.InspectionReviews[0] = inspectionReview("<b>markup</b>");
-    for (const int k : ReviewStore::Kinds)
+    for (const Kind k : ReviewStore::Kinds)
         saveSessionFiles(store, k);
 
     ReviewStore loaded;
     loadSessionFiles(loaded);
-    for (const int k : ReviewStore::Kinds) {
+    for (const Kind k : ReviewStore::Kinds) {
         for (size_t slot = 0; slot < SlotCount; ++slot)
             ASSERT_EQ(loaded.reviews(k)[slot], store.reviews(k)[slot]) << k << " " << slot;
         EXPECT_TRUE(loaded.state(k).CurrentIndexSet);
     }
-    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 3);
-    EXPECT_EQ(loaded.state(KindQuake2).CurrentIndex, 1);
+    EXPECT_EQ(loaded.state(Kind::Quake).CurrentIndex, 3);
+    EXPECT_EQ(loaded.state(Kind::Quake2).CurrentIndex, 1);
 }
 
 TEST(SessionFiles, emptySlotsLeaveNoTrace)
@@ -270,15 +270,15 @@ TEST(SessionFiles, emptySlotsLeaveNoTrace)
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[2] = quakeReview("c/");
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     ReviewStore loaded;
     loadSessionFiles(loaded);
     EXPECT_EQ(loaded.QuakeReviews[1].SaveDir, "c/");
-    EXPECT_EQ(loaded.QuakeReviews[2].ReviewKind, KindNone);
-    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 2);
+    EXPECT_EQ(loaded.QuakeReviews[2].ReviewKind, Kind::None);
+    EXPECT_EQ(loaded.state(Kind::Quake).CurrentIndex, 2);
 
     store = ReviewStore();
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     EXPECT_EQ(readBytes("Quake.DAT"), "");
 }
 
@@ -287,16 +287,16 @@ TEST(SessionFiles, missingAndEmptyFiles)
     InTempFolder cwd;
     ReviewStore none;
     loadSessionFiles(none);
-    for (const int k : ReviewStore::Kinds) {
+    for (const Kind k : ReviewStore::Kinds) {
         EXPECT_FALSE(none.state(k).CurrentIndexSet);
         EXPECT_EQ(none.state(k).CurrentIndex, 0);
     }
     writeBytes("Quake.DAT", "");
     ReviewStore empty;
     loadSessionFiles(empty);
-    EXPECT_TRUE(empty.state(KindQuake).CurrentIndexSet);
-    EXPECT_EQ(empty.state(KindQuake).CurrentIndex, 0);
-    EXPECT_FALSE(empty.state(KindQuake2).CurrentIndexSet);
+    EXPECT_TRUE(empty.state(Kind::Quake).CurrentIndexSet);
+    EXPECT_EQ(empty.state(Kind::Quake).CurrentIndex, 0);
+    EXPECT_FALSE(empty.state(Kind::Quake2).CurrentIndexSet);
 }
 
 TEST(SessionFiles, readerRulesForCutAndOddFiles)
@@ -304,14 +304,14 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
     TReviewCollection two;
     two[0] = quakeReview("a/");
     two[1] = quakeReview("b/");
-    const std::string good = sessionFileBytes(two, KindQuake);
+    const std::string good = sessionFileBytes(two, Kind::Quake);
     const std::string one = good.substr(0, good.size() / 2 + 8);
     const size_t afterMap = one.find("Doom\r\n") + 6;
 
     // Cut after the map name: the rest reads empty or 0, the memo as one empty line.
     {
         TReviewCollection reviews;
-        const auto result = readBothWays(good.substr(0, afterMap), reviews, KindQuake);
+        const auto result = readBothWays(good.substr(0, afterMap), reviews, Kind::Quake);
         EXPECT_FALSE(result.damaged);
         EXPECT_EQ(result.records, 1);
         EXPECT_EQ(reviews[0].MapName, "Castle <b>of</b> Doom");
@@ -323,28 +323,28 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
     // One more empty line reads one more record, of kind 0.
     {
         TReviewCollection reviews;
-        const auto result = readBothWays(good + "\r\n", reviews, KindQuake);
+        const auto result = readBothWays(good + "\r\n", reviews, Kind::Quake);
         EXPECT_EQ(result.records, 3);
-        EXPECT_EQ(reviews[2].ReviewKind, KindNone);
-        EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
+        EXPECT_EQ(reviews[2].ReviewKind, Kind::None);
+        EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake), good);
     }
     // Lines ending in LF alone (edited elsewhere) read as lines too.
     {
         std::string lf = good;
         std::erase(lf, '\r');
         TReviewCollection reviews;
-        const auto result = readBothWays(lf, reviews, KindQuake);
+        const auto result = readBothWays(lf, reviews, Kind::Quake);
         EXPECT_EQ(result.records, 2);
-        EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
+        EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake), good);
     }
     // A memo counter below -1 is an empty memo, as -1 is.
     {
         TReviewCollection empty;
         empty[0] = quakeWithMemo({});
-        std::string bytes = sessionFileBytes(empty, KindQuake);
+        std::string bytes = sessionFileBytes(empty, Kind::Quake);
         bytes.replace(bytes.find("\r\n-1\r\n") + 2, 2, "-7");
         TReviewCollection reviews;
-        const auto result = readBothWays(bytes, reviews, KindQuake);
+        const auto result = readBothWays(bytes, reviews, Kind::Quake);
         EXPECT_FALSE(result.damaged) << result.problem.text;
         EXPECT_EQ(result.records, 1);
         EXPECT_EQ(reviews[0], empty[0]);
@@ -356,10 +356,10 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         padded.replace(0, 1, "  \r\n\t1  ");
         for (const std::string tail : {"", "\r\n", "\x1a\x1a\n\r\x1a"}) {
             TReviewCollection reviews;
-            const auto result = readBothWays(padded + "\x1a" + tail, reviews, KindQuake);
+            const auto result = readBothWays(padded + "\x1a" + tail, reviews, Kind::Quake);
             EXPECT_FALSE(result.damaged) << result.problem.text;
             EXPECT_EQ(result.records, 2);
-            EXPECT_EQ(reviews[0].ReviewKind, KindQuake);
+            EXPECT_EQ(reviews[0].ReviewKind, Kind::Quake);
         }
     }
     // Text after byte 26 is text the reading would drop: the file is damaged
@@ -370,7 +370,7 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
             std::string marked = good;
             marked.insert(at, "\x1a\r\nmore");
             TReviewCollection reviews;
-            const auto result = readBothWays(marked, reviews, KindQuake);
+            const auto result = readBothWays(marked, reviews, Kind::Quake);
             EXPECT_TRUE(result.damaged) << at;
             EXPECT_NE(result.problem.text.find("Ctrl+Z"), std::string::npos);
             EXPECT_EQ(result.records, at == secondRecord ? 1 : 2);
@@ -385,7 +385,7 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
             const std::string marked =
                 good.substr(0, inMap) + "\x1a" + (textAfter ? good.substr(inMap) : "\r\n");
             TReviewCollection reviews;
-            const auto result = readBothWays(marked, reviews, KindQuake);
+            const auto result = readBothWays(marked, reviews, Kind::Quake);
             EXPECT_EQ(result.damaged, textAfter);
             EXPECT_EQ(result.records, 2);
             EXPECT_EQ(reviews[1].MapName, "Castle <b>of</b> ");
@@ -399,7 +399,8 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         longer[0].Author = std::string(length, 'a');
         setStoredLines(longer[0], 0, 1, {std::string(length + 1, 'm'), "", "x"});
         TReviewCollection reviews;
-        const auto result = readBothWays(sessionFileBytes(longer, KindQuake), reviews, KindQuake);
+        const auto result =
+            readBothWays(sessionFileBytes(longer, Kind::Quake), reviews, Kind::Quake);
         EXPECT_EQ(result.records, 2) << length;
         EXPECT_EQ(reviews[0], longer[0]) << length;
     }
@@ -410,13 +411,13 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         std::string cr = good;
         std::erase(cr, '\n');
         TReviewCollection reviews;
-        EXPECT_EQ(readBothWays(cr, reviews, KindQuake).records, 2);
-        EXPECT_EQ(sessionFileBytes(reviews, KindQuake), good);
+        EXPECT_EQ(readBothWays(cr, reviews, Kind::Quake).records, 2);
+        EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake), good);
 
         TReviewCollection full;
         for (auto &r : full)
             r = quakeReview("x/");
-        std::string damaged = sessionFileBytes(full, KindQuake);
+        std::string damaged = sessionFileBytes(full, Kind::Quake);
         std::erase(damaged, '\n');
         std::string first = good.substr(0, good.find("\r\n1\r\ncastle\r\nb/") + 2);
         std::erase(first, '\n');
@@ -428,7 +429,7 @@ TEST(SessionFiles, readerRulesForCutAndOddFiles)
         reads.failAt = 1 << 30;
         setFaultPlan(&reads);
         const auto result =
-            readSessionRecords(readSessionText(folder.file("cr.DAT"), piece), reviews, KindQuake);
+            readSessionRecords(readSessionText(folder.file("cr.DAT"), piece), reviews, Kind::Quake);
         setFaultPlan(nullptr);
         EXPECT_TRUE(result.damaged);
         EXPECT_LE(reads.operations, 3) << "an open and a read or two, not the whole file";
@@ -444,20 +445,20 @@ TEST(SessionFiles, aLoneLfIsTextWhereLinesEndInCr)
     one[0].MapName = "a\nb";
     one[0].Author = "\n";
     setStoredLines(one[0], 0, 1, {"x\ny", "\n\n", "z"});
-    const std::string bytes = sessionFileBytes(one, KindQuake);
+    const std::string bytes = sessionFileBytes(one, Kind::Quake);
     TReviewCollection reviews;
-    auto result = readBothWays(bytes, reviews, KindQuake);
+    auto result = readBothWays(bytes, reviews, Kind::Quake);
     EXPECT_FALSE(result.damaged) << result.problem.text;
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(reviews[0], one[0]);
-    EXPECT_EQ(sessionFileBytes(reviews, KindQuake), bytes);
+    EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake), bytes);
     // Where lines end in CR alone, an LF that does not follow one is text
     // too (one that does belongs to the line end).
-    std::string crOnly = sessionFileBytes(one, KindQuake);
+    std::string crOnly = sessionFileBytes(one, Kind::Quake);
     for (size_t at = crOnly.find("\r\n"); at != std::string::npos; at = crOnly.find("\r\n", at + 1))
         crOnly.erase(at + 1, 1);
     reviews = TReviewCollection();
-    result = readBothWays(crOnly, reviews, KindQuake);
+    result = readBothWays(crOnly, reviews, Kind::Quake);
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(reviews[0].MapName, "a\nb");
     EXPECT_EQ(reviews[0].Lines[0].toStrings(), (std::vector<std::string>{"x\ny", "\n", "z"}))
@@ -466,14 +467,14 @@ TEST(SessionFiles, aLoneLfIsTextWhereLinesEndInCr)
     TReviewCollection two;
     two[0] = quakeReview("a/");
     two[1] = quakeReview("b/");
-    std::string lf = sessionFileBytes(two, KindQuake);
+    std::string lf = sessionFileBytes(two, Kind::Quake);
     std::erase(lf, '\r');
     lf.replace(lf.find("b/\n"), 3, "b/\r\n"); // a stray CR LF later on
     reviews = TReviewCollection();
-    result = readBothWays(lf, reviews, KindQuake);
+    result = readBothWays(lf, reviews, Kind::Quake);
     EXPECT_FALSE(result.damaged) << result.problem.text;
     EXPECT_EQ(result.records, 2);
-    EXPECT_EQ(sessionFileBytes(reviews, KindQuake), sessionFileBytes(two, KindQuake));
+    EXPECT_EQ(sessionFileBytes(reviews, Kind::Quake), sessionFileBytes(two, Kind::Quake));
 }
 
 // A record whose kind line names another kind is read in its file's layout
@@ -484,8 +485,8 @@ TEST(SessionFiles, aRecordMarkedAsAnotherKindIsKeptAndNamed)
     InTempFolder cwd;
     TReviewCollection three;
     for (int i = 0; i < 3; ++i)
-        three[static_cast<size_t>(i)] = distinctReview(KindQuake2, "r" + std::to_string(i));
-    const std::string good = sessionFileBytes(three, KindQuake2);
+        three[static_cast<size_t>(i)] = distinctReview(Kind::Quake2, "r" + std::to_string(i));
+    const std::string good = sessionFileBytes(three, Kind::Quake2);
     const size_t second = good.find("\r\n2\r\nr1") + 2;
     const size_t third = good.find("\r\n2\r\nr2") + 2;
     for (const char *kindLine : {"1", "0", "5", "-3"}) {
@@ -509,8 +510,8 @@ TEST(SessionFiles, aRecordMarkedAsAnotherKindIsKeptAndNamed)
             EXPECT_EQ(readBytes(e.troubles()[0].copyPath), bytes);
             std::remove(e.troubles()[0].copyPath.c_str());
         }
-        EXPECT_EQ(store.state(KindQuake2).CurrentIndex, 3);
-        saveSessionFiles(store, KindQuake2);
+        EXPECT_EQ(store.state(Kind::Quake2).CurrentIndex, 3);
+        saveSessionFiles(store, Kind::Quake2);
         EXPECT_EQ(readBytes("Quake2.DAT"), good) << kindLine;
     }
 }
@@ -520,7 +521,7 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
     TReviewCollection two;
     two[0] = quakeReview("a/");
     two[1] = quakeReview("b/");
-    const std::string good = sessionFileBytes(two, KindQuake);
+    const std::string good = sessionFileBytes(two, Kind::Quake);
     const size_t secondCounter = good.find("\r\n2\r\n", good.find("b/")) + 2;
 
     const struct
@@ -543,22 +544,22 @@ TEST(SessionFiles, faultsStopReadingWhereTheyStand)
     };
     for (const auto &c : cases) {
         TReviewCollection reviews;
-        const auto result = readBothWays(c.bytes, reviews, KindQuake);
+        const auto result = readBothWays(c.bytes, reviews, Kind::Quake);
         EXPECT_TRUE(result.damaged) << c.name;
         EXPECT_EQ(result.records, 1) << c.name;
         EXPECT_NE(result.problem.text.find(c.text), std::string::npos) << c.name;
         EXPECT_EQ(result.problem.line, c.line) << c.name;
         EXPECT_EQ(reviews[0], two[0]) << c.name;
         EXPECT_EQ(reviews[1].SaveDir, "b/") << "fields read up to the fault stay";
-        EXPECT_EQ(reviews[1].ReviewKind, KindNone) << "but the cut-off record is no review";
+        EXPECT_EQ(reviews[1].ReviewKind, Kind::None) << "but the cut-off record is no review";
     }
 
     TReviewCollection full;
     for (auto &r : full)
         r = quakeReview("x/");
-    const std::string tooMany = sessionFileBytes(full, KindQuake) + good;
+    const std::string tooMany = sessionFileBytes(full, Kind::Quake) + good;
     TReviewCollection reviews;
-    const auto result = readBothWays(tooMany, reviews, KindQuake);
+    const auto result = readBothWays(tooMany, reviews, Kind::Quake);
     EXPECT_TRUE(result.damaged);
     EXPECT_EQ(result.records, SlotCount);
 }
@@ -571,7 +572,7 @@ TEST(SessionFiles, loadedMemoLinesAreSharedAndAnEditTouchesOnlyItsLine)
     ReviewStore store;
     store.QuakeReviews[0] = quakeWithMemo({"alpha", "beta", "gamma"});
     store.QuakeReviews[1] = quakeWithMemo({"delta"});
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     const std::string before = readBytes("Quake.DAT");
 
     ReviewStore loaded;
@@ -595,7 +596,7 @@ TEST(SessionFiles, loadedMemoLinesAreSharedAndAnEditTouchesOnlyItsLine)
     EXPECT_EQ(copy.Lines[0].toStrings(), (std::vector<std::string>{"alpha", "beta", "gamma"}));
     EXPECT_EQ(loaded.QuakeReviews[1], store.QuakeReviews[1]);
 
-    saveSessionFiles(loaded, KindQuake);
+    saveSessionFiles(loaded, Kind::Quake);
     std::string expected = before;
     expected.replace(before.find("beta"), 4, "BETA");
     EXPECT_EQ(readBytes("Quake.DAT"), expected);
@@ -669,7 +670,7 @@ TEST(SafeReplace, leavesReadOnlyFilesAlone)
         auto store = std::make_unique<ReviewStore>();
         store->QuakeReviews[0] = quakeReview("a/");
         try {
-            saveSessionFiles(*store, KindQuake);
+            saveSessionFiles(*store, Kind::Quake);
             out += "no error";
         } catch (const IoError &e) {
             out += e.what();
@@ -696,8 +697,8 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[1] = quakeReview("b/");
     store.InspectionReviews[0] = inspectionReview("i/");
-    saveSessionFiles(store, KindQuake);
-    saveSessionFiles(store, KindInspection);
+    saveSessionFiles(store, Kind::Quake);
+    saveSessionFiles(store, Kind::Inspection);
     std::string damaged = readBytes("Quake.DAT");
     damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
     writeBytes("Quake.DAT", damaged);
@@ -716,21 +717,21 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
     }
     EXPECT_EQ(readBytes("Quake.DAT.damaged-2"), damaged);
     EXPECT_EQ(readBytes("Quake.DAT"), damaged);
-    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 1);
-    EXPECT_TRUE(loaded.state(KindQuake).CurrentIndexSet);
+    EXPECT_EQ(loaded.state(Kind::Quake).CurrentIndex, 1);
+    EXPECT_TRUE(loaded.state(Kind::Quake).CurrentIndexSet);
     EXPECT_EQ(loaded.InspectionReviews[0], store.InspectionReviews[0]);
-    EXPECT_EQ(loaded.state(KindInspection).CurrentIndex, 1);
+    EXPECT_EQ(loaded.state(Kind::Inspection).CurrentIndex, 1);
 
     // The next save takes the place of the unread record and leaves no
     // half-read record behind in the rewritten file.
     ReviewFormValues next;
     next.txtDirTo = cwd.folder().path();
     next.txtMapName = "next";
-    storeReview(loaded, KindQuake, PageStyle::Html, next, {"10:00:00", "01/02/03"}, false);
-    saveSessionFiles(loaded, KindQuake);
+    storeReview(loaded, Kind::Quake, PageStyle::Html, next, {"10:00:00", "01/02/03"}, false);
+    saveSessionFiles(loaded, Kind::Quake);
     EXPECT_EQ(loaded.QuakeReviews[1].MapName, "next");
     TReviewCollection reread;
-    const auto result = readSessionRecords(readBytes("Quake.DAT"), reread, KindQuake);
+    const auto result = readSessionRecords(readBytes("Quake.DAT"), reread, Kind::Quake);
     EXPECT_FALSE(result.damaged);
     EXPECT_EQ(result.records, 2);
 }
@@ -738,13 +739,13 @@ TEST(SessionFiles, damagedFileIsCopiedAndTheOthersStillLoad)
 // Saves one Quake review the way the save button does.
 void saveQuake(ReviewStore &store, const std::string &folder, const std::string &map)
 {
-    prepareSessionSave(store, KindQuake);
+    prepareSessionSave(store, Kind::Quake);
     ReviewFormValues v;
     v.txtDirTo = folder;
     v.txtFilename = map;
     v.txtMapName = map;
-    storeReview(store, KindQuake, PageStyle::Html, v, {"10:00:00", "01/02/03"}, false);
-    saveSessionFiles(store, KindQuake);
+    storeReview(store, Kind::Quake, PageStyle::Html, v, {"10:00:00", "01/02/03"}, false);
+    saveSessionFiles(store, Kind::Quake);
 }
 
 TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
@@ -754,8 +755,8 @@ TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[1] = quakeReview("b/");
     store.Quake2Reviews[0] = quake2Review("c/");
-    saveSessionFiles(store, KindQuake);
-    saveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, Kind::Quake);
+    saveSessionFiles(store, Kind::Quake2);
     const std::string quakeBytes = readBytes("Quake.DAT");
 
     // The first file operation of the load (opening Quake.DAT) fails.
@@ -770,7 +771,7 @@ TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
         EXPECT_EQ(std::string(e.what()).rfind("I/O error 5\nQuake.DAT\n", 0), 0u) << e.what();
     }
     setFaultPlan(nullptr);
-    EXPECT_TRUE(loaded.state(KindQuake).FileUnread);
+    EXPECT_TRUE(loaded.state(Kind::Quake).FileUnread);
     EXPECT_EQ(loaded.QuakeReviews[0], TReview());
     EXPECT_EQ(loaded.Quake2Reviews[0], store.Quake2Reviews[0]) << "the other files are read";
     EXPECT_FALSE(pathExists("Quake.DAT.damaged"));
@@ -780,7 +781,7 @@ TEST(SessionFiles, aFileThatCouldNotBeReadIsReadAgainBeforeItIsRewritten)
     setFaultPlan(&again);
     EXPECT_THROW(saveQuake(loaded, cwd.folder().path(), "lost"), Refusal);
     setFaultPlan(nullptr);
-    EXPECT_THROW(saveSessionFiles(loaded, KindQuake), Refusal);
+    EXPECT_THROW(saveSessionFiles(loaded, Kind::Quake), Refusal);
     EXPECT_EQ(readBytes("Quake.DAT"), quakeBytes);
     EXPECT_FALSE(fileExists(cwd.folder().file("lost.htm")));
 
@@ -799,7 +800,7 @@ TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
     ReviewStore store;
     store.QuakeReviews[0] = quakeReview("a/");
     store.QuakeReviews[1] = quakeReview("b/");
-    saveSessionFiles(store, KindQuake);
+    saveSessionFiles(store, Kind::Quake);
     std::string damaged = readBytes("Quake.DAT");
     damaged.replace(damaged.find("\r\n2\r\n", damaged.find("b/")) + 2, 1, "two");
     writeBytes("Quake.DAT", damaged);
@@ -816,7 +817,7 @@ TEST(SessionFiles, aDamagedFileWithoutItsCopyIsNotRewritten)
             << e.what();
     }
     setFaultPlan(nullptr);
-    EXPECT_TRUE(loaded.state(KindQuake).CopyPending);
+    EXPECT_TRUE(loaded.state(Kind::Quake).CopyPending);
     EXPECT_FALSE(pathExists("Quake.DAT.damaged"));
 
     // Before a save the file is opened and linked at once; it is read only
@@ -838,7 +839,7 @@ TEST(SessionFiles, aHugeFileIsThatFilesDamageAlone)
     InTempFolder cwd;
     ReviewStore store;
     store.Quake2Reviews[0] = quake2Review("c/");
-    saveSessionFiles(store, KindQuake2);
+    saveSessionFiles(store, Kind::Quake2);
     // Four gigabytes of zero bytes, without taking the disk space.
     const int fd = ::open("Quake.DAT", O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
@@ -854,7 +855,7 @@ TEST(SessionFiles, aHugeFileIsThatFilesDamageAlone)
         EXPECT_EQ(e.troubles()[0].file, "Quake.DAT");
         EXPECT_EQ(e.troubles()[0].copyPath, "Quake.DAT.damaged");
     }
-    EXPECT_EQ(loaded.state(KindQuake).CurrentIndex, 0);
+    EXPECT_EQ(loaded.state(Kind::Quake).CurrentIndex, 0);
     EXPECT_EQ(loaded.Quake2Reviews[0], store.Quake2Reviews[0]);
 }
 

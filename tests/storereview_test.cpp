@@ -31,7 +31,7 @@ ReviewFormValues quakeForm(const std::string &folder, const std::string &map)
 class StoreReviewTest : public ::testing::Test
 {
 protected:
-    void save(int kind, const ReviewFormValues &v, PageStyle style = PageStyle::Html,
+    void save(Kind kind, const ReviewFormValues &v, PageStyle style = PageStyle::Html,
               const SaveStamp &stamp = Stamp)
     {
         storeReview(store, kind, style, v, stamp, false);
@@ -44,10 +44,10 @@ protected:
 
 TEST_F(StoreReviewTest, firstSaveFillsSlotZeroAndSettlesEveryKind)
 {
-    save(KindQuake, quakeForm(dir.path(), "dm3"));
-    EXPECT_EQ(quake(0).ReviewKind, KindQuake);
+    save(Kind::Quake, quakeForm(dir.path(), "dm3"));
+    EXPECT_EQ(quake(0).ReviewKind, Kind::Quake);
     EXPECT_EQ(quake(0).MapName, "dm3");
-    for (const int k : ReviewStore::Kinds) {
+    for (const Kind k : ReviewStore::Kinds) {
         EXPECT_TRUE(store.state(k).CurrentIndexSet);
         EXPECT_EQ(store.state(k).CurrentIndex, 0);
     }
@@ -58,7 +58,7 @@ TEST_F(StoreReviewTest, copiesTheFormAsTyped)
 {
     ReviewFormValues v = quakeForm(dir.path(), "dm3");
     v.txtMapName = "  <i>Edge</i>  ";
-    save(KindQuake, v);
+    save(Kind::Quake, v);
     const TReview &r = quake(0);
     EXPECT_EQ(r.MapName, "  <i>Edge</i>  ");
     EXPECT_EQ(r.LastLine[1], 2);
@@ -76,13 +76,13 @@ TEST_F(StoreReviewTest, emptyFileNameTakesTheKindsDefaultButBlanksStay)
 {
     const struct
     {
-        int kind;
+        Kind kind;
         std::string typed, stored;
     } cases[] = {
-        {KindQuake, "", "q1review"},
-        {KindQuake2, "", "q2review"},
-        {KindInspection, "", "inspection"},
-        {KindQuake2, " ", " "},
+        {Kind::Quake, "", "q1review"},
+        {Kind::Quake2, "", "q2review"},
+        {Kind::Inspection, "", "inspection"},
+        {Kind::Quake2, " ", " "},
     };
     for (const auto &c : cases) {
         ReviewStore fresh;
@@ -104,7 +104,7 @@ TEST_F(StoreReviewTest, memosAndListsOfEachKind)
     v.cbReview = {-1, ""};
     v.txtReviewer = "W;G";
     v.ComboBox2 = {1, "+"};
-    save(KindInspection, v, PageStyle::Css);
+    save(Kind::Inspection, v, PageStyle::Css);
     const TReview &r = store.InspectionReviews[0];
     EXPECT_EQ(r.LastLine[1], -1);
     EXPECT_EQ(r.LastLine[2], 0);
@@ -118,7 +118,7 @@ TEST_F(StoreReviewTest, memosAndListsOfEachKind)
     ReviewFormValues q2 = quakeForm(dir.path(), "q2");
     q2.ComboBox1 = {1, "B"};
     q2.ComboBox2 = {2, "Blank"};
-    save(KindQuake2, q2);
+    save(Kind::Quake2, q2);
     EXPECT_EQ(store.Quake2Reviews[0].SignIndex, 2);
     EXPECT_EQ(store.Quake2Reviews[0].SignText, "Blank");
 }
@@ -140,23 +140,23 @@ TEST_F(StoreReviewTest, lineBreaksBecomeBlanksAndCtrlZIsRefused)
         else
             marked.ReviewMemo = {"a", "pasted\x1a"};
         try {
-            save(KindQuake, marked);
+            save(Kind::Quake, marked);
             ADD_FAILURE() << "saved";
         } catch (const Refusal &e) {
             EXPECT_NE(std::string(e.what()).find("holds a Ctrl+Z character"), std::string::npos)
                 << e.what();
         }
-        EXPECT_EQ(quake(0).ReviewKind, KindNone);
+        EXPECT_EQ(quake(0).ReviewKind, Kind::None);
     }
     v.txtAuthor = "Bob\r\nand\nAnn";
     v.ReviewMemo = {"a\rb", "pasted", "after"};
-    save(KindQuake, v);
+    save(Kind::Quake, v);
     EXPECT_EQ(quake(0).Author, "Bob  and Ann");
     EXPECT_EQ(quake(0).Lines[0].toStrings(), (std::vector<std::string>{"a b", "pasted", "after"}));
     // The next start reads every review after it too.
-    newReview(store, KindQuake);
-    save(KindQuake, quakeForm(dir.path(), "next"));
-    saveSessionFiles(store, KindQuake);
+    newReview(store, Kind::Quake);
+    save(Kind::Quake, quakeForm(dir.path(), "next"));
+    saveSessionFiles(store, Kind::Quake);
     ReviewStore reread;
     loadSessionFiles(reread);
     EXPECT_EQ(reread.QuakeReviews[0], quake(0));
@@ -167,59 +167,59 @@ TEST_F(StoreReviewTest, slotChoiceFollowsTheForm)
 {
     // Three reviews read from the session file.
     for (int i = 0; i < 3; ++i)
-        store.QuakeReviews[static_cast<size_t>(i)].ReviewKind = KindQuake;
-    store.state(KindQuake) = {3, -1, true, -1};
+        store.QuakeReviews[static_cast<size_t>(i)].ReviewKind = Kind::Quake;
+    store.state(Kind::Quake) = {3, -1, true, -1};
 
-    save(KindQuake, quakeForm(dir.path(), "a"), PageStyle::Html, {"1", "d"});
-    save(KindQuake, quakeForm(dir.path(), "b"), PageStyle::Html, {"2", "d"});
+    save(Kind::Quake, quakeForm(dir.path(), "a"), PageStyle::Html, {"1", "d"});
+    save(Kind::Quake, quakeForm(dir.path(), "b"), PageStyle::Html, {"2", "d"});
     EXPECT_EQ(quake(3).MapName, "b") << "a second save corrects the first";
     EXPECT_EQ(quake(3).SavedTime, "2");
-    EXPECT_EQ(quake(4).ReviewKind, KindNone);
+    EXPECT_EQ(quake(4).ReviewKind, Kind::None);
 
-    newReview(store, KindQuake);
-    save(KindQuake, quakeForm(dir.path(), "c"));
+    newReview(store, Kind::Quake);
+    save(Kind::Quake, quakeForm(dir.path(), "c"));
     EXPECT_EQ(quake(4).MapName, "c");
 
     // A review reloaded for correction is saved into its own slot.
-    store.state(KindQuake).EditIndex = 1;
-    save(KindQuake, quakeForm(dir.path(), "fixed"));
+    store.state(Kind::Quake).EditIndex = 1;
+    save(Kind::Quake, quakeForm(dir.path(), "fixed"));
     EXPECT_EQ(quake(1).MapName, "fixed");
-    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 4);
-    EXPECT_EQ(store.state(KindQuake).EditIndex, 1);
+    EXPECT_EQ(store.state(Kind::Quake).CurrentIndex, 4);
+    EXPECT_EQ(store.state(Kind::Quake).EditIndex, 1);
 }
 
 TEST_F(StoreReviewTest, freshFormNeverReplacesAnotherFormsReview)
 {
-    save(KindQuake, quakeForm(dir.path(), "first"));
-    formShownAnew(store, KindQuake); // switched to another kind and back
-    save(KindQuake, quakeForm(dir.path(), "second"));
+    save(Kind::Quake, quakeForm(dir.path(), "first"));
+    formShownAnew(store, Kind::Quake); // switched to another kind and back
+    save(Kind::Quake, quakeForm(dir.path(), "second"));
     EXPECT_EQ(quake(0).MapName, "first");
     EXPECT_EQ(quake(1).MapName, "second");
-    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 1);
-    save(KindQuake, quakeForm(dir.path(), "second, corrected"));
+    EXPECT_EQ(store.state(Kind::Quake).CurrentIndex, 1);
+    save(Kind::Quake, quakeForm(dir.path(), "second, corrected"));
     EXPECT_EQ(quake(1).MapName, "second, corrected");
-    EXPECT_EQ(quake(2).ReviewKind, KindNone);
+    EXPECT_EQ(quake(2).ReviewKind, Kind::None);
 
     // A reload into a fresh form may leave CurrentIndex at -1.
     ReviewStore other;
-    other.state(KindQuake) = {-1, -1, true, -1};
-    storeReview(other, KindQuake, PageStyle::Html, quakeForm(dir.path(), "x"), Stamp, false);
+    other.state(Kind::Quake) = {-1, -1, true, -1};
+    storeReview(other, Kind::Quake, PageStyle::Html, quakeForm(dir.path(), "x"), Stamp, false);
     EXPECT_EQ(other.QuakeReviews[0].MapName, "x");
-    EXPECT_EQ(other.state(KindQuake).CurrentIndex, 0);
+    EXPECT_EQ(other.state(Kind::Quake).CurrentIndex, 0);
 }
 
 TEST_F(StoreReviewTest, fullCollectionRefusesWithoutTouchingASlot)
 {
     for (auto &r : store.QuakeReviews) {
-        r.ReviewKind = KindQuake;
+        r.ReviewKind = Kind::Quake;
         r.MapName = "kept";
     }
-    store.state(KindQuake) = {LastSlot, -1, true, -1};
-    EXPECT_THROW(save(KindQuake, quakeForm(dir.path(), "new")), Refusal);
+    store.state(Kind::Quake) = {LastSlot, -1, true, -1};
+    EXPECT_THROW(save(Kind::Quake, quakeForm(dir.path(), "new")), Refusal);
     for (const auto &r : store.QuakeReviews)
         ASSERT_EQ(r.MapName, "kept");
-    EXPECT_THROW(newReview(store, KindQuake), Refusal);
-    EXPECT_EQ(store.state(KindQuake).CurrentIndex, LastSlot);
+    EXPECT_THROW(newReview(store, Kind::Quake), Refusal);
+    EXPECT_EQ(store.state(Kind::Quake).CurrentIndex, LastSlot);
 }
 
 TEST_F(StoreReviewTest, overlongMemoIsRefusedByName)
@@ -227,12 +227,12 @@ TEST_F(StoreReviewTest, overlongMemoIsRefusedByName)
     ReviewFormValues v = quakeForm(dir.path(), "long");
     v.TexMemo.assign(MaxMemoLines + 1, "line"); // not a Quake memo: ignored
     v.ReviewMemo.assign(MaxMemoLines, "line");
-    save(KindQuake, v);
+    save(Kind::Quake, v);
     EXPECT_EQ(quake(0).LastLine[1], LastSlot);
 
     v.ReviewMemo.push_back("one too many");
     try {
-        save(KindQuake, v);
+        save(Kind::Quake, v);
         FAIL() << "no refusal";
     } catch (const Refusal &e) {
         EXPECT_NE(std::string(e.what()).find("\"Review\""), std::string::npos) << e.what();
@@ -243,29 +243,29 @@ TEST_F(StoreReviewTest, overlongMemoIsRefusedByName)
 
 TEST_F(StoreReviewTest, styleChoosesThePage)
 {
-    save(KindQuake, quakeForm(dir.path(), "css"), PageStyle::Css);
+    save(Kind::Quake, quakeForm(dir.path(), "css"), PageStyle::Css);
     EXPECT_NE(readBytes(dir.file("css.htm")).find("review.css"), std::string::npos);
-    newReview(store, KindQuake);
-    save(KindQuake, quakeForm(dir.path(), "html"), PageStyle::Html);
+    newReview(store, Kind::Quake);
+    save(Kind::Quake, quakeForm(dir.path(), "html"), PageStyle::Html);
     EXPECT_EQ(readBytes(dir.file("html.htm")).find("review.css"), std::string::npos);
 }
 
 TEST_F(StoreReviewTest, failedPageKeepsTheSlotAndTheIndexes)
 {
-    save(KindQuake, quakeForm(dir.path(), "ok"));
+    save(Kind::Quake, quakeForm(dir.path(), "ok"));
     const std::string page = readBytes(dir.file("ok.htm"));
-    store.state(KindQuake).EditIndex = 0;
+    store.state(Kind::Quake).EditIndex = 0;
     ReviewFormValues v = quakeForm(dir.path() + "gone/", "ok");
     try {
-        save(KindQuake, v);
+        save(Kind::Quake, v);
         FAIL() << "no error";
     } catch (const IoError &e) {
         EXPECT_EQ(e.text(), "Invalid filename");
         EXPECT_EQ(e.path(), dir.path() + "gone/ok.htm");
     }
     EXPECT_EQ(quake(0).SaveDir, dir.path() + "gone/");
-    EXPECT_EQ(store.state(KindQuake).CurrentIndex, 0);
-    EXPECT_EQ(store.state(KindQuake).EditIndex, 0);
+    EXPECT_EQ(store.state(Kind::Quake).CurrentIndex, 0);
+    EXPECT_EQ(store.state(Kind::Quake).EditIndex, 0);
     EXPECT_EQ(readBytes(dir.file("ok.htm")), page);
 }
 

@@ -66,7 +66,7 @@ std::string crlf(const std::string &text)
 TReview quakeReview(const std::string &folder)
 {
     TReview r;
-    r.ReviewKind = KindQuake;
+    r.ReviewKind = Kind::Quake;
     r.SaveDir = folder;
     r.FileName = "castle";
     r.SaveExt = ".htm";
@@ -93,7 +93,7 @@ TReview quakeReview(const std::string &folder)
 TReview quake2Review(const std::string &folder)
 {
     TReview r;
-    r.ReviewKind = KindQuake2;
+    r.ReviewKind = Kind::Quake2;
     r.SaveDir = folder;
     r.FileName = "base64";
     r.SaveExt = ".htm";
@@ -114,7 +114,7 @@ TReview quake2Review(const std::string &folder)
 TReview inspectionReview(const std::string &folder)
 {
     TReview r;
-    r.ReviewKind = KindInspection;
+    r.ReviewKind = Kind::Inspection;
     r.SaveDir = folder;
     r.FileName = "fort";
     r.SaveExt = ".html";
@@ -146,7 +146,7 @@ TReview inspectionReview(const std::string &folder)
     return r;
 }
 
-TReview distinctReview(int kind, const std::string &tag)
+TReview distinctReview(Kind kind, const std::string &tag)
 {
     TReview r;
     r.ReviewKind = kind;
@@ -157,11 +157,11 @@ TReview distinctReview(int kind, const std::string &tag)
           &r.LargePic2, &r.ScoreText, &r.Players, &r.DownloadLink, &r.SavedTime, &r.SavedDate})
         *field = tag + "-" + std::to_string(++n);
     r.ScoreIndex = 10 + static_cast<int>(tag.size());
-    if (kind == KindQuake2) {
+    if (kind == Kind::Quake2) {
         r.SignText = tag + "-sign";
         r.SignIndex = 20 + static_cast<int>(tag.size());
     }
-    if (kind == KindInspection) {
+    if (kind == Kind::Inspection) {
         for (std::string *field : {&r.Caption3, &r.Caption4, &r.SmallPic3, &r.LargePic3,
                                    &r.SmallPic4, &r.LargePic4, &r.Reviewer})
             *field = tag + "-" + std::to_string(++n);

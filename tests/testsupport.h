@@ -46,4 +46,4 @@ TReview inspectionReview(const std::string &folder);
 
 // A review of `kind` whose every field holds its own value, `tag` in each, so
 // that two reviews and any two fields differ.
-TReview distinctReview(int kind, const std::string &tag);
+TReview distinctReview(Kind kind, const std::string &tag);

@@ -17,11 +17,14 @@ void setMemo(TReview &r, int array, int counter, const std::vector<std::string> 
     r.LastLine[static_cast<size_t>(counter)] = static_cast<int>(lines.size()) - 1;
 }
 
-TReview review(int kind, int n, const std::string &date)
+TReview review(Kind kind, int n, const std::string &date)
 {
     TReview r;
     r.ReviewKind = kind;
-    r.FileName = (kind == KindQuake ? "q" : kind == KindQuake2 ? "q2-" : "ins") + std::to_string(n);
+    r.FileName = (kind == Kind::Quake    ? "q"
+                  : kind == Kind::Quake2 ? "q2-"
+                                         : "ins") +
+                 std::to_string(n);
     r.SaveExt = ".htm";
     r.MapName = "Map " + std::to_string(n);
     r.Author = "Author " + std::to_string(n);
@@ -43,7 +46,7 @@ int main()
     const char *scores[] = {"0.5", "1.0", "1.5", "2.0", "2.5", "3.0",
                             "3.5", "4.0", "4.5", "5.0", ""};
     for (int i = 0; i < 11; ++i) {
-        TReview r = review(KindQuake, i, "2026-12-" + std::to_string(10 + i));
+        TReview r = review(Kind::Quake, i, "2026-12-" + std::to_string(10 + i));
         r.ScoreText = scores[i];
         setMemo(r, 0, 1,
                 {"A map of <b>bold</b> halls and <i>quiet</i> corners.", "",
@@ -76,7 +79,7 @@ int main()
     const char *grades[] = {"A", "B", "C", "D", "E", "F", ""};
     const char *signs[] = {"+", "-", "Blank", "", "+", "-", "-"};
     for (int i = 0; i < 7; ++i) {
-        TReview r = review(KindQuake2, i, "2026-11-" + std::to_string(10 + i));
+        TReview r = review(Kind::Quake2, i, "2026-11-" + std::to_string(10 + i));
         r.ScoreText = grades[i];
         r.SignText = signs[i];
         setMemo(r, 0, 1, {"Grade " + std::string(grades[i]) + " map.", "", "Second paragraph."});
@@ -91,7 +94,7 @@ int main()
     // Inspection: each game and none, the bot route, the introduction
     // template, the second reviewer's markers, pictures or none.
     for (int i = 0; i < 4; ++i) {
-        TReview r = review(KindInspection, i, "2026-10-" + std::to_string(10 + i));
+        TReview r = review(Kind::Inspection, i, "2026-10-" + std::to_string(10 + i));
         r.ScoreIndex = i - 1;
         r.Players = i == 1 ? "route.zip" : "";
         r.Reviewer = i % 2 ? "<a href=\"mailto:w@example.com\">White</a>;Grey" : "Only one";
@@ -112,7 +115,7 @@ int main()
         r.DownloadLink = "https://example.com/ins.zip";
         store->InspectionReviews[static_cast<size_t>(i)] = r;
     }
-    for (const int kind : ReviewStore::Kinds)
+    for (const Kind kind : ReviewStore::Kinds)
         saveSessionFiles(*store, kind);
     return 0;
 }
