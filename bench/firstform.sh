@@ -5,8 +5,8 @@
 # a button started just before it, RUNS rounds of the three; prints the
 # medians and the median, least and most of the per-round ratios. A small X
 # client (wait-window --click) starts the program, clicks "Quake Review"
-# every 5 ms from the moment the window is mapped (the button does nothing
-# until the session is in), waits for the title that names the Quake form,
+# every 5 ms from the moment the window is mapped (the form opens at once,
+# while the session is still read), waits for the title that names the Quake form,
 # which the window sets as it shows it, and stops the clock at the window's
 # next paint (X damage), as a screen recorder would see it.
 # Usage: bench/firstform.sh [build folder] [RUNS]

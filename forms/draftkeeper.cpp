@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -119,12 +120,18 @@ void DraftKeeper::restore()
         lines.append(QStringLiteral("A drafts file that could not be read was set aside as %1")
                          .arg(QDir::toNativeSeparators(aside)));
     std::vector<const DraftFile::Orphan *> restored;
+    std::set<Kind> filled;
     for (const auto &orphan : orphans) {
         // One form a kind: a second draft of a kind waits in its file for a
-        // later start, once this one's work is saved.
+        // later start, once this one's work is saved; so does a draft whose
+        // form was opened and typed into while the session was read.
         const bool fits = std::all_of(orphan.drafts.begin(), orphan.drafts.end(), [&](auto &d) {
             const Kind kind = kindFromNumber(d.value(QStringLiteral("kind")).toInt());
-            return !isReviewKind(kind) || !m_host.forms().count(kind);
+            if (!isReviewKind(kind))
+                return true;
+            const auto open = m_host.forms().find(kind);
+            return !filled.count(kind) &&
+                   (open == m_host.forms().end() || !open->second->isDirty());
         });
         if (!fits)
             continue;
@@ -133,6 +140,7 @@ void DraftKeeper::restore()
             const Kind kind = kindFromNumber(draft.value(QStringLiteral("kind")).toInt());
             if (!isReviewKind(kind))
                 continue;
+            filled.insert(kind);
             ReviewForm *restored = m_host.form(kind);
             const bool same = restored->restoreDraft(draft);
             QString text = draftLine(kind, restored->workTitle(), "restored");

@@ -258,8 +258,8 @@ void MainWindow::showEvent(QShowEvent *event)
 void MainWindow::beginLoadingSession()
 {
     // The session is read on a thread of its own while the window comes up;
-    // until it is in, no form can be opened, so nothing can be saved into a
-    // slot the session is about to fill.
+    // until it is in, nothing can be saved into a slot the session is about
+    // to fill.
     setSessionLoading(true);
     // Begun once the window is painted, so the reading does not compete
     // with its showing.
@@ -295,13 +295,13 @@ void MainWindow::takeLoadedSession(const std::shared_ptr<ReviewStore> &loaded,
 void MainWindow::setSessionLoading(bool loading)
 {
     m_loading = loading;
-    // No form exists before the session is in (drafts come back after it),
-    // so the buttons that make one are all that must wait.
-    for (QPushButton *button : {ui->bnQuake, ui->bnQuake2, ui->BitBtn1})
-        button->setEnabled(!loading);
+    // A form opens at once and takes typing; what in it reads the session
+    // or fills one of its slots waits until the session is in.
+    for (const auto &[kind, form] : m_forms)
+        form->sessionStateChanged();
     if (loading)
-        showStatus(QStringLiteral("Loading the session\u2026"));
-    else if (statusText() == QStringLiteral("Loading the session\u2026"))
+        showStatus(loadingSessionText());
+    else if (statusText() == loadingSessionText())
         showStatus(m_readOnlyReason); // empty unless another copy has the folder
 }
 

@@ -84,7 +84,7 @@ public:
     QString statusText() const;
     // False while the session files are still being read after the start;
     // the forms open once they are in.
-    bool sessionLoaded() const { return m_shown && !m_loading; }
+    bool sessionLoaded() const override { return m_shown && !m_loading; }
     PageRecovery &recovery() { return *m_recovery; }
     // For tests: runs on the loading thread before the session is read.
     static std::function<void()> &sessionLoadHook();

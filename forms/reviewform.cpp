@@ -284,16 +284,26 @@ void ReviewForm::start()
     m_started = true;
     formShownAnew(m_main.store(), m_kind);
     m_fresh = draft();
-    if (const QString reason = m_main.readOnlyReason(); !reason.isEmpty()) {
-        for (QPushButton *button : {m_save, m_index}) {
-            if (button) {
-                button->setEnabled(false);
-                button->setToolTip(reason);
-            }
-        }
-    }
+    sessionStateChanged();
     // What the form's making put in its controls is no typed work.
     m_dirty = false;
+}
+
+void ReviewForm::sessionStateChanged()
+{
+    // Opened while the session is read, the form takes typing at once, but
+    // what reads the session or fills one of its slots waits for it; a copy
+    // that only looks never saves.
+    const bool loaded = m_main.sessionLoaded();
+    const QString reason = loaded ? m_main.readOnlyReason() : loadingSessionText();
+    for (QPushButton *button : {m_save, m_index}) {
+        if (button) {
+            button->setEnabled(reason.isEmpty());
+            button->setToolTip(reason);
+        }
+    }
+    m_done->setEnabled(loaded);
+    m_done->setToolTip(loaded ? QString() : loadingSessionText());
 }
 
 void ReviewForm::showEvent(QShowEvent *event)

@@ -87,6 +87,9 @@ public:
     // Shows a stored review: boxes, memos and list positions.
     void showValues(const ReviewFormValues &values);
 
+    // The session came in (or began to be read): saving, the list of the
+    // kind's reviews and the index follow.
+    void sessionStateChanged();
     bool newReviewEnabled() const;
     void enableNewReview();
 

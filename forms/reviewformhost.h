@@ -9,6 +9,12 @@
 class ReviewStore;
 class ReviewForm;
 
+// What the foot of the window says while the session is read.
+inline QString loadingSessionText()
+{
+    return QStringLiteral("Loading the session\u2026");
+}
+
 // What a review form needs of the window that hosts it: the store, the
 // settings of its kind, the page choices, the session reviews window and the
 // caption. The main window is the one host.
@@ -41,6 +47,8 @@ public:
     // Why nothing may be saved, deleted or indexed in this run (another copy
     // of the program has the session folder); empty when everything may.
     virtual QString readOnlyReason() const = 0;
+    // False while the session files are read, as the window comes up.
+    virtual bool sessionLoaded() const = 0;
 
 protected:
     ~ReviewFormHost() = default;

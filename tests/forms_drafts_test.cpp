@@ -307,6 +307,41 @@ void FormsTest::twoDraftsOfOneKindComeBackOneAfterTheOther()
     QVERIFY(child<QLineEdit>("txtMapName")->text() != shown);
 }
 
+void FormsTest::aFormOpenedWhileTheSessionIsReadKeepsWhatIsTypedInIt()
+{
+    QVERIFY(main().close());
+    m_main.reset();
+    QDir().mkpath(m_draftsFolder);
+    for (const auto &[kind, name] : {std::pair{1, "quake"}, std::pair{2, "quake2"}}) {
+        const QString draft =
+            QStringLiteral("{\"format\": 1, \"session\": \"%1\", \"drafts\": [{\"kind\": %2, "
+                           "\"boxes\": {\"txtMapName\": \"drafted %3\"}}]}")
+                .arg(QDir::currentPath())
+                .arg(kind)
+                .arg(QLatin1String(name));
+        writeBytes(
+            QDir(m_draftsFolder).filePath(QStringLiteral("drafts-%1.json").arg(name)).toStdString(),
+            draft.toStdString());
+    }
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    MainWindow::sessionLoadHook() = [released] { released.wait(); };
+    restartMain(false);
+    click("bnQuake2");
+    type("txtMapName", "typed");
+    click("bnQuake");
+    release.set_value();
+    QTRY_VERIFY(main().sessionLoaded());
+    MainWindow::sessionLoadHook() = nullptr;
+    // The form only opened takes its draft; the one typed into keeps the
+    // typing, and its draft waits in its file for a later start.
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("drafted quake"));
+    click("bnQuake2");
+    QCOMPARE(child<QLineEdit>("txtMapName")->text(), QStringLiteral("typed"));
+    QVERIFY(QFile::exists(QDir(m_draftsFolder).filePath(QStringLiteral("drafts-quake2.json"))));
+    QVERIFY(!QFile::exists(QDir(m_draftsFolder).filePath(QStringLiteral("drafts-quake.json"))));
+}
+
 void FormsTest::menuStartWorksInTheReviewsFolder()
 {
     const QString start = QDir::currentPath();

@@ -147,18 +147,25 @@ void FormsTest::nothingIsSavedUntilTheSessionIsIn()
     restartMain(false);
     QVERIFY(!main().sessionLoaded());
     QCOMPARE(main().statusText(), QStringLiteral("Loading the session\u2026"));
-    auto *quake = main().findChild<QPushButton *>(QStringLiteral("bnQuake"));
-    QVERIFY(!quake->isEnabled());
-    QTest::mouseClick(quake, Qt::LeftButton);
-    QCOMPARE(main().activeForm(), nullptr);
+    // The form opens at once and takes typing, in its first box; saving,
+    // the list of reviews and the index wait for the session.
+    click("bnQuake");
+    QVERIFY(main().activeForm());
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("txtFilename"));
+    fillQuakeForm("third");
+    for (const char *waits : {"bnSave", "bnIndex", "bnDone"})
+        QVERIFY2(!child<QPushButton>(waits)->isEnabled(), waits);
+    QCOMPARE(child<QPushButton>("bnSave")->toolTip(), QStringLiteral("Loading the session\u2026"));
 
     release.set_value();
     QTRY_VERIFY(main().sessionLoaded());
     MainWindow::sessionLoadHook() = nullptr;
     QCOMPARE(main().statusText(), QString());
     QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));
-    click("bnQuake");
-    fillQuakeForm("third");
+    for (const char *ready : {"bnSave", "bnIndex", "bnDone"})
+        QVERIFY2(child<QPushButton>(ready)->isEnabled(), ready);
+    QCOMPARE(child<QPushButton>("bnSave")->toolTip(), QString());
+    QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("third"));
     click("bnSave");
     QCOMPARE(m_store->QuakeReviews[0].FileName, std::string("first"));
     QCOMPARE(m_store->QuakeReviews[1].FileName, std::string("second"));

@@ -110,6 +110,7 @@ private slots:
     void draftsAreReplacedWholeOrNotAtAll();
     void unwritableDraftsFolderIsReportedOnce();
     void twoDraftsOfOneKindComeBackOneAfterTheOther();
+    void aFormOpenedWhileTheSessionIsReadKeepsWhatIsTypedInIt();
     void menuStartWorksInTheReviewsFolder();
     void deleteAsksFirst();
     void aSecondCopyOnlyLooks();
