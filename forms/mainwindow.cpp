@@ -483,7 +483,7 @@ bool MainWindow::keepWorkOnClose()
     m_settings.SaveYourReview = yourReview() ? 2 : 1;
     WindowPlace place = m_previewPlace;
     place.open = false;
-    if (m_preview) {
+    if (m_preview && m_previewPlaced) {
         const QRect shown = m_preview->geometry();
         place = {m_preview->isVisible(), shown.x(), shown.y(), shown.width(), shown.height()};
     }

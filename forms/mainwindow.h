@@ -156,6 +156,7 @@ private:
     std::map<Kind, ReviewForm *> m_forms;
     DraftKeeper *m_drafts;
     PreviewWindow *m_preview = nullptr; // made when first needed
+    bool m_previewPlaced = false;       // placed beside this window, when first shown
     WindowPlace m_previewPlace;         // as the state file had it
     FormChecks *m_checks;
     QTimer *m_checkTimer; // after typing pauses

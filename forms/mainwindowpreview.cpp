@@ -17,16 +17,17 @@
 
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 PreviewWindow &MainWindow::preview()
 {
     // Made when first needed: a start with the preview closed does not wait
     // for it.
     if (!m_preview) {
+        // Placed when first shown: the checks fill its list while it is
+        // closed, and making room for it then would move this window for
+        // nothing.
         m_preview = new PreviewWindow(this);
-        const WindowPlace &place = m_previewPlace;
-        placePreview(place.width > 0 ? QRect(place.x, place.y, place.width, place.height)
-                                     : QRect());
         connect(m_preview, &PreviewWindow::closed, ui->bnPreview,
                 [this] { ui->bnPreview->setChecked(false); });
         connect(m_preview, &PreviewWindow::problemActivated, this, [this](int index) {
@@ -67,10 +68,16 @@ void MainWindow::placePreview(const QRect &remembered)
 void MainWindow::onPreview()
 {
     const bool open = ui->bnPreview->isChecked();
-    // Where this window was moved over it since, it opens beside it again.
-    if (open && m_preview && !m_preview->isVisible() &&
-        m_preview->frameGeometry().intersects(frameGeometry()))
+    if (open && !std::exchange(m_previewPlaced, true)) {
+        const WindowPlace &place = m_previewPlace;
+        preview();
+        placePreview(place.width > 0 ? QRect(place.x, place.y, place.width, place.height)
+                                     : QRect());
+    } else if (open && m_preview && !m_preview->isVisible() &&
+               m_preview->frameGeometry().intersects(frameGeometry())) {
+        // Where this window was moved over it since, it opens beside it again.
         placePreview(m_preview->geometry());
+    }
     preview().setVisible(open);
     if (open)
         preview().updateNow();

@@ -338,7 +338,14 @@ void FormsTest::thePreviewOpensBesideTheWindowInsideTheScreen()
         }
     }
 
+    // The checks fill the closed preview's list; the window stays where it
+    // stands until the preview is opened.
+    const QRect free = main().screen()->availableGeometry();
+    main().move(free.center().x() - main().width() / 2, free.top() + 40);
+    const QPoint standing = main().pos();
     click("bnQuake");
+    main().runChecks();
+    QCOMPARE(main().pos(), standing);
     click("bnPreview");
     QVERIFY(main().screen()->availableGeometry().contains(main().preview().geometry()));
     QVERIFY2(!main().preview().frameGeometry().intersects(main().frameGeometry()),
