@@ -483,7 +483,7 @@ RemoteListing CurlRemote::list()
 }
 
 void CurlRemote::put(const std::string &osPath, const std::string &path, std::uint64_t size,
-                     const std::function<void(std::uint64_t)> &sent)
+                     bool listed, const std::function<void(std::uint64_t)> &sent)
 {
     // A file of the site swapped for a link since it was listed is not read
     // through the link.
@@ -507,6 +507,14 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
             curl_slist_append(m_commands, ("RNFR " + part.substr(part.rfind('/') + 1)).c_str());
         m_commands = curl_slist_append(m_commands, ("RNTO " + name).c_str());
     }
+    // A file the server did not hold goes in place on the upload's own
+    // connection, by the plain SFTP rename, which never overwrites: no round
+    // trip through the one-step client, which costs more than the upload.
+    const bool renameAfter = sftp && !listed;
+    if (renameAfter)
+        m_commands = curl_slist_append(
+            m_commands,
+            ("rename " + sftpQuoted(fullPath(part)) + " " + sftpQuoted(fullPath(path))).c_str());
     m_sentHook = &sent;
     try {
         perform(
@@ -519,7 +527,7 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
                 curl_easy_setopt(m_curl, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
                 // Larger writes keep more of libssh2's SFTP requests in flight.
                 curl_easy_setopt(m_curl, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
-                if (!sftp)
+                if (m_commands)
                     curl_easy_setopt(m_curl, CURLOPT_POSTQUOTE, m_commands);
                 curl_easy_setopt(
                     m_curl, CURLOPT_FTP_CREATE_MISSING_DIRS,
@@ -531,10 +539,16 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
         throw;
     } catch (const PublishError &e) {
         m_sentHook = nullptr;
+        // Whole under its partial name, but a file came to `path` since the
+        // listing: it is replaced in one step, as any file the server held.
+        if (renameAfter && m_lastResult == CURLE_QUOTE_ERROR) {
+            replace(part, path);
+            return;
+        }
         refuseOrThrow(e, path, size);
     }
     m_sentHook = nullptr;
-    if (sftp)
+    if (sftp && !renameAfter)
         replace(part, path);
 }
 

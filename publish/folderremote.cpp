@@ -49,7 +49,7 @@ RemoteListing FolderRemote::list()
     return listing;
 }
 
-void FolderRemote::put(const std::string &osPath, const std::string &path, std::uint64_t,
+void FolderRemote::put(const std::string &osPath, const std::string &path, std::uint64_t, bool,
                        const std::function<void(std::uint64_t)> &sent)
 {
     const std::string target = m_root + "/" + path;

@@ -55,6 +55,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
     const auto work = [&](RemoteFolder &remote, size_t slot) {
         for (;;) {
             const LocalFile *file = nullptr;
+            bool listed = true;
             {
                 const std::lock_guard lock(mutex);
                 if (stop || next >= plan.send.size())
@@ -63,11 +64,14 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                     report.cancelled = stop = true;
                     return;
                 }
-                file = byPath.at(plan.send[next++].path);
+                const PlannedSend &planned = plan.send[next++];
+                file = byPath.at(planned.path);
+                listed = planned.reason != SendReason::New &&
+                         planned.reason != SendReason::MissingOnServer;
             }
             try {
                 remote.put(file->source.empty() ? site + "/" + file->path : file->source,
-                           file->path, file->size, [&](std::uint64_t sent) {
+                           file->path, file->size, listed, [&](std::uint64_t sent) {
                                const std::lock_guard lock(mutex);
                                inFlight[slot] = sent;
                                if (events.progress) {
@@ -238,7 +242,7 @@ void publishInto(PublishReport &report, const PublishOptions &options, const Pub
                 throw PublishError("Cannot write " + markFile + ": " + std::strerror(errno));
         }
         try {
-            remote->put(markFile, MarkPath, newOne.size(), {});
+            remote->put(markFile, MarkPath, newOne.size(), true, {});
         } catch (...) {
             std::remove(markFile.c_str());
             throw;

@@ -68,10 +68,12 @@ public:
     // folder is not there yet.
     virtual RemoteListing list() = 0;
     // Sends the local file `osPath` as `path`: under a partial name beside it
-    // first, renamed over the old file once whole. `sent` hears the bytes
-    // sent so far.
+    // first, renamed over the old file once whole. `listed` says whether the
+    // server held a file at `path` when it was listed; one it did not may be
+    // put in place by a rename that never overwrites, and is replaced all the
+    // same should one have come since. `sent` hears the bytes sent so far.
     virtual void put(const std::string &osPath, const std::string &path, std::uint64_t size,
-                     const std::function<void(std::uint64_t)> &sent) = 0;
+                     bool listed, const std::function<void(std::uint64_t)> &sent) = 0;
     virtual void remove(const std::string &path) = 0;
     // A small file's bytes; nothing when it is not there.
     virtual std::optional<std::string> fetch(const std::string &path) = 0;

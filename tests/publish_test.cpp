@@ -737,6 +737,27 @@ TEST_P(Publish, aServerChangedFromElsewhereIsMendedNotTrusted)
     EXPECT_TRUE(o.sent.empty());
 }
 
+// A file that was not on the server when it was listed goes in place by a
+// rename that never overwrites; one that came there meanwhile is replaced
+// all the same, whole.
+TEST_P(Publish, aFileThatCameToTheServerSinceTheListingIsReplaced)
+{
+    const Outcome o = publish([&](PublishEvents &events) {
+        events.planned = [&](const PublishPlan &plan) {
+            for (const PlannedSend &s : plan.send) {
+                fs::create_directories((remote / s.path).parent_path());
+                spit(remote / s.path, "stale " + s.path);
+            }
+            // As the FTP server's own user would have left them.
+            if (GetParam() == Via::Ftps)
+                FtpsServer::handOver(remote);
+        };
+    });
+    EXPECT_TRUE(o.report.complete());
+    EXPECT_TRUE(o.report.refused.empty());
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+}
+
 // A name near the file system's limit still gets a partial name, and the
 // publish goes on past any name the server will not take.
 TEST_P(Publish, aLongNameTakesNoOtherFileDown)
