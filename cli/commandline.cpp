@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
+#include <algorithm>
 #include <map>
 
 namespace commandline {
@@ -74,6 +75,13 @@ Reading read(const std::vector<std::string> &args, std::span<const Option> optio
     for (const QString &word : parser.positionalArguments())
         reading.words.push_back(word.toLocal8Bit().toStdString());
     return reading;
+}
+
+std::string listLine(const std::string &left, const std::string &right, size_t width)
+{
+    std::string line = "  " + left;
+    line.resize(std::max(line.size() + 1, width), ' ');
+    return line + right + "\n";
 }
 
 std::string help(const std::vector<std::string> &usage, const std::string &description,

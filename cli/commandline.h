@@ -19,6 +19,13 @@ struct Option
     const char *help;
 };
 
+// Every tool's --help (and -h).
+inline constexpr Option HelpOption{"help", nullptr, "show this help"};
+
+// A line of a two-column list in a help text: `left` indented by two and
+// padded to `width`, then `right`.
+std::string listLine(const std::string &left, const std::string &right, size_t width);
+
 // A mistake on the command line, said in a sentence without the tool's name.
 struct UsageError
 {

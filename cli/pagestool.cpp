@@ -25,6 +25,7 @@ using namespace pagestool;
 
 namespace {
 
+using commandline::HelpOption;
 using commandline::Option;
 using commandline::UsageError;
 
@@ -39,7 +40,6 @@ struct ToolCommand
     std::vector<Option> options;
 };
 
-constexpr Option HelpOption{"help", nullptr, "show this help"};
 constexpr Option DirOption{"dir", "DIR", "read the session files from DIR"};
 constexpr Option AllKindsOption{"kind", "KIND", "quake, quake2, inspection or all (default: all)"};
 
@@ -173,7 +173,7 @@ const std::vector<ToolCommand> &toolCommands()
 const std::vector<Option> &globalOptions()
 {
     static const std::vector<Option> options{
-        {"dir", "DIR", "read the session files from DIR"},
+        DirOption,
         HelpOption,
         {"version", nullptr, "show the version"},
     };
@@ -209,10 +209,9 @@ const std::vector<Option> &everyOption()
 
 bool takesOption(const ToolCommand *command, std::string_view name)
 {
-    if (name == "help" || name == "version" || name == "dir")
-        return true;
-    return command && std::any_of(command->options.begin(), command->options.end(),
-                                  [&](const Option &o) { return name == o.name; });
+    const auto named = [&](const Option &o) { return name == o.name; };
+    return std::any_of(globalOptions().begin(), globalOptions().end(), named) ||
+           (command && std::any_of(command->options.begin(), command->options.end(), named));
 }
 
 std::string toolHelp(const std::string &command)
@@ -226,11 +225,8 @@ std::string toolHelp(const std::string &command)
         "current directory, or from DIR.\n"
         "\n"
         "Commands:\n";
-    for (const ToolCommand &c : toolCommands()) {
-        std::string line = std::string("  ") + c.name;
-        line.resize(std::max<size_t>(line.size() + 1, 11), ' ');
-        description += line + c.summary + "\n";
-    }
+    for (const ToolCommand &c : toolCommands())
+        description += commandline::listLine(c.name, c.summary, 11);
     description += "\n"
                    "Run 'critora-pages COMMAND --help' for the options of a command.";
     return commandline::help({"critora-pages [--dir DIR] COMMAND [OPTIONS]"}, description,

@@ -39,7 +39,7 @@ const std::vector<Option> &publishOptions()
          "and always when they lead out of the site or to a folder)"},
         {"allow-plain-ftp", nullptr, "allow ftp:// (the password travels unencrypted)"},
         {"settings", "FILE", "read the targets from this settings file"},
-        {"help", nullptr, "show this help"},
+        commandline::HelpOption,
     };
     return options;
 }
@@ -55,11 +55,8 @@ std::string publishHelp()
         "the program's other own files are never sent.\n"
         "\n"
         "URL is one of:\n";
-    for (const ProtocolInfo &p : publishProtocols()) {
-        std::string line = std::string("  ") + p.form;
-        line.resize(std::max<size_t>(line.size() + 2, 36), ' ');
-        description += line + p.help + "\n";
-    }
+    for (const ProtocolInfo &p : publishProtocols())
+        description += commandline::listLine(p.form, p.help, 36);
     description += "\n"
                    "Passwords and key passphrases are asked for on the terminal, or read from\n"
                    "CRITORA_PUBLISH_PASSWORD and CRITORA_KEY_PASSPHRASE.";

@@ -482,6 +482,11 @@ RemoteListing CurlRemote::list()
     return listing;
 }
 
+std::string CurlRemote::renameCommand(const std::string &from, const std::string &to) const
+{
+    return "rename " + sftpQuoted(fullPath(from)) + " " + sftpQuoted(fullPath(to));
+}
+
 void CurlRemote::put(const std::string &osPath, const std::string &path, std::uint64_t size,
                      bool listed, const std::function<void(std::uint64_t)> &sent)
 {
@@ -512,9 +517,7 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
     // trip through the one-step client, which costs more than the upload.
     const bool renameAfter = sftp && !listed;
     if (renameAfter)
-        m_commands = curl_slist_append(
-            m_commands,
-            ("rename " + sftpQuoted(fullPath(part)) + " " + sftpQuoted(fullPath(path))).c_str());
+        m_commands = curl_slist_append(m_commands, renameCommand(part, path).c_str());
     m_sentHook = &sent;
     try {
         perform(
@@ -600,9 +603,7 @@ void CurlRemote::replace(const std::string &part, const std::string &path)
     curl_slist_free_all(m_commands);
     m_commands = nullptr;
     m_commands = curl_slist_append(m_commands, ("*rm " + sftpQuoted(fullPath(path))).c_str());
-    m_commands = curl_slist_append(
-        m_commands,
-        ("rename " + sftpQuoted(fullPath(part)) + " " + sftpQuoted(fullPath(path))).c_str());
+    m_commands = curl_slist_append(m_commands, renameCommand(part, path).c_str());
     const size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash);
     try {

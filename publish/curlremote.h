@@ -55,6 +55,9 @@ private:
     void setCommonOptions();
     void listFolder(const std::string &under, RemoteListing &listing);
     std::string fullPath(const std::string &path) const;
+    // The plain SFTP rename of `from` to `to` (paths in the folder), as a
+    // libcurl command.
+    std::string renameCommand(const std::string &from, const std::string &to) const;
     std::string urlOf(const std::string &path, bool folder) const;
     std::string pinnedCertificate() const;
     void trustCertificate(const std::string &fingerprint);

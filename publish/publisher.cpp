@@ -66,8 +66,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                 }
                 const PlannedSend &planned = plan.send[next++];
                 file = byPath.at(planned.path);
-                listed = planned.reason != SendReason::New &&
-                         planned.reason != SendReason::MissingOnServer;
+                listed = listedOnServer(planned.reason);
             }
             try {
                 remote.put(file->source.empty() ? site + "/" + file->path : file->source,

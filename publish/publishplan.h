@@ -39,6 +39,12 @@ enum class SendReason {
     ChangedOnServer, // another publisher was there since the last publish from here
 };
 const char *sendReasonText(SendReason reason);
+// Whether the server's listing held the file sent for `reason` (a forced
+// send may find it there or not: taken as there).
+constexpr bool listedOnServer(SendReason reason)
+{
+    return reason != SendReason::New && reason != SendReason::MissingOnServer;
+}
 
 struct PlannedSend
 {
