@@ -120,6 +120,7 @@ PageRun writePages(const Options &o, const PageChoice &choice, std::ostream &err
     auto scratch = std::make_unique<TReviewCollection>();
     TReview &review = (*scratch)[0];
     WriteBatch batch;
+    const OwnFileLookups lookups;
     auto writePage = [&](TReview &r, Kind kind) {
         if (r.ReviewKind != kind)
             return;

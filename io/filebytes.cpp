@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <stdexcept>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,7 +110,7 @@ char *reserveBlock(size_t capacity)
 
 } // namespace
 
-FileBytes::FileBytes(const std::string &path, size_t piece)
+FileBytes::FileBytes(const std::string &path, size_t piece, bool readAhead)
     : m_path(path), m_piece(std::max<size_t>(piece, 1))
 {
     m_fd = sys::open(osPath(path).c_str(), O_RDONLY | O_CLOEXEC);
@@ -151,29 +152,89 @@ FileBytes::FileBytes(const std::string &path, size_t piece)
         ::close(m_fd);
         throw;
     }
+    if (readAhead) {
+        try {
+            m_reader = std::thread(&FileBytes::readAheadAll, this);
+        } catch (const std::system_error &) {
+            // No thread to be had: read as asked, as without read-ahead.
+        }
+    }
+}
+
+int FileBytes::readInto(size_t &size, size_t want)
+{
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = sys::read(m_fd, m_data + size + got, want - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            size += got;
+            return errno;
+        }
+        if (n == 0) {
+            // Shorter now than when opened: what is there is all there is.
+            m_total = size + got;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    size += got;
+    return 0;
+}
+
+void FileBytes::readAheadAll()
+{
+    // In stretches of a huge page: the reader gets to work on the first
+    // while the next are read.
+    constexpr size_t Stretch = HugePage;
+    size_t size = 0;
+    for (;;) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_stopReader)
+                break;
+        }
+        const size_t want = std::min(Stretch, m_total - size);
+        const int err = want > 0 ? readInto(size, want) : 0;
+        const std::lock_guard lock(m_mutex);
+        m_arrived = size;
+        if (err != 0 || size >= m_total) {
+            m_readError = err;
+            break;
+        }
+        m_arrival.notify_all();
+    }
+    const std::lock_guard lock(m_mutex);
+    m_readerDone = true;
+    m_arrival.notify_all();
 }
 
 bool FileBytes::readMore()
 {
     if (m_fd < 0)
         return false;
-    const size_t want = std::min(m_piece, m_total - m_size);
-    size_t got = 0;
-    while (got < want) {
-        const ssize_t n = sys::read(m_fd, m_data + m_size + got, want - got);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            throw IoError::fromErrno(errno, m_path, false);
+    if (m_reader.joinable()) {
+        std::unique_lock lock(m_mutex);
+        m_arrival.wait(lock, [&] { return m_arrived > m_size || m_readerDone; });
+        if (m_arrived > m_size) {
+            m_size = m_arrived;
+            return true;
         }
-        if (n == 0) {
-            // Shorter now than when opened: what is there is all there is.
-            m_total = m_size + got;
-            break;
-        }
-        got += static_cast<size_t>(n);
+        if (m_readError != 0)
+            throw IoError::fromErrno(m_readError, m_path, false);
+        lock.unlock();
+        m_reader.join();
+        ::close(m_fd);
+        m_fd = -1;
+        return false;
     }
-    m_size += got;
+    const size_t before = m_size;
+    if (const int err = readInto(m_size, std::min(m_piece, m_total - m_size)); err != 0) {
+        m_size = before;
+        throw IoError::fromErrno(err, m_path, false);
+    }
+    const size_t got = m_size - before;
     if (m_size == m_total) {
         ::close(m_fd);
         m_fd = -1;
@@ -190,6 +251,9 @@ std::string_view FileBytes::readAll()
 
 void FileBytes::forget(size_t count)
 {
+    // The reading thread writes behind the bytes that would move.
+    if (m_reader.joinable())
+        throw std::logic_error("a file read ahead cannot forget what it read");
     count = std::min(count, m_size);
     if (count == 0)
         return;
@@ -200,6 +264,13 @@ void FileBytes::forget(size_t count)
 
 FileBytes::~FileBytes()
 {
+    if (m_reader.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopReader = true;
+        }
+        m_reader.join();
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     if (m_data)

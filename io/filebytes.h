@@ -1,8 +1,11 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 // True when a regular file at `path` holds exactly `bytes`. False for
 // anything else, a file that cannot be read among it: the caller then
@@ -24,7 +27,11 @@ class FileBytes
 public:
     static constexpr size_t Piece = size_t(4) << 20;
 
-    explicit FileBytes(const std::string &path, size_t piece = Piece);
+    // With `readAhead`, a thread of the object's own reads the rest of the
+    // file while the bytes read so far are looked at; readMore() then hands
+    // over what has come in, waiting only when nothing has. Such an object
+    // forgets nothing while its thread reads.
+    explicit FileBytes(const std::string &path, size_t piece = Piece, bool readAhead = false);
     ~FileBytes();
     FileBytes(const FileBytes &) = delete;
     FileBytes &operator=(const FileBytes &) = delete;
@@ -42,6 +49,11 @@ public:
     void forget(size_t count);
 
 private:
+    // Reads into m_data from m_size to m_total; the errno of a failed read,
+    // or 0. Sets m_total to what there was when the file ended sooner.
+    int readInto(size_t &size, size_t want);
+    void readAheadAll();
+
     std::string m_path;
     size_t m_piece;
     int m_fd = -1;
@@ -49,4 +61,13 @@ private:
     size_t m_size = 0;
     size_t m_mapped = 0;
     size_t m_total = 0;
+
+    // The read-ahead thread and what it shares under m_mutex.
+    std::thread m_reader;
+    std::mutex m_mutex;
+    std::condition_variable m_arrival;
+    size_t m_arrived = 0; // bytes in m_data
+    bool m_readerDone = false;
+    bool m_stopReader = false;
+    int m_readError = 0;
 };

@@ -38,6 +38,11 @@ bool LineWriter::finish()
     if (!m_keepPath.empty()) {
         if (fileHolds(m_keepPath, m_bytes))
             return false;
+        if (WriteBatch *batch = WriteBatch::current()) {
+            SafeFile::writeInBatch(*batch, m_keepPath, std::move(m_bytes));
+            m_bytes = batch->spareBytes();
+            return true;
+        }
         m_file = std::make_unique<SafeFile>(m_keepPath);
     }
     if (!m_file)

@@ -41,18 +41,25 @@ std::string nonFileAt(const std::string &path, bool followLinks)
 {
     struct stat st;
     if ((followLinks ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st)) != 0)
-        return errno == ELOOP ? "a loop of symbolic links" : "";
-    if (S_ISREG(st.st_mode))
+        return errno == ELOOP ? nonFileOfMode(S_IFLNK) : "";
+    return nonFileOfMode(st.st_mode);
+}
+
+std::string nonFileOfMode(mode_t mode)
+{
+    if (S_ISREG(mode))
         return {};
-    if (S_ISDIR(st.st_mode))
+    if (S_ISDIR(mode))
         return "a folder";
-    if (S_ISFIFO(st.st_mode))
+    if (S_ISFIFO(mode))
         return "a FIFO (named pipe)";
-    if (S_ISSOCK(st.st_mode))
+    if (S_ISSOCK(mode))
         return "a socket";
-    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+    if (S_ISCHR(mode) || S_ISBLK(mode))
         return "a device";
-    if (S_ISLNK(st.st_mode))
+    // A link met where links were followed, or where they are not
+    // followed further.
+    if (S_ISLNK(mode))
         return "a loop of symbolic links";
     return "not a regular file";
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 // What tells one version of a file from another: the file it is, its size
 // and when it was last written. A file changed or replaced by another
@@ -43,6 +44,8 @@ bool isSymbolicLink(const std::string &path);
 // followed when `followLinks`, and otherwise counts as what it is only when
 // it runs in a loop.
 std::string nonFileAt(const std::string &path, bool followLinks = true);
+// The same for what a stat found, by its mode: a link is a loop of them.
+std::string nonFileOfMode(mode_t mode);
 // True when `name` holds a byte below 32 or 127, which no name the program
 // writes may hold: the system would cut it at a NUL and write another file.
 bool hasControlCharacter(std::string_view name);

@@ -17,66 +17,99 @@
 
 namespace {
 
-// The mode a plain create gives a new file; a replaced file keeps its own, so
-// a page the web server could read stays readable.
-mode_t modeFor(const std::string &target)
+// The mode a plain create gives a new file. The mask is read by setting it,
+// so a batch of many new files reads it once.
+mode_t newFileMode()
 {
-    struct stat st;
-    if (::stat(target.c_str(), &st) == 0)
-        return st.st_mode & 07777;
+    if (WriteBatch *batch = WriteBatch::current())
+        return batch->newFileMode();
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
 }
 
-// The file a write to `path` must replace: a symbolic link is followed, so
-// the link stays and its target gets the new bytes.
-std::string replacedFile(const std::string &path)
+// The file a write to `path` must replace and what stands there now: a
+// symbolic link is followed, so the link stays and its target gets the new
+// bytes. One lstat of a name that is no link tells all a write asks.
+struct Replaced
 {
-    std::string file = path;
+    std::string file;
+    bool found = false; // `st` holds what is at `file`
+    int err = 0;        // why not, when not
+    struct stat st = {};
+};
+
+Replaced replacedFile(const std::string &path)
+{
+    Replaced r{path};
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(file.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return file;
-        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
-        const ssize_t n = ::readlink(file.c_str(), target.data(), target.size());
+        if (::lstat(r.file.c_str(), &r.st) != 0) {
+            r.err = errno;
+            return r;
+        }
+        r.found = true;
+        if (!S_ISLNK(r.st.st_mode))
+            return r;
+        std::string target(static_cast<size_t>(r.st.st_size > 0 ? r.st.st_size : 4096), '\0');
+        const ssize_t n = ::readlink(r.file.c_str(), target.data(), target.size());
         if (n < 0)
-            return file;
+            return r;
         target.resize(static_cast<size_t>(n));
-        file = target.front() == '/' ? target : folderOfPath(file) + "/" + target;
+        r.found = false;
+        r.file = target.front() == '/' ? target : folderOfPath(r.file) + "/" + target;
     }
-    return file;
+    // Still a link after as many hops as the system follows: a loop.
+    r.found = ::lstat(r.file.c_str(), &r.st) == 0;
+    r.err = r.found ? 0 : errno;
+    return r;
 }
 
 } // namespace
 
-SafeFile::SafeFile(std::string path)
-    : m_path(std::move(path)), m_target(replacedFile(osPath(m_path)))
+SafeFile::Checked SafeFile::check(const std::string &path)
 {
     // A control character would be cut or changed on its way to the
     // system, and the file written under another name.
-    if (hasControlCharacter(m_path))
-        throw IoError(3, "Invalid filename", m_path,
+    if (hasControlCharacter(path))
+        throw IoError(3, "Invalid filename", path,
                       "The name holds a control character, which a file name may not hold here.");
+    const Replaced target = replacedFile(osPath(path));
     // A rename would put a file where a device, a FIFO or a folder was.
-    if (const std::string what = nonFileAt(m_target, false); !what.empty())
-        throw notAFile(m_path, what);
+    if (!target.found && target.err == ELOOP)
+        throw notAFile(path, nonFileOfMode(S_IFLNK));
+    if (target.found) {
+        if (const std::string what = nonFileOfMode(target.st.st_mode); !what.empty())
+            throw notAFile(path, what);
+    }
     // The rename below needs only the folder to be writable; a file the user
     // made read-only must still refuse to be replaced, as it would refuse an
     // in-place rewrite.
-    if (::faccessat(AT_FDCWD, m_target.c_str(), F_OK, AT_EACCESS) == 0 &&
-        ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
-        throw IoError::fromErrno(errno, m_path, true);
-    const std::string folder = folderOfPath(m_target);
-    removeStaleTemporaryFiles(folder);
+    if (target.found && ::faccessat(AT_FDCWD, target.file.c_str(), W_OK, AT_EACCESS) != 0)
+        throw IoError::fromErrno(errno, path, true);
+    removeStaleTemporaryFiles(folderOfPath(target.file));
+    // A replaced file keeps its own mode, so a page the web server could
+    // read stays readable.
+    return {target.file, target.found ? mode_t(target.st.st_mode & 07777) : newFileMode()};
+}
+
+SafeFile::SafeFile(std::string path) : m_path(std::move(path))
+{
+    const Checked checked = check(m_path);
+    m_target = checked.target;
     // The temporary name has a fixed length, so any name the folder takes
     // can be written.
-    m_temp = folder + "/" + TemporaryPrefix + "XXXXXX";
+    m_temp = folderOfPath(m_target) + "/" + TemporaryPrefix + "XXXXXX";
     m_fd = sys::createTemporary(m_temp);
     if (m_fd < 0)
         throw IoError::fromErrno(errno, m_path, true);
-    if (sys::fchmod(m_fd, modeFor(m_target)) != 0)
+    if (sys::fchmod(m_fd, checked.mode) != 0)
         fail(errno);
+}
+
+void SafeFile::writeInBatch(WriteBatch &batch, const std::string &path, std::string &&bytes)
+{
+    Checked checked = check(path);
+    batch.write(std::move(checked.target), path, checked.mode, std::move(bytes));
 }
 
 SafeFile::~SafeFile()
@@ -179,8 +212,15 @@ WriteBatch::WriteBatch()
 WriteBatch::~WriteBatch()
 {
     g_batch = nullptr;
-    for (const auto &f : m_files)
-        ::unlink(f.temp.c_str());
+    {
+        const std::lock_guard lock(m_mutex);
+        m_jobs.clear();
+    }
+    finishWriting();
+    for (const auto &f : m_files) {
+        if (!f.temp.empty())
+            ::unlink(f.temp.c_str());
+    }
 }
 
 WriteBatch *WriteBatch::current()
@@ -188,16 +228,131 @@ WriteBatch *WriteBatch::current()
     return g_batch;
 }
 
+void WriteBatch::write(std::string target, std::string path, mode_t mode, std::string &&bytes)
+{
+    std::unique_lock lock(m_mutex);
+    // The bytes waiting are bounded, so a slow disk holds back the making of
+    // pages instead of gathering a whole site in memory.
+    m_changed.wait(lock, [&] { return m_queued < MaxQueued || m_jobs.empty(); });
+    m_files.push_back({{}, std::move(target), std::move(path), {}});
+    const size_t size = bytes.size();
+    Job job{m_files.size() - 1, mode, std::move(bytes)};
+    if (!m_writer.joinable()) {
+        try {
+            m_writer = std::thread(&WriteBatch::writeQueued, this);
+        } catch (const std::system_error &) {
+            // No thread to be had: written here, as without a batch.
+            lock.unlock();
+            writeOne(job);
+            return;
+        }
+    }
+    m_jobs.push_back(std::move(job));
+    m_queued += size;
+    m_changed.notify_all();
+}
+
+std::string WriteBatch::spareBytes()
+{
+    const std::lock_guard lock(m_mutex);
+    if (m_spares.empty())
+        return {};
+    std::string spare = std::move(m_spares.back());
+    m_spares.pop_back();
+    return spare;
+}
+
+void WriteBatch::writeOne(Job &job)
+{
+    std::string target;
+    {
+        const std::lock_guard lock(m_mutex);
+        target = m_files[job.index].target;
+    }
+    std::string temp = folderOfPath(target) + "/" + TemporaryPrefix + "XXXXXX";
+    int err = 0;
+    const int fd = sys::createTemporary(temp);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        if (sys::fchmod(fd, job.mode) != 0 || !sys::writeAll(fd, job.bytes))
+            err = errno;
+        if (sys::close(fd) != 0 && err == 0)
+            err = errno;
+        if (err != 0)
+            ::unlink(temp.c_str());
+    }
+    const std::lock_guard lock(m_mutex);
+    Pending &file = m_files[job.index];
+    if (err == 0)
+        file.temp = std::move(temp);
+    else
+        file.fault = err;
+    job.bytes.clear();
+    if (m_spares.size() < 2)
+        m_spares.push_back(std::move(job.bytes));
+}
+
+void WriteBatch::writeQueued()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [&] { return m_stop || !m_jobs.empty(); });
+        if (m_jobs.empty())
+            return;
+        Job job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        const size_t size = job.bytes.size();
+        lock.unlock();
+        writeOne(job);
+        lock.lock();
+        m_queued -= size;
+        m_changed.notify_all();
+    }
+}
+
+void WriteBatch::finishWriting()
+{
+    if (!m_writer.joinable())
+        return;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_writer.join();
+}
+
+mode_t WriteBatch::newFileMode()
+{
+    if (!m_newFileMode) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        m_newFileMode = 0666 & ~mask;
+    }
+    return *m_newFileMode;
+}
+
 void WriteBatch::add(std::string temp, std::string target, std::string path)
 {
-    m_files.push_back({std::move(temp), std::move(target), std::move(path)});
+    const std::lock_guard lock(m_mutex);
+    m_files.push_back({std::move(temp), std::move(target), std::move(path), {}});
 }
 
 std::vector<IoError> WriteBatch::commit()
 {
     g_batch = nullptr;
+    finishWriting();
     std::vector<IoError> failures;
-    std::vector<Pending> files = std::exchange(m_files, {});
+    std::deque<Pending> written = std::exchange(m_files, {});
+    std::vector<Pending> files;
+    files.reserve(written.size());
+    for (Pending &f : written) {
+        if (f.fault)
+            failures.push_back(IoError::fromErrno(*f.fault, f.path, true));
+        else
+            files.push_back(std::move(f));
+    }
     std::set<std::string> folders;
     for (const auto &f : files)
         folders.insert(folderOfPath(f.target));

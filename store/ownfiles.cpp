@@ -41,23 +41,54 @@ std::string nameOf(const std::string &path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Which folder a path names, whatever links and spellings lead to it: its
-// device and inode. Two paths name the same folder exactly when these agree,
-// which a stat tells without resolving every step of both paths as a
+// Which file or folder a path names, whatever links and spellings lead to
+// it: its device and inode. Two paths name the same exactly when these
+// agree, which a stat tells without resolving every step of both paths as a
 // comparison of real paths would.
-struct FolderId
+struct FileId
 {
     dev_t device = 0;
     ino_t inode = 0;
-    bool operator==(const FolderId &) const = default;
+    bool operator==(const FileId &) const = default;
 };
 
-std::optional<FolderId> folderId(const std::string &osFolder)
+std::optional<FileId> idOfStat(const std::string &osPath, bool folder)
 {
     struct stat st;
-    if (::stat(osFolder.empty() ? "." : osFolder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (::stat(osPath.empty() ? "." : osPath.c_str(), &st) != 0 ||
+        (folder && !S_ISDIR(st.st_mode)))
         return std::nullopt;
-    return FolderId{st.st_dev, st.st_ino};
+    return FileId{st.st_dev, st.st_ino};
+}
+
+std::optional<FileId> folderId(const std::string &osFolder)
+{
+    return idOfStat(osFolder, true);
+}
+
+std::optional<FileId> fileId(const std::string &osPath)
+{
+    return idOfStat(osPath, false);
+}
+
+// What a run of OwnFileLookups has looked up, by the path asked.
+struct Lookups
+{
+    std::vector<std::pair<std::string, std::optional<FileId>>> folders;
+    std::vector<std::pair<std::string, std::optional<FileId>>> files;
+};
+
+thread_local Lookups *t_lookups = nullptr;
+
+template <typename Id, typename Look>
+std::optional<Id> lookedUp(std::vector<std::pair<std::string, std::optional<Id>>> &seen,
+                           const std::string &path, Look look)
+{
+    for (const auto &[p, id] : seen)
+        if (p == path)
+            return id;
+    seen.emplace_back(path, look(path));
+    return seen.back().second;
 }
 
 std::string joined(const std::string &folder, const std::string &name)
@@ -130,21 +161,20 @@ std::string ownFileNamedBy(const std::string &path)
     const bool pageExists = ::stat(os.c_str(), &pageStat) == 0;
     if (pageExists && ::realpath(os.c_str(), resolved))
         os = resolved;
-    const std::optional<FolderId> folder = folderId(folderOfPath(os));
+    // Most entries share a folder: each is looked at once per question, or
+    // once per run of lookups.
+    Lookups ownLookups;
+    Lookups &lookups = t_lookups ? *t_lookups : ownLookups;
+    const auto idOf = [&](const std::string &osFolder) {
+        return lookedUp(lookups.folders, osFolder, folderId);
+    };
+    const std::optional<FileId> folder = idOf(folderOfPath(os));
     if (!folder)
         return {};
     const std::string name = nameOf(os);
+    const FileId page{pageStat.st_dev, pageStat.st_ino};
 
     const std::lock_guard lock(g_mutex);
-    // Most entries share a folder: each is looked at once per question.
-    std::vector<std::pair<std::string, std::optional<FolderId>>> seen;
-    const auto idOf = [&](const std::string &osFolder) {
-        for (const auto &[f, id] : seen)
-            if (f == osFolder)
-                return id;
-        seen.emplace_back(osFolder, folderId(osFolder));
-        return seen.back().second;
-    };
     for (const Protected &p : g_protected) {
         const std::string ownOsFolder = osPath(p.folder.empty() ? "." : p.folder);
         if (idOf(ownOsFolder) == folder &&
@@ -152,13 +182,26 @@ std::string ownFileNamedBy(const std::string &path)
             return joined(p.folder, p.prefix ? nameOf(path) : p.name);
         // The same file under another name: a hard link, or a folder whose
         // file system ignores letter case.
-        struct stat own;
         if (!p.prefix && pageExists &&
-            ::stat(joined(ownOsFolder, osPath(p.name)).c_str(), &own) == 0 &&
-            own.st_dev == pageStat.st_dev && own.st_ino == pageStat.st_ino)
+            lookedUp(lookups.files, joined(ownOsFolder, osPath(p.name)), fileId) == page)
             return joined(p.folder, p.name);
     }
     return {};
+}
+
+// A run inside another keeps the outer run's answers.
+OwnFileLookups::OwnFileLookups() : m_owns(!t_lookups)
+{
+    if (m_owns)
+        t_lookups = new Lookups;
+}
+
+OwnFileLookups::~OwnFileLookups()
+{
+    if (m_owns) {
+        delete t_lookups;
+        t_lookups = nullptr;
+    }
 }
 
 void refuseOwnFileAsPage(const std::string &pagePath)

@@ -27,6 +27,22 @@ void protectFilesStartingWith(const std::string &folder, const std::string &pref
 // registered; empty when `path` names none.
 std::string ownFileNamedBy(const std::string &path);
 
+// While one lives on its thread, ownFileNamedBy() looks at each folder and
+// each of the program's own files once rather than for every page: for a run
+// that writes many pages, whose folders stay where they are while it runs.
+// The answers are those the same questions would get at its first asking.
+class OwnFileLookups
+{
+public:
+    OwnFileLookups();
+    ~OwnFileLookups();
+    OwnFileLookups(const OwnFileLookups &) = delete;
+    OwnFileLookups &operator=(const OwnFileLookups &) = delete;
+
+private:
+    bool m_owns;
+};
+
 // Throws Refusal naming both when `pagePath` names one of the program's own
 // files; nothing has been written then.
 void refuseOwnFileAsPage(const std::string &pagePath);

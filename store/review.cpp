@@ -34,6 +34,8 @@ const TReviewCollection &ReviewStore::reviews(Kind kind) const
         return Quake2Reviews;
     case Kind::Inspection:
         return InspectionReviews;
+    case Kind::None:
+        break;
     }
     throw std::invalid_argument("no review collection for " + kindNumberText(kind));
 }
@@ -52,6 +54,8 @@ const ReviewStore::KindState &ReviewStore::state(Kind kind) const
         return m_quake2;
     case Kind::Inspection:
         return m_inspection;
+    case Kind::None:
+        break;
     }
     throw std::invalid_argument("no review collection for " + kindNumberText(kind));
 }

@@ -494,6 +494,11 @@ SessionText readSessionText(const std::string &file, size_t piece)
     return SessionText(std::make_shared<FileBytes>(file, piece));
 }
 
+SessionText readSessionTextAhead(const std::string &file)
+{
+    return SessionText(std::make_shared<FileBytes>(file, FileBytes::Piece, true));
+}
+
 void writeSessionRecords(LineWriter &out, const TReviewCollection &reviews, Kind kind)
 {
     writeRecordsOf(out, reviews, kind);

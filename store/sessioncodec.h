@@ -64,6 +64,9 @@ struct SessionText
 // Opens a session file for reading, `piece` bytes at a time. IoError naming
 // the file.
 SessionText readSessionText(const std::string &file, size_t piece = FileBytes::Piece);
+// The same, read whole by a thread of its own while the records are read
+// from what has come in: for reading into a collection, never piece by piece.
+SessionText readSessionTextAhead(const std::string &file);
 
 // Reads the records of a session file of `kind` into `reviews` from slot 0 upward.
 // Stops at the first fault; the faulty record's slot then holds what was read

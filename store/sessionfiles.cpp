@@ -5,6 +5,11 @@
 
 #include "io/fileio.h"
 #include "io/linewriter.h"
+#include "io/parallel.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
 
 #include <optional>
 #include <unistd.h>
@@ -94,7 +99,7 @@ std::optional<SessionFileTrouble> loadKind(ReviewStore &store, Kind kind)
     if (!fileExists(file))
         return std::nullopt;
     try {
-        const SessionText text = readSessionText(file);
+        const SessionText text = readSessionTextAhead(file);
         const SessionReadResult result = readSessionRecords(text, reviews, kind);
         st.CurrentIndex = result.records;
         st.CurrentIndexSet = true;
@@ -230,9 +235,35 @@ void loadSessionFiles(ReviewStore &store)
 {
     protectSessionFolder(".");
     removeStaleTemporaryFiles(".");
+    // The kinds are read side by side, each into its own collection, the
+    // largest file first: one after another, the start waited for the sum.
+    constexpr size_t KindCount = ReviewStore::Kinds.size();
+    std::array<size_t, KindCount> order;
+    std::array<long long, KindCount> sizes;
+    for (size_t i = 0; i < KindCount; ++i) {
+        order[i] = i;
+        sizes[i] = fileStamp(kindInfo(ReviewStore::Kinds[i]).sessionFile).size;
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+    std::array<std::optional<SessionFileTrouble>, KindCount> found;
+    std::array<std::exception_ptr, KindCount> thrown;
+    onEveryCore(KindCount, [&](size_t job) {
+        const size_t i = order[job];
+        try {
+            found[i] = loadKind(store, ReviewStore::Kinds[i]);
+        } catch (...) {
+            thrown[i] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr &e : thrown) {
+        if (e)
+            std::rethrow_exception(e);
+    }
     std::vector<SessionFileTrouble> troubles;
-    for (const Kind kind : ReviewStore::Kinds) {
-        auto trouble = loadKind(store, kind);
+    for (size_t i = 0; i < KindCount; ++i) {
+        const Kind kind = ReviewStore::Kinds[i];
+        auto &trouble = found[i];
         if (!trouble)
             continue;
         if (store.state(kind).FileUnread)

@@ -224,3 +224,62 @@ TEST(SafeReplace, staleTemporaryFilesAreRemovedFreshOnesKept)
 }
 
 } // namespace
+
+// A session file read ahead by a thread of its own gives the same bytes as
+// one read piece by piece, stops at a failed read with the bytes before it
+// and the file named, and may be dropped half read.
+TEST(FileBytes, readAheadGivesWhatAPlainReadGivesAndStopsAtAFault)
+{
+    TempFolder dir;
+    const std::string path = dir.file("long.DAT");
+    // Over two stretches of the reading thread, and not a whole number of them.
+    std::string bytes(size_t(5) << 20 | 3, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>('a' + (i * 7 + i / 4093) % 26);
+    writeBytes(path, bytes);
+
+    const auto readAll = [&](FileBytes &file) {
+        int pieces = 0;
+        while (file.readMore())
+            ++pieces;
+        return pieces;
+    };
+    {
+        FileBytes plain(path, size_t(1) << 20);
+        FileBytes ahead(path, FileBytes::Piece, true);
+        readAll(plain);
+        EXPECT_GT(readAll(ahead), 0);
+        EXPECT_TRUE(plain.bytes() == bytes);
+        EXPECT_TRUE(ahead.bytes() == bytes);
+        EXPECT_FALSE(ahead.readMore()) << "once whole, nothing more";
+    }
+
+    // The open is the first operation, the first stretch's read the second.
+    FaultPlan plan;
+    plan.failAt = 3;
+    plan.error = EIO;
+    setFaultPlan(&plan);
+    try {
+        FileBytes ahead(path, FileBytes::Piece, true);
+        std::string error;
+        try {
+            readAll(ahead);
+        } catch (const IoError &e) {
+            error = e.path();
+        }
+        setFaultPlan(nullptr);
+        EXPECT_EQ(error, path);
+        EXPECT_GT(ahead.bytes().size(), 0u);
+        EXPECT_LT(ahead.bytes().size(), bytes.size());
+        EXPECT_TRUE(ahead.bytes() == std::string_view(bytes).substr(0, ahead.bytes().size()));
+    } catch (...) {
+        setFaultPlan(nullptr);
+        throw;
+    }
+
+    for (int i = 0; i < 20; ++i) {
+        FileBytes dropped(path, FileBytes::Piece, true);
+        if (i % 2)
+            dropped.readMore();
+    }
+}

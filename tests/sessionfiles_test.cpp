@@ -39,7 +39,8 @@ TReview quakeWithMemo(std::vector<std::string> lines)
 // a file as the program reads its session, with the memo lines left in the
 // file's bytes. The file is read in pieces of several sizes down to one
 // byte, so that a piece ends before, on and after every byte the reader
-// looks at. Every reading must agree in everything.
+// looks at, and read ahead by a thread of its own. Every reading must agree
+// in everything.
 SessionReadResult readBothWays(const std::string &bytes, TReviewCollection &reviews, Kind kind)
 {
     const SessionReadResult result = readSessionRecords(bytes, reviews, kind);
@@ -57,6 +58,14 @@ SessionReadResult readBothWays(const std::string &bytes, TReviewCollection &revi
             EXPECT_EQ((*fromFile)[slot], reviews[slot])
                 << "slot " << slot << ", pieces of " << piece;
     }
+    auto ahead = std::make_unique<TReviewCollection>();
+    const SessionReadResult again =
+        readSessionRecords(readSessionTextAhead(folder.file("session.DAT")), *ahead, kind);
+    EXPECT_EQ(again.records, result.records) << "read ahead";
+    EXPECT_EQ(again.problem.text, result.problem.text) << "read ahead";
+    EXPECT_EQ(again.problem.line, result.problem.line) << "read ahead";
+    for (size_t slot = 0; slot < SlotCount; ++slot)
+        EXPECT_EQ((*ahead)[slot], reviews[slot]) << "slot " << slot << ", read ahead";
     return result;
 }
 
