@@ -23,6 +23,9 @@
 
 namespace {
 
+// Longer than any one file can take over a link that keeps moving.
+constexpr long TransferLimitSeconds = 7L * 24 * 3600;
+
 // Whether the key file is kept under a passphrase.
 bool keyIsEncrypted(const std::string &keyFile)
 {
@@ -241,6 +244,13 @@ void CurlRemote::setCommonOptions()
     curl_easy_setopt(m_curl, CURLOPT_SERVER_RESPONSE_TIMEOUT, stall);
     if (!m_transfer)
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, stall + 20L);
+    else
+        // A transfer has no limit but the stall's; this one is never
+        // reached, and is set only because libcurl's SFTP, finishing a
+        // file, waits on the connection no longer than the time left,
+        // which it reads as none without a limit: it then asks the socket
+        // over and over without waiting, a core's worth of CPU a file.
+        curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, TransferLimitSeconds);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, progressCallback);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
