@@ -18,14 +18,19 @@
 namespace {
 
 // The mode a plain create gives a new file. The mask is read by setting it,
-// so a batch of many new files reads it once.
+// two calls, so a batch of many new files reads it once.
+mode_t maskedNewFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
 mode_t newFileMode()
 {
     if (WriteBatch *batch = WriteBatch::current())
         return batch->newFileMode();
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return maskedNewFileMode();
 }
 
 // The file a write to `path` must replace and what stands there now: a
@@ -325,11 +330,8 @@ void WriteBatch::finishWriting()
 
 mode_t WriteBatch::newFileMode()
 {
-    if (!m_newFileMode) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        m_newFileMode = 0666 & ~mask;
-    }
+    if (!m_newFileMode)
+        m_newFileMode = maskedNewFileMode();
     return *m_newFileMode;
 }
 

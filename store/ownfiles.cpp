@@ -55,8 +55,7 @@ struct FileId
 std::optional<FileId> idOfStat(const std::string &osPath, bool folder)
 {
     struct stat st;
-    if (::stat(osPath.empty() ? "." : osPath.c_str(), &st) != 0 ||
-        (folder && !S_ISDIR(st.st_mode)))
+    if (::stat(osPath.empty() ? "." : osPath.c_str(), &st) != 0 || (folder && !S_ISDIR(st.st_mode)))
         return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
 }
@@ -74,21 +73,25 @@ std::optional<FileId> fileId(const std::string &osPath)
 // What a run of OwnFileLookups has looked up, by the path asked.
 struct Lookups
 {
-    std::vector<std::pair<std::string, std::optional<FileId>>> folders;
-    std::vector<std::pair<std::string, std::optional<FileId>>> files;
+    std::vector<std::pair<std::string, FileId>> folders;
+    std::vector<std::pair<std::string, FileId>> files;
 };
 
 thread_local Lookups *t_lookups = nullptr;
 
+// Only what was found is kept: a folder a run makes, or a file that comes
+// while it runs, is looked at again when next asked.
 template <typename Id, typename Look>
-std::optional<Id> lookedUp(std::vector<std::pair<std::string, std::optional<Id>>> &seen,
-                           const std::string &path, Look look)
+std::optional<Id> lookedUp(std::vector<std::pair<std::string, Id>> &seen, const std::string &path,
+                           Look look)
 {
     for (const auto &[p, id] : seen)
         if (p == path)
             return id;
-    seen.emplace_back(path, look(path));
-    return seen.back().second;
+    const std::optional<Id> id = look(path);
+    if (id)
+        seen.emplace_back(path, *id);
+    return id;
 }
 
 std::string joined(const std::string &folder, const std::string &name)

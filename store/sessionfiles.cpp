@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-
 #include <optional>
 #include <unistd.h>
 
