@@ -18,9 +18,13 @@
 namespace {
 
 // The mode a plain create gives a new file. The mask is read by setting it,
-// two calls, so a batch of many new files reads it once.
+// two calls, so a batch of many new files reads it once; and one thread at a
+// time, or a second thread would read the 0 the first set and put it back
+// for good.
 mode_t maskedNewFileMode()
 {
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;

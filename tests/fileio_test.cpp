@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -182,7 +183,20 @@ TEST(SafeReplace, followsLinksKeepsModesAndTakesLongNames)
     replaceFile(dir.file("fresh.htm"), "y");
     ASSERT_EQ(::stat(dir.file("fresh.htm").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0604u);
-    ::umask(mask);
+    // Files made on several threads at once (the session's kinds load side
+    // by side) leave the mask as it was, so the next file gets its mode.
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&dir, t] {
+            for (int i = 0; i < 3000; ++i)
+                SafeFile dropped(dir.file("t" + std::to_string(t)));
+        });
+    for (std::thread &t : threads)
+        t.join();
+    replaceFile(dir.file("after.htm"), "z");
+    ASSERT_EQ(::stat(dir.file("after.htm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    EXPECT_EQ(::umask(mask), 022u);
 
     // The longest name the folder takes can be written.
     const std::string longName = dir.file(std::string(250, 'n') + ".htm");
