@@ -49,8 +49,9 @@ public:
     void forget(size_t count);
 
 private:
-    // Reads into m_data from m_size to m_total; the errno of a failed read,
-    // or 0. Sets m_total to what there was when the file ended sooner.
+    // Reads `want` bytes into m_data at `size`, moving `size` past what was
+    // read; the errno of a failed read, or 0. Sets m_total to what there was
+    // when the file ended sooner.
     int readInto(size_t &size, size_t want);
     void readAheadAll();
 

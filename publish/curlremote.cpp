@@ -249,7 +249,7 @@ void CurlRemote::setCommonOptions()
         // reached, and is set only because libcurl's SFTP, finishing a
         // file, waits on the connection no longer than the time left,
         // which it reads as none without a limit: it then asks the socket
-        // over and over without waiting, a core's worth of CPU a file.
+        // over and over without waiting, for every request of every file.
         curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, TransferLimitSeconds);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, progressCallback);

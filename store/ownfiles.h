@@ -30,7 +30,7 @@ std::string ownFileNamedBy(const std::string &path);
 // While one lives on its thread, ownFileNamedBy() looks at each folder and
 // each of the program's own files once rather than for every page: for a run
 // that writes many pages, whose folders stay where they are while it runs.
-// The answers are those the same questions would get at its first asking.
+// What was found is kept; what was not is looked for again when asked.
 class OwnFileLookups
 {
 public:
