@@ -2,6 +2,7 @@
 
 #include "publish/knownhosts.h"
 #include "publish/opensshclient.h"
+#include "publish/sftpstream.h"
 #include "publish/sitefiles.h"
 
 #include <curl/curl.h>
@@ -563,6 +564,31 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
     m_sentHook = nullptr;
     if (sftp && !renameAfter)
         replace(part, path);
+}
+
+bool CurlRemote::putAll(const std::vector<Upload> &uploads, const UploadEvents &events)
+{
+    // A password typed for this publish is never handed to another program;
+    // without it OpenSSH's client cannot log in.
+    if (m_target.protocol != Protocol::Sftp || m_password || m_streamUnavailable)
+        return false;
+    if (!m_stream) {
+        auto stream = std::make_unique<SftpStream>(m_target, m_options);
+        std::string why;
+        if (!stream->start(&why)) {
+            m_streamUnavailable = true;
+            return false;
+        }
+        m_stream = std::move(stream);
+    }
+    try {
+        m_stream->send(uploads, events, m_cancelled);
+    } catch (...) {
+        // The session ended with the failure; another publish starts anew.
+        m_stream.reset();
+        throw;
+    }
+    return true;
 }
 
 // Why a send failed, in the user's words: a full disk, or a name the server

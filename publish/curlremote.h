@@ -23,6 +23,7 @@ public:
     RemoteListing list() override;
     void put(const std::string &osPath, const std::string &path, std::uint64_t size, bool listed,
              const std::function<void(std::uint64_t)> &sent) override;
+    bool putAll(const std::vector<Upload> &uploads, const UploadEvents &events) override;
     void remove(const std::string &path) override;
     std::optional<std::string> fetch(const std::string &path) override;
     std::unique_ptr<RemoteFolder> another() const override;
@@ -79,6 +80,8 @@ private:
     std::uint64_t m_lastSent = 0;                   // bytes seen by the progress callback
     std::int64_t m_lastMoved = 0;                   // when they last grew, steady ns
     std::unique_ptr<class OpenSshClient> m_openssh; // SFTP: replaces in one step
+    std::unique_ptr<class SftpStream> m_stream;     // SFTP: sends many files at once
+    bool m_streamUnavailable = false;
     bool m_saidTwoSteps = false;
     const std::function<void(std::uint64_t)> *m_sentHook = nullptr;
 };

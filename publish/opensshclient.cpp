@@ -33,12 +33,9 @@ OpenSshClient::OpenSshClient(const PublishTarget &target, const ConnectOptions &
 {
 }
 
-OpenSshClient::~OpenSshClient()
-{
-    stop();
-}
+OpenSshClient::~OpenSshClient() = default;
 
-void OpenSshClient::stop()
+void OpenSshProcess::stop()
 {
     for (int *fd : {&m_in, &m_out, &m_err}) {
         if (*fd >= 0)
@@ -52,29 +49,30 @@ void OpenSshClient::stop()
     m_pid = -1;
 }
 
-bool OpenSshClient::start(std::string *why)
+bool OpenSshProcess::start(const std::string &program, const PublishTarget &target,
+                           const ConnectOptions &options, const std::vector<std::string> &last,
+                           std::string *why)
 {
-    if (::access("/usr/bin/sftp", X_OK) != 0) {
-        *why = "OpenSSH's sftp client is not installed";
+    const std::string path = "/usr/bin/" + program;
+    if (::access(path.c_str(), X_OK) != 0) {
+        *why = "OpenSSH's " + program + " client is not installed";
         return false;
     }
     std::vector<std::string> args = {
-        "sftp", "-q",
-        "-b",   "-",
-        "-F",   "/dev/null",
-        "-P",   std::to_string(m_target.portOrDefault()),
-        "-o",   "BatchMode=yes",
-        "-o",   "StrictHostKeyChecking=yes",
-        "-o",   "UserKnownHostsFile=" + m_options.trust.knownHosts,
-        "-o",   "GlobalKnownHostsFile=/dev/null",
-        "-o",   "ConnectTimeout=20",
-        "-o",   "LogLevel=ERROR",
-        "-o",   "ServerAliveInterval=" + std::to_string(std::max(1, m_options.stallSeconds / 3)),
-        "-o",   "ServerAliveCountMax=3"};
-    if (!m_options.identity.empty()) {
-        args.insert(args.end(), {"-i", m_options.identity, "-o", "IdentitiesOnly=yes"});
-    }
-    args.push_back(m_target.user.empty() ? m_target.host : m_target.user + "@" + m_target.host);
+        program, "-q",
+        "-F",    "/dev/null",
+        "-o",    "Port=" + std::to_string(target.portOrDefault()),
+        "-o",    "BatchMode=yes",
+        "-o",    "StrictHostKeyChecking=yes",
+        "-o",    "UserKnownHostsFile=" + options.trust.knownHosts,
+        "-o",    "GlobalKnownHostsFile=/dev/null",
+        "-o",    "ConnectTimeout=20",
+        "-o",    "LogLevel=ERROR",
+        "-o",    "ServerAliveInterval=" + std::to_string(std::max(1, options.stallSeconds / 3)),
+        "-o",    "ServerAliveCountMax=3"};
+    if (!options.identity.empty())
+        args.insert(args.end(), {"-i", options.identity, "-o", "IdentitiesOnly=yes"});
+    args.insert(args.end(), last.begin(), last.end());
     int in[2], out[2], err[2];
     if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
         ::pipe2(err, O_CLOEXEC) != 0) {
@@ -90,7 +88,7 @@ bool OpenSshClient::start(std::string *why)
         ::dup2(in[0], 0);
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
-        ::execv("/usr/bin/sftp", argv.data());
+        ::execv(path.c_str(), argv.data());
         ::_exit(127);
     }
     ::close(in[0]);
@@ -108,7 +106,7 @@ bool OpenSshClient::start(std::string *why)
     return true;
 }
 
-std::string OpenSshClient::errorText(int waitMs)
+std::string OpenSshProcess::errorText(int waitMs)
 {
     std::string text;
     char buf[1024];
@@ -123,6 +121,13 @@ std::string OpenSshClient::errorText(int waitMs)
         text.pop_back();
     const size_t last = text.rfind('\n');
     return last == std::string::npos ? text : text.substr(last + 1);
+}
+
+void OpenSshClient::fail(const std::string &why)
+{
+    m_failed = true;
+    m_whyFailed = why;
+    m_client.stop();
 }
 
 OpenSshClient::Outcome OpenSshClient::rename(const std::string &from, const std::string &to,
@@ -166,19 +171,22 @@ OpenSshClient::Outcome OpenSshClient::run(const std::string &command, const std:
         *why = m_whyFailed;
         return Outcome::Unavailable;
     }
-    if (m_pid <= 0 && !start(why)) {
-        m_failed = true;
-        m_whyFailed = *why;
+    if (!m_client.running() &&
+        !m_client.start(
+            "sftp", m_target, m_options,
+            {"-b", "-",
+             m_target.user.empty() ? m_target.host : m_target.user + "@" + m_target.host},
+            why)) {
+        fail(*why);
         return Outcome::Unavailable;
     }
     // "pwd" answers from the client's own memory: its line tells that the
     // command before it is done, since the client runs one at a time.
     const std::string commands = command + "\npwd\n";
-    if (write(m_in, commands.data(), commands.size()) != static_cast<ssize_t>(commands.size())) {
-        *why = errorText();
-        m_failed = true;
-        m_whyFailed = *why;
-        stop();
+    if (write(m_client.in(), commands.data(), commands.size()) !=
+        static_cast<ssize_t>(commands.size())) {
+        *why = m_client.errorText();
+        fail(*why);
         return Outcome::Unavailable;
     }
     using Clock = std::chrono::steady_clock;
@@ -199,38 +207,35 @@ OpenSshClient::Outcome OpenSshClient::run(const std::string &command, const std:
                 m_pending.erase(0, end + 1);
                 // A refused command said why on the error stream, which the
                 // client wrote before the line that followed it.
-                *why = errorText(0);
+                *why = m_client.errorText(0);
                 return why->empty() ? Outcome::Done : Outcome::Failed;
             }
         }
         if (cancelled && cancelled()) {
-            stop();
+            m_client.stop();
             throw PublishCancelled();
         }
         if (Clock::now() - since > limit) {
-            stop();
-            m_failed = true;
+            fail("the server did not answer");
             throw PublishError(what + " " + path + " on " + m_target.url() +
                                ": the server did not answer for " + std::to_string(stallSeconds) +
                                " seconds");
         }
-        pollfd p{m_out, POLLIN, 0};
+        pollfd p{m_client.out(), POLLIN, 0};
         if (::poll(&p, 1, 200) <= 0)
             continue;
         char buf[4096];
-        const ssize_t n = ::read(m_out, buf, sizeof buf);
+        const ssize_t n = ::read(m_client.out(), buf, sizeof buf);
         if (n > 0) {
             m_pending.append(buf, static_cast<size_t>(n));
             continue;
         }
         // The client ended: it could not log in, or the command failed and
         // a batch stops at its first failure.
-        *why = errorText();
+        *why = m_client.errorText();
         if (why->empty())
             *why = "the sftp client ended";
-        m_failed = true;
-        m_whyFailed = *why;
-        stop();
+        fail(*why);
         return Outcome::Unavailable;
     }
 }

@@ -32,6 +32,67 @@ namespace {
 // connection waits out one after the other.
 constexpr int Connections = 3;
 
+// A file sent is recorded at once, so a publish stopped after it does not
+// send it again.
+void recordSent(const LocalFile &file, const PublishPlan &plan, const PublishEvents &events,
+                Manifest &manifest, ManifestFile &manifestFile, PublishReport &report)
+{
+    manifest[file.path] = {file.sha256, file.size};
+    manifestFile.recordSent(file.path, manifest[file.path]);
+    report.bytesSent += file.size;
+    ++report.sent;
+    if (events.progress)
+        events.progress(report.bytesSent, plan.sendBytes, file.path);
+    if (events.done)
+        events.done("sent", file.path, file.size);
+}
+
+// Sends the planned files with their requests in flight together, where the
+// connection can; false, having sent nothing, where it cannot.
+bool sendAllAtOnce(RemoteFolder &remote, const PublishPlan &plan,
+                   const std::unordered_map<std::string, const LocalFile *> &byPath,
+                   const std::string &site, const PublishEvents &events, Manifest &manifest,
+                   ManifestFile &manifestFile, PublishReport &report)
+{
+    if (plan.send.empty())
+        return true;
+    std::vector<const LocalFile *> files;
+    std::vector<RemoteFolder::Upload> uploads;
+    for (const PlannedSend &planned : plan.send) {
+        const LocalFile *file = byPath.at(planned.path);
+        files.push_back(file);
+        uploads.push_back({file->source.empty() ? site + "/" + file->path : file->source,
+                           file->path, file->size});
+    }
+    std::unordered_map<size_t, std::uint64_t> inFlight; // bytes of files not yet answered for
+    RemoteFolder::UploadEvents heard;
+    heard.progress = [&](size_t i, std::uint64_t bytes) {
+        inFlight[i] = bytes;
+        if (events.progress) {
+            std::uint64_t total = report.bytesSent;
+            for (const auto &[file, sent] : inFlight)
+                total += sent;
+            events.progress(total, plan.sendBytes, files[i]->path);
+        }
+    };
+    heard.sent = [&](size_t i) {
+        inFlight.erase(i);
+        recordSent(*files[i], plan, events, manifest, manifestFile, report);
+    };
+    heard.refused = [&](size_t i, const std::string &why) {
+        inFlight.erase(i);
+        report.refused.push_back({files[i]->path, why});
+        if (events.done)
+            events.done("refused", files[i]->path, 0);
+    };
+    try {
+        return remote.putAll(uploads, heard);
+    } catch (const PublishCancelled &) {
+        report.cancelled = true;
+        return true;
+    }
+}
+
 // Sends the planned files over up to Connections connections. Each file sent
 // is recorded at once; the first failure stops every connection after its
 // current file and is thrown once all have stopped.
@@ -40,6 +101,8 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                const std::string &site, const PublishEvents &events, Manifest &manifest,
                ManifestFile &manifestFile, PublishReport &report)
 {
+    if (sendAllAtOnce(first, plan, byPath, site, events, manifest, manifestFile, report))
+        return;
     std::vector<std::unique_ptr<RemoteFolder>> more;
     for (size_t n = 1; n < Connections && n < plan.send.size(); ++n) {
         auto r = first.another();
@@ -101,14 +164,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
             }
             const std::lock_guard lock(mutex);
             inFlight[slot] = 0;
-            manifest[file->path] = {file->sha256, file->size};
-            manifestFile.recordSent(file->path, manifest[file->path]);
-            report.bytesSent += file->size;
-            ++report.sent;
-            if (events.progress)
-                events.progress(report.bytesSent, plan.sendBytes, file->path);
-            if (events.done)
-                events.done("sent", file->path, file->size);
+            recordSent(*file, plan, events, manifest, manifestFile, report);
         }
     };
     std::vector<std::thread> threads;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The questions a publish may need to ask whoever started it. Either may be
 // left empty, which answers no.
@@ -74,6 +75,22 @@ public:
     // same should one have come since. `sent` hears the bytes sent so far.
     virtual void put(const std::string &osPath, const std::string &path, std::uint64_t size,
                      bool listed, const std::function<void(std::uint64_t)> &sent) = 0;
+    // Sends every file of `uploads` as put() would each, many of them in
+    // flight at once, in order: `events` hear each file sent or refused.
+    // False, having sent nothing, when this connection cannot; put() then
+    // sends them one by one.
+    struct Upload
+    {
+        std::string osPath, path;
+        std::uint64_t size = 0;
+    };
+    struct UploadEvents
+    {
+        std::function<void(size_t upload, std::uint64_t bytes)> progress;
+        std::function<void(size_t upload)> sent;
+        std::function<void(size_t upload, const std::string &why)> refused;
+    };
+    virtual bool putAll(const std::vector<Upload> &, const UploadEvents &) { return false; }
     virtual void remove(const std::string &path) = 0;
     // A small file's bytes; nothing when it is not there.
     virtual std::optional<std::string> fetch(const std::string &path) = 0;

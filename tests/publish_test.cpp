@@ -495,7 +495,9 @@ TEST_P(PublishOverSftp, aHostKeyThatIsNotTheKnownOneSendsNothing)
 
 TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPublishCompletes)
 {
-    spit(site / "reviews/big.jpg", std::string(8 << 20, '\x33'));
+    // Large enough that the files before it are answered for while it is
+    // still going, however many requests are in flight.
+    spit(site / "reviews/big.jpg", std::string(32 << 20, '\x33'));
     spit(site / "reviews/zz-after.htm", "<html>after the big one</html>\n");
     bool killed = false;
     std::set<std::string> sentBefore;
@@ -506,8 +508,9 @@ TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPubli
                              sentBefore.insert(path);
                      };
                      events.progress = [&](std::uint64_t, std::uint64_t, const std::string &file) {
-                         // Well into the big picture: cut the connection.
-                         if (file == "reviews/big.jpg" && !killed) {
+                         // Well into the big picture, some files sent: cut the
+                         // connection.
+                         if (file == "reviews/big.jpg" && !sentBefore.empty() && !killed) {
                              killed = true;
                              ssh->kill();
                          }

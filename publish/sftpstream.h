@@ -1,0 +1,69 @@
+#pragma once
+
+#include "publish/opensshclient.h"
+#include "publish/remotefolder.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// Many files sent over one SFTP session of OpenSSH's own client, their
+// requests in flight together. Each file is opened, written and closed under
+// its partial name and, once the server has said every write went well, put
+// in place by OpenSSH's one-step rename; the next files' requests are on
+// their way meanwhile, so a file costs the server's work and not the round
+// trips between its steps, which one request at a time waits out for every
+// file. Used only where the client logs in by itself (a key without a
+// passphrase, or an agent) and the server replaces in one step.
+class SftpStream
+{
+public:
+    SftpStream(PublishTarget target, ConnectOptions options);
+
+    // Logs in and agrees the protocol; false, saying why, when either
+    // cannot be.
+    bool start(std::string *why);
+
+    // Sends `uploads` in order. A file the server will not take is refused
+    // and the others go on. Throws PublishError naming the file in hand
+    // when a local file cannot be read, the connection ends, the server
+    // stops answering for the stall limit or its disk is full, and
+    // PublishCancelled as soon as `cancelled` says so.
+    void send(const std::vector<RemoteFolder::Upload> &uploads,
+              const RemoteFolder::UploadEvents &events, const std::function<bool()> &cancelled);
+
+private:
+    enum class Request { Folder, Open, Write, Close, Rename, Remove, FreeSpace };
+    struct Pending
+    {
+        Request request;
+        size_t upload;
+        std::uint32_t bytes = 0; // a write's
+    };
+    struct Job;
+
+    std::uint32_t ask(std::uint8_t type, Request request, size_t upload, std::string body,
+                      std::uint32_t bytes = 0);
+    std::uint32_t askExtended(const std::string &name, Request request, size_t upload,
+                              const std::string &body);
+    // Writes what is queued and reads what has come, waiting up to `waitMs`;
+    // true when anything came. Throws when the client has ended.
+    bool exchange(int waitMs);
+    // The next whole packet read: its type and body past the length.
+    bool nextPacket(std::uint8_t *type, std::string *body);
+    std::string fullPath(const std::string &path) const;
+    [[noreturn]] void fail(const std::string &what, const std::string &path,
+                           const std::string &why);
+
+    PublishTarget m_target;
+    ConnectOptions m_options;
+    OpenSshProcess m_client;
+    std::string m_out, m_in; // queued for the client, read from it
+    size_t m_inTaken = 0;
+    std::uint32_t m_nextId = 1;
+    std::unordered_map<std::uint32_t, Pending> m_pending;
+    bool m_canTellFreeSpace = false;
+    std::string m_inHand; // the file named should the connection fail
+};
