@@ -566,26 +566,50 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
         replace(part, path);
 }
 
+bool CurlRemote::canStream() const
+{
+    // A password or passphrase typed for this publish is never handed to
+    // another program; without it OpenSSH's client cannot log in.
+    return m_target.protocol == Protocol::Sftp && !m_password && !m_passphrase &&
+           !m_streamUnavailable;
+}
+
+void CurlRemote::expectSends()
+{
+    // Logging in takes OpenSSH's client a good part of a second: it does so
+    // while this connection lists the server.
+    if (!canStream() || m_stream)
+        return;
+    auto stream = std::make_unique<SftpStream>(m_target, m_options);
+    std::string why;
+    if (stream->launch(&why))
+        m_stream = std::move(stream);
+}
+
 bool CurlRemote::putAll(const std::vector<Upload> &uploads, const UploadEvents &events)
 {
-    // A password typed for this publish is never handed to another program;
-    // without it OpenSSH's client cannot log in.
-    if (m_target.protocol != Protocol::Sftp || m_password || m_streamUnavailable)
+    if (!canStream())
         return false;
-    if (!m_stream) {
-        auto stream = std::make_unique<SftpStream>(m_target, m_options);
-        std::string why;
-        if (!stream->start(&why)) {
-            m_streamUnavailable = true;
-            return false;
+    std::string why;
+    if (!m_streamReady) {
+        if (!m_stream || !m_stream->ready(&why, m_cancelled)) {
+            // Launched before the host key was known and trusted, perhaps:
+            // once more, now it is.
+            m_stream = std::make_unique<SftpStream>(m_target, m_options);
+            if (!m_stream->start(&why, m_cancelled)) {
+                m_stream.reset();
+                m_streamUnavailable = true;
+                return false;
+            }
         }
-        m_stream = std::move(stream);
+        m_streamReady = true;
     }
     try {
         m_stream->send(uploads, events, m_cancelled);
     } catch (...) {
         // The session ended with the failure; another publish starts anew.
         m_stream.reset();
+        m_streamReady = false;
         throw;
     }
     return true;

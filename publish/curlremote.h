@@ -24,6 +24,7 @@ public:
     void put(const std::string &osPath, const std::string &path, std::uint64_t size, bool listed,
              const std::function<void(std::uint64_t)> &sent) override;
     bool putAll(const std::vector<Upload> &uploads, const UploadEvents &events) override;
+    void expectSends() override;
     void remove(const std::string &path) override;
     std::optional<std::string> fetch(const std::string &path) override;
     std::unique_ptr<RemoteFolder> another() const override;
@@ -80,8 +81,12 @@ private:
     std::uint64_t m_lastSent = 0;                   // bytes seen by the progress callback
     std::int64_t m_lastMoved = 0;                   // when they last grew, steady ns
     std::unique_ptr<class OpenSshClient> m_openssh; // SFTP: replaces in one step
-    std::unique_ptr<class SftpStream> m_stream;     // SFTP: sends many files at once
+    // SFTP: a session of OpenSSH's client that sends many files at once,
+    // logged in once `m_streamReady`.
+    std::unique_ptr<class SftpStream> m_stream;
+    bool m_streamReady = false;
     bool m_streamUnavailable = false;
+    bool canStream() const;
     bool m_saidTwoSteps = false;
     const std::function<void(std::uint64_t)> *m_sentHook = nullptr;
 };

@@ -237,6 +237,8 @@ void publishInto(PublishReport &report, const PublishOptions &options, const Pub
         if (notice && said->second.insert(text).second)
             notice(text);
     });
+    if (!options.dryRun)
+        remote->expectSends();
     const RemoteListing listing = remote->list();
     const std::optional<std::string> mark =
         listing.count(MarkPath) ? remote->fetch(MarkPath) : std::nullopt;
@@ -297,7 +299,11 @@ void publishInto(PublishReport &report, const PublishOptions &options, const Pub
                 throw PublishError("Cannot write " + markFile + ": " + std::strerror(errno));
         }
         try {
-            remote->put(markFile, MarkPath, newOne.size(), true, {});
+            // Over the connection the files will take, where there is one.
+            RemoteFolder::UploadEvents heard;
+            heard.refused = [](size_t, const std::string &why) { throw PublishError(why); };
+            if (!remote->putAll({{markFile, MarkPath, newOne.size()}}, heard))
+                remote->put(markFile, MarkPath, newOne.size(), true, {});
         } catch (...) {
             std::remove(markFile.c_str());
             throw;

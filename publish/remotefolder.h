@@ -91,6 +91,9 @@ public:
         std::function<void(size_t upload, const std::string &why)> refused;
     };
     virtual bool putAll(const std::vector<Upload> &, const UploadEvents &) { return false; }
+    // Files will likely be sent: what sending needs may start now, beside
+    // the listing.
+    virtual void expectSends() {}
     virtual void remove(const std::string &path) = 0;
     // A small file's bytes; nothing when it is not there.
     virtual std::optional<std::string> fetch(const std::string &path) = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <fcntl.h>
 #include <poll.h>
 #include <set>
@@ -33,11 +34,16 @@ constexpr const char *FreeSpace = "statvfs@openssh.com";
 
 // What any SFTP server takes in one write.
 constexpr std::uint32_t WriteBytes = 32768;
-// Enough in flight to keep the server busy through a round trip, little
-// enough that a stop loses little and the pipe to the client stays short.
+// Enough in flight to keep the server busy through a round trip, and no
+// more: what waits in OpenSSH's server is copied and cleared again each time
+// its buffers grow, so a long queue there costs the server far more than the
+// round trips it hides. Near, a short queue; far, as much as a fast line
+// carries in a round trip.
 constexpr size_t FilesInFlight = 64;
-constexpr std::uint64_t BytesInFlight = 4 << 20;
-constexpr size_t MostQueued = 1 << 20;
+constexpr size_t StartTogether = 16; // fewer, larger writes to the client
+constexpr std::uint64_t LeastInFlight = 128 << 10;
+constexpr std::uint64_t MostInFlight = 8 << 20;
+constexpr std::uint64_t FastLineBytesPerSecond = 100 << 20;
 // Below this much room, a failed write is taken for a full disk.
 constexpr std::uint64_t RoomForAFile = 65536;
 
@@ -151,7 +157,7 @@ std::uint32_t SftpStream::ask(std::uint8_t type, Request request, size_t upload,
     m_out += static_cast<char>(type);
     putU32(m_out, id);
     m_out += body;
-    m_pending[id] = {request, upload, bytes};
+    m_pending[id] = {request, upload, bytes, std::chrono::steady_clock::now()};
     return id;
 }
 
@@ -209,24 +215,38 @@ bool SftpStream::nextPacket(std::uint8_t *type, std::string *body)
     return true;
 }
 
-bool SftpStream::start(std::string *why)
+bool SftpStream::launch(std::string *why)
 {
     const std::string destination =
         m_target.user.empty() ? m_target.host : m_target.user + "@" + m_target.host;
-    if (!m_client.start("ssh", m_target, m_options, {"-T", "-s", destination, "sftp"}, why))
+    // AES-GCM first, where the server offers it: the processor's own
+    // instructions make it the cheapest of OpenSSH's ciphers here.
+    if (!m_client.start("ssh", m_target, m_options,
+                        {"-T", "-o", "Ciphers=^aes128-gcm@openssh.com,aes256-gcm@openssh.com", "-s",
+                         destination, "sftp"},
+                        why))
         return false;
     for (int fd : {m_client.in(), m_client.out()})
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     putU32(m_out, 5);
     m_out += static_cast<char>(FxpInit);
     putU32(m_out, 3);
+    m_launched = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool SftpStream::ready(std::string *why, const std::function<bool()> &cancelled)
+{
     // The first answer waits for the login too.
-    const auto limit = std::chrono::steady_clock::now() +
-                       std::chrono::seconds(std::max(1, m_options.stallSeconds) + 20);
+    const auto limit = m_launched + std::chrono::seconds(std::max(1, m_options.stallSeconds) + 20);
     try {
         std::uint8_t type = 0;
         std::string body;
         while (!nextPacket(&type, &body)) {
+            if (cancelled && cancelled()) {
+                m_client.stop();
+                throw PublishCancelled();
+            }
             if (std::chrono::steady_clock::now() > limit) {
                 m_client.stop();
                 *why = "the server did not answer";
@@ -252,6 +272,8 @@ bool SftpStream::start(std::string *why)
             *why = "the server cannot replace a file in one step";
             return false;
         }
+    } catch (const PublishCancelled &) {
+        throw;
     } catch (const PublishError &e) {
         // Not logged in: another way may yet get in.
         *why = e.what();
@@ -277,8 +299,10 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
     } closeFiles{jobs};
     std::set<std::string> folders; // asked for once each
     std::vector<size_t> writing;   // open there, bytes still to ask for
-    std::uint64_t bytesInFlight = 0;
-    size_t next = 0, oldest = 0, inFlight = 0;
+    std::uint64_t bytesInFlight = 0, mostInFlight = LeastInFlight;
+    size_t mostQueued = LeastInFlight / 4;
+    size_t next = 0, inFlight = 0;
+    std::deque<size_t> started; // in the order started, those done taken off the front
     const auto stall = std::chrono::seconds(std::max(1, m_options.stallSeconds));
     auto lastHeard = std::chrono::steady_clock::now();
 
@@ -327,6 +351,7 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
         ask(FxpOpen, Request::Open, i, withPermissions(body, 0644));
         job.step = Job::Step::Opening;
         ++inFlight;
+        started.push_back(i);
     };
     const auto askWrites = [&] {
         size_t kept = 0;
@@ -335,7 +360,7 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
             const std::uint64_t size = uploads[i].size;
             // A file refused already is sent no further.
             const auto moreToAsk = [&] { return job.written < size && job.refusal.empty(); };
-            while (moreToAsk() && bytesInFlight < BytesInFlight && m_out.size() < MostQueued) {
+            while (moreToAsk() && bytesInFlight < mostInFlight && m_out.size() < mostQueued) {
                 const auto want = static_cast<std::uint32_t>(
                     std::min<std::uint64_t>(WriteBytes, size - job.written));
                 std::string body;
@@ -399,6 +424,7 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
             fail("Cannot send", m_inHand, "the server answered a request never made");
         const Pending pending = it->second;
         m_pending.erase(it);
+        m_roundTrip = std::min(m_roundTrip, std::chrono::steady_clock::now() - pending.asked);
         const size_t i = pending.upload;
         Job &job = jobs[i];
         std::uint32_t status = StatusOk;
@@ -454,24 +480,30 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
 
     // Until every file is answered for, and the partial files of those
     // refused are gone.
-    while (oldest < uploads.size() || !m_pending.empty()) {
+    while (next < uploads.size() || !started.empty() || !m_pending.empty()) {
+        const double roundTrip = std::chrono::duration<double>(m_roundTrip).count();
+        mostInFlight = std::clamp(
+            static_cast<std::uint64_t>(std::min(roundTrip * FastLineBytesPerSecond, 1e12)),
+            LeastInFlight, MostInFlight);
+        mostQueued = mostInFlight / 4;
         if (cancelled && cancelled()) {
             m_client.stop();
             throw PublishCancelled();
         }
-        while (next < uploads.size() && inFlight < FilesInFlight && m_out.size() < MostQueued &&
-               bytesInFlight < BytesInFlight)
-            startFile(next++);
+        if (inFlight + StartTogether <= FilesInFlight)
+            while (next < uploads.size() && inFlight < FilesInFlight && m_out.size() < mostQueued &&
+                   bytesInFlight < mostInFlight)
+                startFile(next++);
         askWrites();
-        if (oldest < uploads.size())
-            m_inHand = uploads[oldest].path;
+        if (!started.empty())
+            m_inHand = uploads[started.front()].path;
         const bool heard = exchange(200);
         std::uint8_t type = 0;
         std::string body;
         while (nextPacket(&type, &body))
             answer(type, body);
-        while (oldest < uploads.size() && jobs[oldest].step == Job::Step::Done)
-            ++oldest;
+        while (!started.empty() && jobs[started.front()].step == Job::Step::Done)
+            started.pop_front();
         const auto now = std::chrono::steady_clock::now();
         if (heard || (m_pending.empty() && m_out.empty()))
             lastHeard = now;

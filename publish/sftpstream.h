@@ -3,6 +3,7 @@
 #include "publish/opensshclient.h"
 #include "publish/remotefolder.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,15 +23,24 @@ class SftpStream
 public:
     SftpStream(PublishTarget target, ConnectOptions options);
 
-    // Logs in and agrees the protocol; false, saying why, when either
-    // cannot be.
-    bool start(std::string *why);
+    // Starts the client logging in, and returns at once, so the login goes
+    // on beside other work; false, saying why, when it cannot be started.
+    bool launch(std::string *why);
+    // Waits for the login and agrees the protocol; false, saying why, when
+    // either cannot be. Throws PublishCancelled as soon as `cancelled` says
+    // so.
+    bool ready(std::string *why, const std::function<bool()> &cancelled = {});
+    bool start(std::string *why, const std::function<bool()> &cancelled = {})
+    {
+        return launch(why) && ready(why, cancelled);
+    }
 
     // Sends `uploads` in order. A file the server will not take is refused
-    // and the others go on. Throws PublishError naming the file in hand
-    // when a local file cannot be read, the connection ends, the server
-    // stops answering for the stall limit or its disk is full, and
-    // PublishCancelled as soon as `cancelled` says so.
+    // and the others go on. Throws
+    // PublishError naming the file in hand when a local file cannot be
+    // read, the connection ends, the server stops answering for the stall
+    // limit or its disk is full, and PublishCancelled as soon as
+    // `cancelled` says so.
     void send(const std::vector<RemoteFolder::Upload> &uploads,
               const RemoteFolder::UploadEvents &events, const std::function<bool()> &cancelled);
 
@@ -41,6 +51,7 @@ private:
         Request request;
         size_t upload;
         std::uint32_t bytes = 0; // a write's
+        std::chrono::steady_clock::time_point asked;
     };
     struct Job;
 
@@ -66,4 +77,7 @@ private:
     std::unordered_map<std::uint32_t, Pending> m_pending;
     bool m_canTellFreeSpace = false;
     std::string m_inHand; // the file named should the connection fail
+    std::chrono::steady_clock::time_point m_launched;
+    // The quickest answer yet: the round trip to the server, near enough.
+    std::chrono::steady_clock::duration m_roundTrip = std::chrono::hours(1);
 };

@@ -6,6 +6,7 @@
 #include "publish/knownhosts.h"
 #include "publish/manifest.h"
 #include "publish/publisher.h"
+#include "publish/sftpstream.h"
 #include "publish/sitefiles.h"
 #include "settings/publishtargets.h"
 #include "testservers.h"
@@ -921,6 +922,87 @@ TEST_P(PublishOverSftp, aServerThatStopsAnsweringEndsTheOperationAndCancelEndsAt
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
     options.connect.stallSeconds = 60;
     EXPECT_TRUE(publish().report.complete());
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+}
+
+// Many files in flight at once on one session: each arrives whole under its
+// own name, whatever its size, a name the server refuses takes no other file
+// down and leaves no partial copy, and a file that cannot be read is named.
+TEST_P(PublishOverSftp, manyFilesInFlightArriveWholeAndARefusalStopsNoOther)
+{
+    publish(); // the host key is known from here on
+    std::vector<RemoteFolder::Upload> uploads;
+    std::map<std::string, std::string> expected;
+    for (int n = 0; n < 400; ++n) {
+        // Empty, a few bytes, across several writes, and past what is kept
+        // in flight at once.
+        const size_t size = n == 7 ? 0 : n == 9 ? (9 << 20) + 5 : (n * 7919) % 90000;
+        const std::string path = "many/" + std::to_string(n % 7) + "/f" + std::to_string(n);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(n + i * 31);
+        spit(site / path, bytes);
+        uploads.push_back({(site / path).string(), path, size});
+        expected[path] = bytes;
+    }
+    spit(remote / "many/3/f150/inside", "a folder where a file should go");
+    expected.erase("many/3/f150");
+    expected["many/3/f150/inside"] = "a folder where a file should go";
+
+    SftpStream stream(parseTarget(options.url), options.connect);
+    std::string why;
+    ASSERT_TRUE(stream.start(&why)) << why;
+    std::set<size_t> sent;
+    std::map<size_t, std::string> refused;
+    std::map<size_t, std::uint64_t> progress;
+    RemoteFolder::UploadEvents events;
+    events.progress = [&](size_t i, std::uint64_t bytes) {
+        EXPECT_GT(bytes, progress[i]) << uploads[i].path;
+        EXPECT_LE(bytes, uploads[i].size) << uploads[i].path;
+        progress[i] = bytes;
+    };
+    events.sent = [&](size_t i) { EXPECT_TRUE(sent.insert(i).second) << uploads[i].path; };
+    events.refused = [&](size_t i, const std::string &said) { refused[i] = said; };
+    stream.send(uploads, events, {});
+    EXPECT_EQ(sent.size(), uploads.size() - 1);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_NE(refused.begin()->second.find("many/3/f150"), std::string::npos)
+        << refused.begin()->second;
+    EXPECT_EQ(filesUnder(remote / "many").size(), expected.size()); // no partial copy left
+    for (const auto &[path, bytes] : expected)
+        EXPECT_TRUE(slurp(remote / path) == bytes) << path << " is not whole";
+
+    // The same session goes on; a file gone since it was listed stops the
+    // sending, named.
+    uploads = {{(site / "gone.htm").string(), "gone.htm", 10}};
+    try {
+        stream.send(uploads, events, {});
+        ADD_FAILURE() << "a file that is not there was sent";
+    } catch (const PublishError &e) {
+        EXPECT_NE(std::string(e.what()).find((site / "gone.htm").string()), std::string::npos)
+            << e.what();
+    }
+}
+
+// A key kept under a passphrase is unlocked inside the publish only, and
+// OpenSSH's own clients are never given it: the files go one by one, and
+// all of them arrive.
+TEST_P(PublishOverSftp, aKeyUnderAPassphraseStillSendsEveryFile)
+{
+    const fs::path key = work.path / "locked-key";
+    fs::copy_file(ssh->userKey(), key);
+    ASSERT_EQ(::system(("ssh-keygen -q -p -P '' -N '" + std::string(FtpsServer::Password) +
+                        "' -f " + key.string() + " >/dev/null")
+                           .c_str()),
+              0);
+    options.connect.identity = key.string();
+    Outcome o = publish();
+    EXPECT_TRUE(o.report.complete());
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+    spit(site / "reviews/e1m1.htm", "<html>Quake map, revised</html>\n");
+    spit(site / "reviews/new.htm", "<html>new</html>\n");
+    o = publish();
+    EXPECT_EQ(o.sent, (std::set<std::string>{"reviews/e1m1.htm", "reviews/new.htm"}));
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
 }
 
