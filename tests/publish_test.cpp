@@ -972,15 +972,21 @@ TEST_P(PublishOverSftp, manyFilesInFlightArriveWholeAndARefusalStopsNoOther)
     for (const auto &[path, bytes] : expected)
         EXPECT_TRUE(slurp(remote / path) == bytes) << path << " is not whole";
 
-    // The same session goes on; a file gone since it was listed stops the
-    // sending, named.
-    uploads = {{(site / "gone.htm").string(), "gone.htm", 10}};
-    try {
-        stream.send(uploads, events, {});
-        ADD_FAILURE() << "a file that is not there was sent";
-    } catch (const PublishError &e) {
-        EXPECT_NE(std::string(e.what()).find((site / "gone.htm").string()), std::string::npos)
-            << e.what();
+    // A file gone or shortened since it was listed stops the sending, named,
+    // rather than going up short or padded.
+    spit(site / "short.htm", "0123456789");
+    for (const RemoteFolder::Upload &upload :
+         {RemoteFolder::Upload{(site / "gone.htm").string(), "gone.htm", 10},
+          RemoteFolder::Upload{(site / "short.htm").string(), "short.htm", 100}}) {
+        SftpStream again(parseTarget(options.url), options.connect);
+        ASSERT_TRUE(again.start(&why)) << why;
+        try {
+            again.send({upload}, events, {});
+            ADD_FAILURE() << upload.path << " was sent";
+        } catch (const PublishError &e) {
+            EXPECT_NE(std::string(e.what()).find(upload.osPath), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(fs::exists(remote / upload.path)) << upload.path;
     }
 }
 
