@@ -901,6 +901,28 @@ TEST_P(PublishOverSftp, aServerThatStopsAnsweringEndsTheOperationAndCancelEndsAt
     ssh->freezeSessions(false);
     ASSERT_TRUE(frozen);
 
+    // The same while files are on their way.
+    for (int n = 0; n < 200; ++n)
+        spit(site / ("reviews/s" + std::to_string(n) + ".htm"), std::string(5000, 's'));
+    frozen = false;
+    try {
+        publish([&](PublishEvents &events) {
+            events.progress = [&](std::uint64_t, std::uint64_t, const std::string &) {
+                if (!frozen) {
+                    frozen = true;
+                    ssh->freezeSessions(true);
+                }
+            };
+        });
+        ADD_FAILURE() << "files went to a server that does not answer";
+    } catch (const PublishError &e) {
+        const std::string message = e.what();
+        EXPECT_NE(message.find("Cannot send"), std::string::npos) << message;
+        EXPECT_NE(message.find("did not answer for 2 seconds"), std::string::npos) << message;
+    }
+    ssh->freezeSessions(false);
+    ASSERT_TRUE(frozen);
+
     // Cancel while the server does not answer: the publish ends without
     // waiting out the stall.
     spit(site / "review.htm", "<html>index, changed again</html>\n");
