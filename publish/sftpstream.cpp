@@ -44,6 +44,7 @@ constexpr size_t StartTogether = 16; // fewer, larger writes to the client
 constexpr std::uint64_t LeastInFlight = 128 << 10;
 constexpr std::uint64_t MostInFlight = 8 << 20;
 constexpr std::uint64_t FastLineBytesPerSecond = 100 << 20;
+constexpr std::uint32_t LongestAnswer = 256 << 10;
 // Below this much room, a failed write is taken for a full disk.
 constexpr std::uint64_t RoomForAFile = 65536;
 
@@ -205,10 +206,14 @@ bool SftpStream::nextPacket(std::uint8_t *type, std::string *body)
     const std::string_view rest = std::string_view(m_in).substr(m_inTaken);
     Fields f(rest);
     const std::uint32_t length = f.u32();
-    if (f.bad() || rest.size() - 4 < length)
+    if (f.bad())
         return false;
-    if (length == 0)
-        fail("Cannot send", m_inHand, "the server sent an empty packet");
+    // OpenSSH's server answers in well under this; a length beyond it is
+    // not an answer, and waiting for its end would hold it all in memory.
+    if (length == 0 || length > LongestAnswer)
+        fail("Cannot send", m_inHand, "the server sent a packet that is not SFTP");
+    if (rest.size() - 4 < length)
+        return false;
     *type = static_cast<std::uint8_t>(rest[4]);
     body->assign(rest.substr(5, length - 1));
     m_inTaken += 4 + length;
