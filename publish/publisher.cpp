@@ -33,16 +33,18 @@ namespace {
 constexpr int Connections = 3;
 
 // A file sent is recorded at once, so a publish stopped after it does not
-// send it again.
-void recordSent(const LocalFile &file, const PublishPlan &plan, const PublishEvents &events,
-                Manifest &manifest, ManifestFile &manifestFile, PublishReport &report)
+// send it again. `stillGoing`: the bytes sent of files not answered for yet,
+// which the progress counts too, so it never goes back.
+void recordSent(const LocalFile &file, std::uint64_t stillGoing, const PublishPlan &plan,
+                const PublishEvents &events, Manifest &manifest, ManifestFile &manifestFile,
+                PublishReport &report)
 {
     manifest[file.path] = {file.sha256, file.size};
     manifestFile.recordSent(file.path, manifest[file.path]);
     report.bytesSent += file.size;
     ++report.sent;
     if (events.progress)
-        events.progress(report.bytesSent, plan.sendBytes, file.path);
+        events.progress(report.bytesSent + stillGoing, plan.sendBytes, file.path);
     if (events.done)
         events.done("sent", file.path, file.size);
 }
@@ -65,21 +67,25 @@ bool sendAllAtOnce(RemoteFolder &remote, const PublishPlan &plan,
                            file->path, file->size});
     }
     std::unordered_map<size_t, std::uint64_t> inFlight; // bytes of files not yet answered for
+    std::uint64_t refusedBytes = 0;                     // gone by all the same, for the progress
+    const auto stillGoing = [&] {
+        std::uint64_t total = refusedBytes;
+        for (const auto &[file, sent] : inFlight)
+            total += sent;
+        return total;
+    };
     RemoteFolder::UploadEvents heard;
     heard.progress = [&](size_t i, std::uint64_t bytes) {
         inFlight[i] = bytes;
-        if (events.progress) {
-            std::uint64_t total = report.bytesSent;
-            for (const auto &[file, sent] : inFlight)
-                total += sent;
-            events.progress(total, plan.sendBytes, files[i]->path);
-        }
+        if (events.progress)
+            events.progress(report.bytesSent + stillGoing(), plan.sendBytes, files[i]->path);
     };
     heard.sent = [&](size_t i) {
         inFlight.erase(i);
-        recordSent(*files[i], plan, events, manifest, manifestFile, report);
+        recordSent(*files[i], stillGoing(), plan, events, manifest, manifestFile, report);
     };
     heard.refused = [&](size_t i, const std::string &why) {
+        refusedBytes += inFlight[i];
         inFlight.erase(i);
         report.refused.push_back({files[i]->path, why});
         if (events.done)
@@ -115,6 +121,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
     bool stop = false;
     std::exception_ptr failure;
     std::vector<std::uint64_t> inFlight(more.size() + 1, 0);
+    std::uint64_t refusedBytes = 0; // gone by all the same, for the progress
     const auto work = [&](RemoteFolder &remote, size_t slot) {
         for (;;) {
             const LocalFile *file = nullptr;
@@ -137,7 +144,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                                const std::lock_guard lock(mutex);
                                inFlight[slot] = sent;
                                if (events.progress) {
-                                   std::uint64_t total = report.bytesSent;
+                                   std::uint64_t total = report.bytesSent + refusedBytes;
                                    for (std::uint64_t b : inFlight)
                                        total += b;
                                    events.progress(total, plan.sendBytes, file->path);
@@ -150,6 +157,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
             } catch (const FileRefused &e) {
                 // One name the server cannot take stops no other file.
                 const std::lock_guard lock(mutex);
+                refusedBytes += inFlight[slot];
                 inFlight[slot] = 0;
                 report.refused.push_back({file->path, e.what()});
                 if (events.done)
@@ -164,7 +172,10 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
             }
             const std::lock_guard lock(mutex);
             inFlight[slot] = 0;
-            recordSent(*file, plan, events, manifest, manifestFile, report);
+            std::uint64_t stillGoing = refusedBytes;
+            for (std::uint64_t b : inFlight)
+                stillGoing += b;
+            recordSent(*file, stillGoing, plan, events, manifest, manifestFile, report);
         }
     };
     std::vector<std::thread> threads;

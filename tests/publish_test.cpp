@@ -369,6 +369,13 @@ protected:
             if (action == "deleted")
                 o.deleted.insert(path);
         };
+        // However many files are on their way, the progress never goes back.
+        std::uint64_t lastSent = 0;
+        events.progress = [&](std::uint64_t sent, std::uint64_t total, const std::string &file) {
+            EXPECT_GE(sent, lastSent) << file;
+            EXPECT_LE(sent, total) << file;
+            lastSent = sent;
+        };
         if (adjust)
             adjust(events);
         o.report = publishSite(options, events);
