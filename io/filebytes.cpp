@@ -276,3 +276,20 @@ FileBytes::~FileBytes()
     if (m_data)
         ::munmap(m_data, m_mapped);
 }
+
+ByteArena::~ByteArena()
+{
+    for (char *block : m_blocks)
+        ::munmap(block, Block);
+}
+
+char *ByteArena::room(size_t size)
+{
+    if (size > Block)
+        throw std::length_error("more than a block asked of a byte arena");
+    if (Block - m_used < size) {
+        m_blocks.push_back(reserveBlock(Block));
+        m_used = 0;
+    }
+    return m_blocks.back() + m_used;
+}

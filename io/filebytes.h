@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 // True when a regular file at `path` holds exactly `bytes`. False for
 // anything else, a file that cannot be read among it: the caller then
@@ -71,4 +72,29 @@ private:
     bool m_readerDone = false;
     bool m_stopReader = false;
     int m_readError = 0;
+};
+
+// Room for many small files' bytes side by side, in 2 MiB stretches that ask
+// for huge pages: taken a 4 KiB page fault at a time, memory for thousands of
+// small files costs about as much as reading them. What is kept stays where
+// it is until the arena goes.
+class ByteArena
+{
+public:
+    static constexpr size_t Block = size_t(2) << 20;
+
+    ByteArena() = default;
+    ~ByteArena();
+    ByteArena(const ByteArena &) = delete;
+    ByteArena &operator=(const ByteArena &) = delete;
+
+    // Room for `size` bytes, at most Block; what of it is kept is said by keep().
+    char *room(size_t size);
+    void keep(size_t size) { m_used += size; }
+    // The memory taken so far.
+    size_t taken() const { return m_blocks.size() * Block; }
+
+private:
+    std::vector<char *> m_blocks;
+    size_t m_used = Block;
 };

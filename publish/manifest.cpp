@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::string_view Header = "critora publish manifest 1\n";
+constexpr auto MostLate = std::chrono::milliseconds(100);
+constexpr size_t MostPending = 32 * 1024;
 
 void writeAll(int fd, std::string_view bytes, const std::string &path)
 {
@@ -27,6 +29,16 @@ ManifestFile::ManifestFile(const std::string &siteFolder, const std::string &tar
       m_path(m_folder + "/" + bytesSha256(targetUrl).substr(0, 16) + ".manifest"),
       m_target(targetUrl)
 {
+}
+
+ManifestFile::~ManifestFile()
+{
+    // Stopped by a failure: what was sent is written down if it can be; the
+    // failure is the one reported.
+    try {
+        writePending();
+    } catch (const IoError &) {
+    }
 }
 
 Manifest ManifestFile::load(std::string *mark) const
@@ -75,6 +87,14 @@ Manifest ManifestFile::load(std::string *mark) const
 
 void ManifestFile::append(const std::string &line)
 {
+    m_pending += line;
+    writePending();
+}
+
+void ManifestFile::writePending()
+{
+    if (m_pending.empty())
+        return;
     if (!m_journal) {
         ::mkdir(m_folder.c_str(), 0777);
         m_journal.reset(::open(m_path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666));
@@ -84,12 +104,24 @@ void ManifestFile::append(const std::string &line)
         if (::fstat(m_journal.get(), &st) == 0 && st.st_size == 0)
             writeAll(m_journal.get(), std::string(Header) + "# " + m_target + "\n", m_path);
     }
-    writeAll(m_journal.get(), line, m_path);
+    writeAll(m_journal.get(), m_pending, m_path);
+    m_pending.clear();
+    m_lastWritten = std::chrono::steady_clock::now();
 }
 
 void ManifestFile::recordSent(const std::string &file, const ManifestEntry &entry)
 {
-    append(entry.sha256 + " " + std::to_string(entry.size) + " " + file + "\n");
+    m_pending += entry.sha256 + " " + std::to_string(entry.size) + " " + file + "\n";
+    if (m_pending.size() >= MostPending)
+        writePending();
+    else
+        catchUp();
+}
+
+void ManifestFile::catchUp()
+{
+    if (!m_pending.empty() && std::chrono::steady_clock::now() - m_lastWritten >= MostLate)
+        writePending();
 }
 
 void ManifestFile::recordMark(const std::string &mark)
@@ -108,6 +140,7 @@ void ManifestFile::recordDeleted(const std::string &file)
 
 void ManifestFile::rewrite(const Manifest &manifest)
 {
+    m_pending.clear(); // `manifest` holds them
     m_journal.reset();
     std::string text(Header);
     text += "# " + m_target + "\n";

@@ -64,7 +64,7 @@ bool sendAllAtOnce(RemoteFolder &remote, const PublishPlan &plan,
         const LocalFile *file = byPath.at(planned.path);
         files.push_back(file);
         uploads.push_back({file->source.empty() ? site + "/" + file->path : file->source,
-                           file->path, file->size});
+                           file->path, file->size, file->bytes});
     }
     std::unordered_map<size_t, std::uint64_t> inFlight; // bytes of files not yet answered for
     std::uint64_t refusedBytes = 0;                     // gone by all the same, for the progress
@@ -77,6 +77,7 @@ bool sendAllAtOnce(RemoteFolder &remote, const PublishPlan &plan,
     RemoteFolder::UploadEvents heard;
     heard.progress = [&](size_t i, std::uint64_t bytes) {
         inFlight[i] = bytes;
+        manifestFile.catchUp();
         if (events.progress)
             events.progress(report.bytesSent + stillGoing(), plan.sendBytes, files[i]->path);
     };
@@ -143,6 +144,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                            file->path, file->size, listed, [&](std::uint64_t sent) {
                                const std::lock_guard lock(mutex);
                                inFlight[slot] = sent;
+                               manifestFile.catchUp();
                                if (events.progress) {
                                    std::uint64_t total = report.bytesSent + refusedBytes;
                                    for (std::uint64_t b : inFlight)

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A file of the site on this machine: its path under the site folder (with
@@ -14,6 +16,10 @@ struct LocalFile
     std::uint64_t size = 0;
     std::string sha256;
     std::string source = {}; // where to read it, when not at its path: a linked file's target
+    // A small file's bytes as they were hashed, which are then what is sent:
+    // it is not read again, and the record of what was sent is true to them.
+    // They live as long as the listing that read them.
+    std::optional<std::string_view> bytes = {};
 };
 
 // What the last publish to a target sent of each file.

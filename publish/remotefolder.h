@@ -83,6 +83,7 @@ public:
     {
         std::string osPath, path;
         std::uint64_t size = 0;
+        std::optional<std::string_view> bytes = {}; // what is sent instead of reading osPath
     };
     struct UploadEvents
     {

@@ -335,9 +335,11 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
         Job &job = jobs[i];
         // A file of the site swapped for a link since it was listed is not
         // read through the link.
-        job.fd = ::open(upload.osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (job.fd < 0)
-            throw PublishError("Cannot read " + upload.osPath + ": " + std::strerror(errno));
+        if (!upload.bytes) {
+            job.fd = ::open(upload.osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+            if (job.fd < 0)
+                throw PublishError("Cannot read " + upload.osPath + ": " + std::strerror(errno));
+        }
         // Folders that may be missing, from the top; one that is there
         // already answers with a failure nobody needs.
         const std::string full = fullPath(upload.path);
@@ -374,8 +376,11 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
                 putU32(body, want);
                 const size_t at = body.size();
                 body.resize(at + want);
+                const std::optional<std::string_view> &bytes = uploads[i].bytes;
                 const ssize_t n =
-                    ::pread(job.fd, body.data() + at, want, static_cast<off_t>(job.written));
+                    bytes
+                        ? static_cast<ssize_t>(bytes->copy(body.data() + at, want, job.written))
+                        : ::pread(job.fd, body.data() + at, want, static_cast<off_t>(job.written));
                 if (n != static_cast<ssize_t>(want))
                     throw PublishError(
                         "Cannot read " + uploads[i].osPath + ": " +
@@ -391,7 +396,8 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
                 writing[kept++] = i;
                 continue;
             }
-            ::close(job.fd);
+            if (job.fd >= 0)
+                ::close(job.fd);
             job.fd = -1;
             std::string body;
             putString(body, job.handle);

@@ -34,8 +34,11 @@ using Digest = std::unique_ptr<EVP_MD_CTX, DigestDeleter>;
 
 Digest newDigest()
 {
+    // Looked up once: a lookup for each of thousands of small files costs
+    // more than hashing them.
+    static EVP_MD *const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     Digest d(EVP_MD_CTX_new());
-    if (!d || EVP_DigestInit_ex(d.get(), EVP_sha256(), nullptr) != 1)
+    if (!d || !sha256 || EVP_DigestInit_ex(d.get(), sha256, nullptr) != 1)
         throw std::runtime_error("SHA-256 is not available");
     return d;
 }
@@ -89,6 +92,44 @@ void walk(const std::string &root, const std::string &under,
     }
 }
 
+// Small files are read whole once, while there is room: a site of many
+// small pages costs half the opening and reading it did.
+constexpr std::uint64_t KeptFileBytes = 64 * 1024;
+constexpr size_t KeptBytes = 32 * 1024 * 1024;
+
+// Reads `want` bytes into `to`, fewer only where the file ends.
+size_t readUpTo(int fd, char *to, size_t want, const std::string &osPath)
+{
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, to + got, want - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw IoError::fromErrno(errno, osPath, false);
+        if (n == 0)
+            break;
+        got += static_cast<size_t>(n);
+    }
+    return got;
+}
+
+// The hex SHA-256 of the first `size` bytes of the file at `osPath` (fewer
+// when it has shrunk since), with those bytes, kept in `arena`. A link put in
+// its place since it was listed is not read through.
+std::string readAndHash(const std::string &osPath, size_t size, ByteArena &arena,
+                        std::optional<std::string_view> *bytes)
+{
+    const FileDescriptor fd(::open(osPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd)
+        throw IoError::fromErrno(errno, osPath, false);
+    char *room = arena.room(size);
+    const size_t got = readUpTo(fd.get(), room, size, osPath);
+    arena.keep(got);
+    *bytes = std::string_view(room, got);
+    return hex(bytesSha256Digest(**bytes));
+}
+
 std::string realPathOf(const std::string &path)
 {
     char resolved[PATH_MAX];
@@ -138,16 +179,11 @@ std::string fileSha256(const std::string &osPath)
         throw IoError::fromErrno(errno, osPath, false);
     const Digest d = newDigest();
     char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw IoError::fromErrno(errno, osPath, false);
-        if (n == 0)
-            break;
-        EVP_DigestUpdate(d.get(), buf, static_cast<size_t>(n));
-    }
+    size_t n = 0;
+    do {
+        n = readUpTo(fd.get(), buf, sizeof buf, osPath);
+        EVP_DigestUpdate(d.get(), buf, n);
+    } while (n == sizeof buf);
     return hex(rawDigest(d.get()));
 }
 
@@ -163,11 +199,23 @@ SiteListing listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOu
 {
     SiteListing listing;
     const std::string site = realPathOf(siteFolder);
+    const auto hashed = [&](const std::string &path, std::uint64_t size, const std::string &os,
+                            std::string source) {
+        LocalFile file{path, size, {}, std::move(source)};
+        ByteArena &arena = *listing.heldBytes;
+        if (size <= KeptFileBytes && arena.taken() + size <= KeptBytes) {
+            file.sha256 = readAndHash(os, size, arena, &file.bytes);
+            file.size = file.bytes->size();
+        } else {
+            file.sha256 = fileSha256(os);
+        }
+        listing.files.push_back(std::move(file));
+    };
     const auto add = [&](const std::string &path, std::uint64_t size) {
         const std::string os = siteFolder + "/" + path;
         if (hasControlCharacter(path))
             throw IoError(0, "A file name holds a control character and cannot be published", os);
-        listing.files.push_back({path, size, fileSha256(os), {}});
+        hashed(path, size, os, {});
     };
     const auto odd = [&](const std::string &path, mode_t mode) {
         const std::string os = siteFolder + "/" + path;
@@ -197,8 +245,7 @@ SiteListing listSiteFiles(const std::string &siteFolder, const LeaveOut &leaveOu
             listing.leftOut.push_back(
                 {path, "a link to " + shown + "; links are sent only when the target allows it"});
         } else {
-            listing.files.push_back(
-                {path, static_cast<std::uint64_t>(st.st_size), fileSha256(real), real});
+            hashed(path, static_cast<std::uint64_t>(st.st_size), real, real);
         }
     };
     forEachFile(siteFolder, leaveOut, add, odd);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "io/filebytes.h"
 #include "publish/publishplan.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -47,6 +49,7 @@ struct SiteListing
 {
     std::vector<LocalFile> files; // sorted by path
     std::vector<LeftOutFile> leftOut;
+    std::unique_ptr<ByteArena> heldBytes = std::make_unique<ByteArena>(); // the files' `bytes`
 };
 
 // Every regular file under `siteFolder` (an operating-system path) that is

@@ -225,6 +225,35 @@ TEST(PublishPlan, leavesOutTheProgramsOwnFilesAndTheUsersPatterns)
         EXPECT_FALSE(leaveOut(path)) << path;
 }
 
+// A file's hash is of all its bytes, whether it is small enough to be held
+// for sending or read a block at a time, and at each block's edge.
+TEST(PublishPieces, aSiteFileIsHashedWholeAtEverySize)
+{
+    Scratch s;
+    EXPECT_EQ(bytesSha256("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    std::map<std::string, std::string> written;
+    for (const size_t size : {0, 1, 65535, 65536, 65537, 131072, 200001}) {
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + size);
+        const std::string name = "f" + std::to_string(size);
+        std::ofstream(fs::path(s.path) / name, std::ios::binary) << bytes;
+        written[name] = bytes;
+    }
+    const SiteListing listing = listSiteFiles(fs::path(s.path).string(), LeaveOut());
+    ASSERT_EQ(listing.files.size(), written.size());
+    for (const LocalFile &file : listing.files) {
+        const std::string &bytes = written.at(file.path);
+        EXPECT_EQ(file.sha256, bytesSha256(bytes)) << file.path;
+        EXPECT_EQ(file.size, bytes.size()) << file.path;
+        EXPECT_EQ(fileSha256((fs::path(s.path) / file.path).string()), file.sha256) << file.path;
+        if (file.bytes) {
+            EXPECT_TRUE(*file.bytes == bytes) << file.path;
+        }
+    }
+}
+
 TEST(PublishPieces, readListingsTargetsAndManifests)
 {
     const auto parsed = [](const char *line) { return CurlRemote::parseListLine(line); };
@@ -273,6 +302,18 @@ TEST(PublishPieces, readListingsTargetsAndManifests)
     m.rewrite({{"c.htm", {std::string(64, 'c'), 1}}});
     EXPECT_EQ(m.load(), (Manifest{{"c.htm", {std::string(64, 'c'), 1}}}));
     EXPECT_EQ(ManifestFile(s.path, "sftp://me@example.org/y").load(), Manifest{});
+    // Files sent in a burst are written down a little later, and whatever
+    // ends the publish, before the record is let go.
+    {
+        ManifestFile burst(s.path, "sftp://me@example.org/z");
+        for (const char *file : {"1.htm", "2.htm", "3.htm"})
+            burst.recordSent(file, {std::string(64, file[0]), 1});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        burst.catchUp();
+        EXPECT_EQ(ManifestFile(s.path, "sftp://me@example.org/z").load().size(), 3u);
+        burst.recordSent("4.htm", {std::string(64, '4'), 1});
+    }
+    EXPECT_EQ(ManifestFile(s.path, "sftp://me@example.org/z").load().size(), 4u);
 
     // A named target under what was given for one publish.
     const std::vector<NamedTarget> targets = {
@@ -769,6 +810,26 @@ TEST_P(Publish, aFileThatCameToTheServerSinceTheListingIsReplaced)
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
 }
 
+// A page rewritten while the publish runs never leaves the record saying the
+// server holds what it does not: the next publish sends the new page. Over
+// SFTP a small page goes up as it was listed, since its bytes were read then.
+TEST_P(Publish, aPageRewrittenDuringThePublishGoesUpAgainNextTime)
+{
+    const std::string listed = slurp(site / "reviews/e1m1.htm");
+    const std::string rewritten(listed.size(), 'x');
+    Outcome o = publish([&](PublishEvents &events) {
+        events.planned = [&](const PublishPlan &) { spit(site / "reviews/e1m1.htm", rewritten); };
+    });
+    EXPECT_TRUE(o.report.complete());
+    const std::string there = slurp(remote / "reviews/e1m1.htm");
+    if (GetParam() == Via::Sftp)
+        EXPECT_EQ(there, listed);
+    else
+        EXPECT_TRUE(there == listed || there == rewritten) << there;
+    EXPECT_EQ(publish().sent, std::set<std::string>{"reviews/e1m1.htm"});
+    EXPECT_EQ(slurp(remote / "reviews/e1m1.htm"), rewritten);
+}
+
 // A name near the file system's limit still gets a partial name, and the
 // publish goes on past any name the server will not take.
 TEST_P(Publish, aLongNameTakesNoOtherFileDown)
@@ -970,13 +1031,19 @@ TEST_P(PublishOverSftp, manyFilesInFlightArriveWholeAndARefusalStopsNoOther)
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i)
             bytes[i] = static_cast<char>(n + i * 31);
+        expected[path] = bytes;
+        // Every other file's bytes are held already, and it is not on disk.
+        if (n % 2 == 0) {
+            uploads.push_back({(site / path).string(), path, size, expected[path]});
+            continue;
+        }
         spit(site / path, bytes);
         uploads.push_back({(site / path).string(), path, size});
-        expected[path] = bytes;
     }
     spit(remote / "many/3/f150/inside", "a folder where a file should go");
-    expected.erase("many/3/f150");
-    expected["many/3/f150/inside"] = "a folder where a file should go";
+    std::map<std::string, std::string> arrived = expected;
+    arrived.erase("many/3/f150");
+    arrived["many/3/f150/inside"] = "a folder where a file should go";
 
     SftpStream stream(parseTarget(options.url), options.connect);
     std::string why;
@@ -997,8 +1064,8 @@ TEST_P(PublishOverSftp, manyFilesInFlightArriveWholeAndARefusalStopsNoOther)
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_NE(refused.begin()->second.find("many/3/f150"), std::string::npos)
         << refused.begin()->second;
-    EXPECT_EQ(filesUnder(remote / "many").size(), expected.size()); // no partial copy left
-    for (const auto &[path, bytes] : expected)
+    EXPECT_EQ(filesUnder(remote / "many").size(), arrived.size()); // no partial copy left
+    for (const auto &[path, bytes] : arrived)
         EXPECT_TRUE(slurp(remote / path) == bytes) << path << " is not whole";
 
     // A file gone or shortened since it was listed stops the sending, named,
