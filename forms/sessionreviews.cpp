@@ -5,12 +5,15 @@
 #include "forms/dialogs.h"
 #include "forms/progresswindow.h"
 #include "forms/reviewform.h"
+#include "forms/windowplace.h"
 #include "io/codepage.h"
 #include "store/reviewkind.h"
 #include "ui_sessionreviews.h"
 
+#include <QScreen>
 #include <QStyle>
 
+#include <algorithm>
 #include <utility>
 
 SessionReviewsDialog::SessionReviewsDialog(ReviewStore &store, ProgressWindow &progress,
@@ -19,6 +22,7 @@ SessionReviewsDialog::SessionReviewsDialog(ReviewStore &store, ProgressWindow &p
       m_progress(progress)
 {
     ui->setupUi(this);
+    m_designedSize = size();
     setFixedSize(size());
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->bnClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
@@ -68,6 +72,38 @@ void SessionReviewsDialog::showRows(SessionRows rows)
         m_ready.push_back(searchableReview(m_store.reviews(ListKind)[size_t(slot)]));
     filterRows();
     updateButtons();
+    widenToRows();
+}
+
+// The window widens, as far as the screen allows, to show the longest row
+// whole: a map's name and author cut by the list's edge, with a scroll bar
+// to read the rest, make rows hard to tell apart.
+void SessionReviewsDialog::widenToRows()
+{
+    QListWidget *list = ui->ListBox1;
+    const int designedList = m_designedSize.width() - (width() - list->width());
+    const int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth() +
+                       style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 4;
+    int grow = std::max(0, wanted - designedList);
+    const QScreen *shown = screen();
+    if (shown) {
+        const int decoration = frameGeometry().width() - width();
+        grow = std::min(grow,
+                        shown->availableGeometry().width() - decoration - m_designedSize.width());
+    }
+    grow = std::max(0, grow);
+    const int change = m_designedSize.width() + grow - width();
+    if (change == 0)
+        return;
+    setFixedSize(m_designedSize.width() + grow, m_designedSize.height());
+    for (QWidget *stretched : {static_cast<QWidget *>(ui->edFilter), static_cast<QWidget *>(list),
+                               static_cast<QWidget *>(ui->Panel1)})
+        stretched->resize(stretched->width() + change, stretched->height());
+    ui->bnClose->move(ui->bnClose->x() + change, ui->bnClose->y());
+    // Shown already, centred on its owner: it stays centred.
+    if (shown && isVisible())
+        move(fitInto(frameGeometry().translated(-change / 2, 0), shown->availableGeometry())
+                 .topLeft());
 }
 
 // Rows that do not hold every word typed are hidden, not removed: a row's

@@ -49,8 +49,10 @@ private:
     void showRows(SessionRows rows);
     void updateButtons();
     void filterRows();
+    void widenToRows();
 
     std::unique_ptr<Ui::SessionReviewsDialog> ui;
+    QSize m_designedSize; // the narrowest the window gets
     ReviewStore &m_store;
     ProgressWindow &m_progress;
     ReviewForm *m_form = nullptr;

@@ -2,6 +2,8 @@
 
 #include "formstest.h"
 
+#include <QScrollBar>
+
 void FormsTest::everyFormHasTheControlsTheTableGivesItsKind()
 {
     for (const Kind kind : ReviewStore::Kinds) {
@@ -114,6 +116,46 @@ void FormsTest::findReviewsOpensAMatchInItsForm()
         QCOMPARE(shown(), 3);
     });
     QCOMPARE(child<QLineEdit>("txtFilename")->text(), QStringLiteral("e1m1"));
+}
+
+// Reviews Done widens to show a long map name and author whole, and never
+// past the screen: a name wider than the screen scrolls instead.
+void FormsTest::reviewsDoneShowsLongRowsWholeWithinTheScreen()
+{
+    const QString wide = QStringLiteral("The Very Long Name Of A Map In Several Parts");
+    click("bnQuake");
+    type("txtFilename", "wide");
+    type("txtMapName", wide);
+    type("txtAuthor", "Somebody With A Long Name");
+    typeMemo("ReviewMemo", "Great flow.");
+    choose("ComboBox1", 7);
+    click("bnSave");
+    int narrowWidth = 0;
+    withSessionReviews([&](QListWidget *list) {
+        QWidget *window = list->window();
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+        QCoreApplication::processEvents();
+        QVERIFY(list->sizeHintForColumn(0) <= list->viewport()->width());
+        QVERIFY(!list->horizontalScrollBar()->isVisible());
+        auto *close = window->findChild<QPushButton *>(QStringLiteral("bnClose"));
+        QCOMPARE(close->x() + close->width() + 10, window->width()); // kept at the right edge
+        narrowWidth = window->width();
+    });
+    QVERIFY(narrowWidth > 499);
+
+    click("bnClear");
+    type("txtFilename", "wider");
+    type("txtAuthor", "Bob");
+    typeMemo("ReviewMemo", "Great flow.");
+    choose("ComboBox1", 7);
+    type("txtMapName", wide.repeated(12));
+    click("bnSave");
+    withSessionReviews([&](QListWidget *list) {
+        QWidget *window = list->window();
+        QVERIFY(window->screen()->availableGeometry().contains(window->frameGeometry()));
+        QVERIFY(window->width() > narrowWidth);
+        QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
+    });
 }
 
 // The first key pressed as a form appears goes into its first box; back on

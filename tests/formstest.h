@@ -84,6 +84,7 @@ private slots:
     void switchingFormsHandsSettingsOver();
     void pickingTheShownKindKeepsTheForm();
     void findReviewsOpensAMatchInItsForm();
+    void reviewsDoneShowsLongRowsWholeWithinTheScreen();
     void aLostSessionFileIsRecoveredFromItsPages();
     void everyFormHasTheControlsTheTableGivesItsKind();
     void aFormOpensReadyForTheFirstKey();
