@@ -123,6 +123,12 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
     std::exception_ptr failure;
     std::vector<std::uint64_t> inFlight(more.size() + 1, 0);
     std::uint64_t refusedBytes = 0; // gone by all the same, for the progress
+    const auto stillGoing = [&] {   // under the lock
+        std::uint64_t total = refusedBytes;
+        for (std::uint64_t b : inFlight)
+            total += b;
+        return total;
+    };
     const auto work = [&](RemoteFolder &remote, size_t slot) {
         for (;;) {
             const LocalFile *file = nullptr;
@@ -145,12 +151,9 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
                                const std::lock_guard lock(mutex);
                                inFlight[slot] = sent;
                                manifestFile.catchUp();
-                               if (events.progress) {
-                                   std::uint64_t total = report.bytesSent + refusedBytes;
-                                   for (std::uint64_t b : inFlight)
-                                       total += b;
-                                   events.progress(total, plan.sendBytes, file->path);
-                               }
+                               if (events.progress)
+                                   events.progress(report.bytesSent + stillGoing(), plan.sendBytes,
+                                                   file->path);
                            });
             } catch (const PublishCancelled &) {
                 const std::lock_guard lock(mutex);
@@ -174,10 +177,7 @@ void sendFiles(RemoteFolder &first, const PublishPlan &plan,
             }
             const std::lock_guard lock(mutex);
             inFlight[slot] = 0;
-            std::uint64_t stillGoing = refusedBytes;
-            for (std::uint64_t b : inFlight)
-                stillGoing += b;
-            recordSent(*file, stillGoing, plan, events, manifest, manifestFile, report);
+            recordSent(*file, stillGoing(), plan, events, manifest, manifestFile, report);
         }
     };
     std::vector<std::thread> threads;

@@ -949,47 +949,46 @@ TEST_P(PublishOverSftp, aServerThatStopsAnsweringEndsTheOperationAndCancelEndsAt
     {
         ~Thaw() { ssh->freezeSessions(false); }
     } thaw;
+    // The server stops answering at the first event `freezeAt` hears; the
+    // publish must end saying each of `said`.
     bool frozen = false;
-    try {
-        publish([&](PublishEvents &events) {
+    const auto freeze = [&] {
+        if (!frozen) {
+            frozen = true;
+            ssh->freezeSessions(true);
+        }
+    };
+    const auto expectStalled = [&](const std::function<void(PublishEvents &)> &freezeAt,
+                                   const std::vector<std::string> &said) {
+        frozen = false;
+        try {
+            publish(freezeAt);
+            ADD_FAILURE() << "the publish went on with a server that does not answer";
+        } catch (const PublishError &e) {
+            const std::string message = e.what();
+            for (const std::string &words : said)
+                EXPECT_NE(message.find(words), std::string::npos) << message;
+        }
+        ssh->freezeSessions(false);
+        ASSERT_TRUE(frozen);
+    };
+    expectStalled(
+        [&](PublishEvents &events) {
             events.done = [&](const std::string &action, const std::string &, std::uint64_t) {
-                if (action == "deleted" && !frozen) {
-                    frozen = true;
-                    ssh->freezeSessions(true);
-                }
+                if (action == "deleted")
+                    freeze();
             };
-        });
-        ADD_FAILURE() << "a delete on a server that does not answer succeeded";
-    } catch (const PublishError &e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("Cannot delete"), std::string::npos) << message;
-        EXPECT_NE(message.find("old2.htm"), std::string::npos) << message;
-        EXPECT_NE(message.find("did not answer for 2 seconds"), std::string::npos) << message;
-    }
-    ssh->freezeSessions(false);
-    ASSERT_TRUE(frozen);
+        },
+        {"Cannot delete", "old2.htm", "did not answer for 2 seconds"});
 
     // The same while files are on their way.
     for (int n = 0; n < 200; ++n)
         spit(site / ("reviews/s" + std::to_string(n) + ".htm"), std::string(5000, 's'));
-    frozen = false;
-    try {
-        publish([&](PublishEvents &events) {
-            events.progress = [&](std::uint64_t, std::uint64_t, const std::string &) {
-                if (!frozen) {
-                    frozen = true;
-                    ssh->freezeSessions(true);
-                }
-            };
-        });
-        ADD_FAILURE() << "files went to a server that does not answer";
-    } catch (const PublishError &e) {
-        const std::string message = e.what();
-        EXPECT_NE(message.find("Cannot send"), std::string::npos) << message;
-        EXPECT_NE(message.find("did not answer for 2 seconds"), std::string::npos) << message;
-    }
-    ssh->freezeSessions(false);
-    ASSERT_TRUE(frozen);
+    expectStalled(
+        [&](PublishEvents &events) {
+            events.progress = [&](std::uint64_t, std::uint64_t, const std::string &) { freeze(); };
+        },
+        {"Cannot send", "did not answer for 2 seconds"});
 
     // Cancel while the server does not answer: the publish ends without
     // waiting out the stall.
