@@ -35,6 +35,11 @@ OpenSshClient::OpenSshClient(const PublishTarget &target, const ConnectOptions &
 
 OpenSshClient::~OpenSshClient() = default;
 
+std::string OpenSshProcess::destination(const PublishTarget &target)
+{
+    return target.user.empty() ? target.host : target.user + "@" + target.host;
+}
+
 void OpenSshProcess::stop()
 {
     for (int *fd : {&m_in, &m_out, &m_err}) {
@@ -172,11 +177,8 @@ OpenSshClient::Outcome OpenSshClient::run(const std::string &command, const std:
         return Outcome::Unavailable;
     }
     if (!m_client.running() &&
-        !m_client.start(
-            "sftp", m_target, m_options,
-            {"-b", "-",
-             m_target.user.empty() ? m_target.host : m_target.user + "@" + m_target.host},
-            why)) {
+        !m_client.start("sftp", m_target, m_options,
+                        {"-b", "-", OpenSshProcess::destination(m_target)}, why)) {
         fail(*why);
         return Outcome::Unavailable;
     }

@@ -31,6 +31,8 @@ public:
                std::string *why);
     void stop();
     bool running() const { return m_pid > 0; }
+    // "user@host", or the host alone, as OpenSSH's clients take it.
+    static std::string destination(const PublishTarget &target);
     // The last line the program wrote on its error stream, waiting up to
     // `waitMs` for it.
     std::string errorText(int waitMs = 200);

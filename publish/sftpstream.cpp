@@ -1,5 +1,7 @@
 #include "publish/sftpstream.h"
 
+#include "io/paths.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -114,13 +116,6 @@ std::string withPermissions(std::string body, std::uint32_t mode)
     return body;
 }
 
-std::string folderOf(const std::string &path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos || slash == 0 ? std::string(slash == 0 ? "/" : "")
-                                                    : path.substr(0, slash);
-}
-
 } // namespace
 
 struct SftpStream::Job
@@ -222,13 +217,11 @@ bool SftpStream::nextPacket(std::uint8_t *type, std::string *body)
 
 bool SftpStream::launch(std::string *why)
 {
-    const std::string destination =
-        m_target.user.empty() ? m_target.host : m_target.user + "@" + m_target.host;
     // AES-GCM first, where the server offers it: the processor's own
     // instructions make it the cheapest of OpenSSH's ciphers here.
     if (!m_client.start("ssh", m_target, m_options,
                         {"-T", "-o", "Ciphers=^aes128-gcm@openssh.com,aes256-gcm@openssh.com", "-s",
-                         destination, "sftp"},
+                         OpenSshProcess::destination(m_target), "sftp"},
                         why))
         return false;
     for (int fd : {m_client.in(), m_client.out()})
@@ -412,7 +405,7 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
         if (!job.refusal.empty()) {
             // A write the server refused: a full disk stops every file.
             std::string body;
-            putString(body, folderOf(fullPath(uploads[i].path)));
+            putString(body, folderOfPath(fullPath(uploads[i].path)));
             if (m_canTellFreeSpace) {
                 askExtended(FreeSpace, Request::FreeSpace, i, body);
                 job.step = Job::Step::CheckingSpace;
