@@ -132,13 +132,19 @@ void TestServer::kill()
 
 void TestServer::freezeSessions(bool frozen)
 {
-    const std::function<void(pid_t)> signalTree = [&](pid_t pid) {
-        ::kill(pid, frozen ? SIGSTOP : SIGCONT);
+    // Every process is found before any is signalled: a session woken first
+    // may end at once, and its child, handed to init, would then be missed
+    // and stay stopped after the server is gone.
+    std::vector<pid_t> tree;
+    const std::function<void(pid_t)> collect = [&](pid_t pid) {
+        tree.push_back(pid);
         for (pid_t child : childrenOf(pid))
-            signalTree(child);
+            collect(child);
     };
     for (pid_t session : childrenOf(m_pid))
-        signalTree(session);
+        collect(session);
+    for (pid_t pid : tree)
+        ::kill(pid, frozen ? SIGSTOP : SIGCONT);
 }
 
 void TestServer::restart()
