@@ -287,7 +287,7 @@ char *ByteArena::room(size_t size)
 {
     if (size > Block)
         throw std::length_error("more than a block asked of a byte arena");
-    if (Block - m_used < size) {
+    if (m_blocks.empty() || Block - m_used < size) {
         m_blocks.push_back(reserveBlock(Block));
         m_used = 0;
     }

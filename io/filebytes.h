@@ -96,5 +96,5 @@ public:
 
 private:
     std::vector<char *> m_blocks;
-    size_t m_used = Block;
+    size_t m_used = 0;
 };

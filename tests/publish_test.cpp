@@ -232,6 +232,15 @@ TEST(PublishPieces, aSiteFileIsHashedWholeAtEverySize)
     Scratch s;
     EXPECT_EQ(bytesSha256("abc"),
               "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    {
+        // An empty file before any bytes are held.
+        Scratch alone;
+        std::ofstream(alone.path / "empty");
+        const SiteListing listing = listSiteFiles(alone.path.string(), LeaveOut());
+        ASSERT_EQ(listing.files.size(), 1u);
+        EXPECT_EQ(listing.files[0].sha256, bytesSha256(""));
+        EXPECT_EQ(listing.files[0].size, 0u);
+    }
     std::map<std::string, std::string> written;
     for (const size_t size : {0, 1, 65535, 65536, 65537, 131072, 200001}) {
         std::string bytes(size, '\0');
