@@ -42,7 +42,7 @@ constexpr std::uint32_t WriteBytes = 32768;
 // round trips it hides. Near, a short queue; far, as much as a fast line
 // carries in a round trip.
 constexpr size_t FilesInFlight = 64;
-constexpr size_t StartTogether = 16; // fewer, larger writes to the client
+constexpr size_t StartTogether = 16; // fewer, larger packets to the server
 constexpr std::uint64_t LeastInFlight = 128 << 10;
 constexpr std::uint64_t MostInFlight = 8 << 20;
 constexpr std::uint64_t FastLineBytesPerSecond = 100 << 20;
@@ -130,7 +130,7 @@ struct SftpStream::Job
 };
 
 SftpStream::SftpStream(PublishTarget target, ConnectOptions options)
-    : m_target(std::move(target)), m_options(std::move(options))
+    : m_target(target), m_options(options), m_channel(std::move(target), std::move(options))
 {
 }
 
@@ -141,7 +141,7 @@ std::string SftpStream::fullPath(const std::string &path) const
 
 void SftpStream::fail(const std::string &what, const std::string &path, const std::string &why)
 {
-    m_client.stop();
+    m_channel.drop();
     throw PublishError(what + " " + fullPath(path) + " on " + m_target.url() + ": " + why);
 }
 
@@ -167,33 +167,56 @@ std::uint32_t SftpStream::askExtended(const std::string &name, Request request, 
 
 bool SftpStream::exchange(int waitMs)
 {
-    pollfd p[2] = {{m_client.out(), POLLIN, 0}, {m_client.in(), POLLOUT, 0}};
-    if (::poll(p, m_out.empty() ? 1 : 2, waitMs) < 0 && errno != EINTR)
-        fail("Cannot send", m_inHand, std::strerror(errno));
-    if (!m_out.empty() && p[1].revents) {
-        const ssize_t n = ::write(m_client.in(), m_out.data(), m_out.size());
-        if (n > 0)
-            m_out.erase(0, static_cast<size_t>(n));
-        else if (n < 0 && errno != EAGAIN && errno != EINTR)
-            p[0].revents |= POLLHUP;
-    }
-    if (!p[0].revents)
-        return false;
-    if (m_inTaken > 0 && m_inTaken >= m_in.size() / 2) {
-        m_in.erase(0, m_inTaken);
-        m_inTaken = 0;
-    }
-    char buf[65536];
-    const ssize_t n = ::read(m_client.out(), buf, sizeof buf);
-    if (n > 0) {
-        m_in.append(buf, static_cast<size_t>(n));
+    const auto ended = [this] { fail("Cannot send", m_inHand, m_channel.error()); };
+    const auto writeAll = [&] {
+        // The channel takes a packet's worth at a time.
+        size_t sent = 0;
+        while (sent < m_out.size()) {
+            const ssize_t n = m_channel.write(m_out.data() + sent, m_out.size() - sent);
+            if (n < 0)
+                ended();
+            if (n == 0)
+                break;
+            sent += static_cast<size_t>(n);
+        }
+        m_out.erase(0, sent);
+    };
+    const auto readAll = [&] {
+        if (m_inTaken > 0 && m_inTaken >= m_in.size() / 2) {
+            m_in.erase(0, m_inTaken);
+            m_inTaken = 0;
+        }
+        bool came = false;
+        char buf[65536];
+        for (;;) {
+            const ssize_t n = m_channel.read(buf, sizeof buf);
+            if (n < 0)
+                ended();
+            if (n == 0)
+                return came;
+            m_in.append(buf, static_cast<size_t>(n));
+            came = true;
+        }
+    };
+    // Writing reads what has come, and reading takes in the room the server
+    // made: each goes on until neither can, so that the wait below is for
+    // the socket, not for what is in hand already.
+    const auto move = [&] {
+        bool heard = false;
+        for (;;) {
+            writeAll();
+            if (m_channel.writeUnfinished())
+                return heard;
+            const std::uint32_t room = m_channel.room();
+            heard = readAll() || heard;
+            if (m_out.empty() || m_channel.room() <= room)
+                return heard;
+        }
+    };
+    if (move())
         return true;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EINTR))
-        return false;
-    // The client ended: the connection was cut or the login refused.
-    std::string why = m_client.errorText();
-    fail("Cannot send", m_inHand, why.empty() ? "the connection ended" : why);
+    m_channel.wait(waitMs);
+    return move();
 }
 
 bool SftpStream::nextPacket(std::uint8_t *type, std::string *body)
@@ -215,17 +238,9 @@ bool SftpStream::nextPacket(std::uint8_t *type, std::string *body)
     return true;
 }
 
-bool SftpStream::launch(std::string *why)
+bool SftpStream::launch(std::string *)
 {
-    // AES-GCM first, where the server offers it: the processor's own
-    // instructions make it the cheapest of OpenSSH's ciphers here.
-    if (!m_client.start("ssh", m_target, m_options,
-                        {"-T", "-o", "Ciphers=^aes128-gcm@openssh.com,aes256-gcm@openssh.com", "-s",
-                         OpenSshProcess::destination(m_target), "sftp"},
-                        why))
-        return false;
-    for (int fd : {m_client.in(), m_client.out()})
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    m_channel.open();
     putU32(m_out, 5);
     m_out += static_cast<char>(FxpInit);
     putU32(m_out, 3);
@@ -237,16 +252,18 @@ bool SftpStream::ready(std::string *why, const std::function<bool()> &cancelled)
 {
     // The first answer waits for the login too.
     const auto limit = m_launched + std::chrono::seconds(std::max(1, m_options.stallSeconds) + 20);
+    if (!m_channel.opened(limit, cancelled, why))
+        return false;
     try {
         std::uint8_t type = 0;
         std::string body;
         while (!nextPacket(&type, &body)) {
             if (cancelled && cancelled()) {
-                m_client.stop();
+                m_channel.drop();
                 throw PublishCancelled();
             }
             if (std::chrono::steady_clock::now() > limit) {
-                m_client.stop();
+                m_channel.drop();
                 *why = "the server did not answer";
                 return false;
             }
@@ -254,7 +271,7 @@ bool SftpStream::ready(std::string *why, const std::function<bool()> &cancelled)
         }
         Fields f(body);
         if (type != FxpVersion || f.u32() != 3) {
-            m_client.stop();
+            m_channel.drop();
             *why = "the server speaks another version of SFTP";
             return false;
         }
@@ -266,7 +283,7 @@ bool SftpStream::ready(std::string *why, const std::function<bool()> &cancelled)
             m_canTellFreeSpace = m_canTellFreeSpace || name == FreeSpace;
         }
         if (!oneStep) {
-            m_client.stop();
+            m_channel.drop();
             *why = "the server cannot replace a file in one step";
             return false;
         }
@@ -491,7 +508,7 @@ void SftpStream::send(const std::vector<RemoteFolder::Upload> &uploads,
             LeastInFlight, MostInFlight);
         mostQueued = mostInFlight / 4;
         if (cancelled && cancelled()) {
-            m_client.stop();
+            m_channel.drop();
             throw PublishCancelled();
         }
         if (inFlight + StartTogether <= FilesInFlight)

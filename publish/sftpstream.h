@@ -1,7 +1,7 @@
 #pragma once
 
-#include "publish/opensshclient.h"
 #include "publish/remotefolder.h"
+#include "publish/sshchannel.h"
 
 #include <chrono>
 #include <cstdint>
@@ -10,21 +10,21 @@
 #include <unordered_map>
 #include <vector>
 
-// Many files sent over one SFTP session of OpenSSH's own client, their
+// Many files sent over one SFTP session of this process's own, their
 // requests in flight together. Each file is opened, written and closed under
 // its partial name and, once the server has said every write went well, put
 // in place by OpenSSH's one-step rename; the next files' requests are on
 // their way meanwhile, so a file costs the server's work and not the round
 // trips between its steps, which one request at a time waits out for every
-// file. Used only where the client logs in by itself (a key without a
+// file. Used only where the session logs in by itself (a key without a
 // passphrase, or an agent) and the server replaces in one step.
 class SftpStream
 {
 public:
     SftpStream(PublishTarget target, ConnectOptions options);
 
-    // Starts the client logging in, and returns at once, so the login goes
-    // on beside other work; false, saying why, when it cannot be started.
+    // Starts logging in, and returns at once, so the login goes on beside
+    // other work; false, saying why, when it cannot be started.
     bool launch(std::string *why);
     // Waits for the login and agrees the protocol; false, saying why, when
     // either cannot be. Throws PublishCancelled as soon as `cancelled` says
@@ -60,7 +60,7 @@ private:
     std::uint32_t askExtended(const std::string &name, Request request, size_t upload,
                               const std::string &body);
     // Writes what is queued and reads what has come, waiting up to `waitMs`;
-    // true when anything came. Throws when the client has ended.
+    // true when anything came. Throws when the session has ended.
     bool exchange(int waitMs);
     // The next whole packet read: its type and body past the length.
     bool nextPacket(std::uint8_t *type, std::string *body);
@@ -70,11 +70,11 @@ private:
 
     PublishTarget m_target;
     ConnectOptions m_options;
-    OpenSshProcess m_client;
-    std::string m_out, m_in; // queued for the client, read from it
+    std::string m_out, m_in; // queued for the server, read from it
     size_t m_inTaken = 0;
     std::uint32_t m_nextId = 1;
     std::unordered_map<std::uint32_t, Pending> m_pending;
+    SshChannel m_channel;
     bool m_canTellFreeSpace = false;
     std::string m_inHand; // the file named should the connection fail
     std::chrono::steady_clock::time_point m_launched;

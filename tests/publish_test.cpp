@@ -549,6 +549,21 @@ TEST_P(PublishOverSftp, aHostKeyThatIsNotTheKnownOneSendsNothing)
     trusted = "SHA256:not-this-one";
     EXPECT_THROW(publish(), PublishError);
     EXPECT_TRUE(serverFiles(remote).empty());
+
+    // The session that sends the files logs in while the server is listed,
+    // before anyone is asked about its key: it checks the key itself, and
+    // an unknown or another key keeps it out.
+    for (const bool another : {false, true}) {
+        fs::remove(options.connect.trust.knownHosts);
+        if (another)
+            std::ofstream(options.connect.trust.knownHosts)
+                << "[127.0.0.1]:" << ssh->port() << " "
+                << slurp(other.path / "key.pub").substr(0, 80) << "\n";
+        SftpStream stream(parseTarget(options.url), options.connect);
+        std::string why;
+        EXPECT_FALSE(stream.start(&why)) << another;
+        EXPECT_NE(why.find("known hosts"), std::string::npos) << why;
+    }
 }
 
 TEST_P(PublishOverSftp, aServerStoppedInTheMiddleLeavesNoHalfFileAndTheNextPublishCompletes)

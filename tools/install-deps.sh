@@ -4,7 +4,7 @@ set -e
 packages="cmake g++ make pkg-config qt6-base-dev libsimpleini-dev libjpeg62-turbo-dev \
 libgtest-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev dpkg-dev \
 libgif-dev libtidy-dev libhunspell-dev hunspell-en-us libx11-dev libxdamage-dev \
-libcurl4-openssl-dev libssl-dev qtkeychain-qt6-dev openssh-server openssh-client vsftpd openssl rsync \
+libcurl4-openssl-dev libssh2-1-dev libssl-dev qtkeychain-qt6-dev openssh-server openssh-client vsftpd openssl rsync \
 nodejs chromium default-jre-headless"
 missing=""
 for p in $packages; do
