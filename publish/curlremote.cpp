@@ -568,19 +568,18 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
 
 bool CurlRemote::canStream() const
 {
-    // A password or passphrase typed for this publish is never handed to
-    // another program; without it OpenSSH's client cannot log in.
-    return m_target.protocol == Protocol::Sftp && !m_password && !m_passphrase &&
-           !m_streamUnavailable;
+    // The stream logs in with keys only; a key's passphrase stays inside
+    // this process.
+    return m_target.protocol == Protocol::Sftp && !m_password && !m_streamUnavailable;
 }
 
 void CurlRemote::expectSends()
 {
-    // Logging in takes OpenSSH's client a good part of a second: it does so
-    // while this connection lists the server.
+    // Logging in takes a good part of a second, most of it the server's: the
+    // stream does so while this connection lists the server.
     if (!canStream() || m_stream)
         return;
-    auto stream = std::make_unique<SftpStream>(m_target, m_options);
+    auto stream = std::make_unique<SftpStream>(m_target, m_options, m_passphrase);
     std::string why;
     if (stream->launch(&why))
         m_stream = std::move(stream);
@@ -595,7 +594,7 @@ bool CurlRemote::putAll(const std::vector<Upload> &uploads, const UploadEvents &
         if (!m_stream || !m_stream->ready(&why, m_cancelled)) {
             // Launched before the host key was known and trusted, perhaps:
             // once more, now it is.
-            m_stream = std::make_unique<SftpStream>(m_target, m_options);
+            m_stream = std::make_unique<SftpStream>(m_target, m_options, m_passphrase);
             if (!m_stream->start(&why, m_cancelled)) {
                 m_stream.reset();
                 m_streamUnavailable = true;

@@ -129,8 +129,10 @@ struct SftpStream::Job
     std::string refusal;       // the first thing the server refused
 };
 
-SftpStream::SftpStream(PublishTarget target, ConnectOptions options)
-    : m_target(target), m_options(options), m_channel(std::move(target), std::move(options))
+SftpStream::SftpStream(PublishTarget target, ConnectOptions options,
+                       std::optional<std::string> passphrase)
+    : m_target(target), m_options(options),
+      m_channel(std::move(target), std::move(options), std::move(passphrase))
 {
 }
 

@@ -84,8 +84,10 @@ std::string homeFolder()
 
 } // namespace
 
-SshChannel::SshChannel(PublishTarget target, ConnectOptions options)
-    : m_target(std::move(target)), m_options(std::move(options))
+SshChannel::SshChannel(PublishTarget target, ConnectOptions options,
+                       std::optional<std::string> passphrase)
+    : m_target(std::move(target)), m_options(std::move(options)),
+      m_passphrase(std::move(passphrase))
 {
     initOnce();
 }
@@ -197,9 +199,9 @@ void SshChannel::logIn()
 bool SshChannel::authenticate(const std::string &user, std::string *why)
 {
     const auto withFile = [&](const std::string &file) {
-        return libssh2_userauth_publickey_fromfile_ex(m_session, user.c_str(),
-                                                      static_cast<unsigned>(user.size()), nullptr,
-                                                      file.c_str(), nullptr) == 0;
+        return libssh2_userauth_publickey_fromfile_ex(
+                   m_session, user.c_str(), static_cast<unsigned>(user.size()), nullptr,
+                   file.c_str(), m_passphrase ? m_passphrase->c_str() : nullptr) == 0;
     };
     if (!m_options.identity.empty()) {
         if (withFile(m_options.identity))

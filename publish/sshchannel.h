@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <thread>
@@ -16,14 +17,15 @@ typedef struct _LIBSSH2_CHANNEL LIBSSH2_CHANNEL;
 // A channel to a server's SFTP subsystem, over an SSH session of this
 // process's own (libssh2): the bytes of the SFTP packets go to the socket
 // with no other program between, which would wake and copy for every
-// packet both ways. Logs in only by itself, never asking anything: with the
-// key file of the publish, or without one with the agent's keys and then
-// the usual key files; the server's key must already be among the known
-// hosts of the publish, for this host and port.
+// packet both ways. Logs in without asking anything: with the key file of
+// the publish (and the passphrase given for it), or without one with the
+// agent's keys and then the usual key files; the server's key must already
+// be among the known hosts of the publish, for this host and port.
 class SshChannel
 {
 public:
-    SshChannel(PublishTarget target, ConnectOptions options);
+    SshChannel(PublishTarget target, ConnectOptions options,
+               std::optional<std::string> passphrase = {});
     ~SshChannel();
     SshChannel(const SshChannel &) = delete;
     SshChannel &operator=(const SshChannel &) = delete;
@@ -63,6 +65,7 @@ private:
 
     PublishTarget m_target;
     ConnectOptions m_options;
+    std::optional<std::string> m_passphrase;
     std::thread m_login;
     std::atomic<int> m_socket{-1};
     std::atomic<bool> m_abandoned{false};

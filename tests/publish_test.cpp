@@ -1110,8 +1110,8 @@ TEST_P(PublishOverSftp, manyFilesInFlightArriveWholeAndARefusalStopsNoOther)
 }
 
 // A key kept under a passphrase is unlocked inside the publish only, and
-// OpenSSH's own clients are never given it: the files go one by one, and
-// all of them arrive.
+// OpenSSH's own clients are never given it: every file arrives, each
+// replaced in one step all the same.
 TEST_P(PublishOverSftp, aKeyUnderAPassphraseStillSendsEveryFile)
 {
     const fs::path key = work.path / "locked-key";
@@ -1121,14 +1121,19 @@ TEST_P(PublishOverSftp, aKeyUnderAPassphraseStillSendsEveryFile)
                            .c_str()),
               0);
     options.connect.identity = key.string();
-    Outcome o = publish();
+    std::vector<std::string> notices;
+    const auto noting = [&](PublishEvents &events) {
+        events.notice = [&](const std::string &text) { notices.push_back(text); };
+    };
+    Outcome o = publish(noting);
     EXPECT_TRUE(o.report.complete());
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
     spit(site / "reviews/e1m1.htm", "<html>Quake map, revised</html>\n");
     spit(site / "reviews/new.htm", "<html>new</html>\n");
-    o = publish();
+    o = publish(noting);
     EXPECT_EQ(o.sent, (std::set<std::string>{"reviews/e1m1.htm", "reviews/new.htm"}));
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
+    EXPECT_TRUE(notices.empty()) << notices.front(); // not "briefly missing"
 }
 
 // Two servers on one host, on other ports, are two hosts: each is asked
