@@ -247,7 +247,11 @@ ssize_t SshChannel::read(char *bytes, size_t size)
     // Reading may answer the server (more room for its answers), and that
     // packet too may go only in part. 0 is the end of the channel.
     const ssize_t n = settled(libssh2_channel_read(m_channel, bytes, size), Unfinished::Read);
-    return n == 0 && m_unfinished == Unfinished::None && !m_wouldBlock ? -1 : n;
+    if (n == 0 && !m_wouldBlock) {
+        m_ended = "the server ended the session";
+        return -1;
+    }
+    return n;
 }
 
 ssize_t SshChannel::settled(ssize_t n, Unfinished by)
@@ -257,7 +261,14 @@ ssize_t SshChannel::settled(ssize_t n, Unfinished by)
         m_wouldBlock && libssh2_session_block_directions(m_session) & LIBSSH2_SESSION_BLOCK_OUTBOUND
             ? by
             : Unfinished::None;
-    return n >= 0 ? n : m_wouldBlock ? 0 : -1;
+    if (n >= 0 || m_wouldBlock)
+        return n >= 0 ? n : 0;
+    // Told now: a later call would overwrite it.
+    char *message = nullptr;
+    libssh2_session_last_error(m_session, &message, nullptr, 0);
+    m_ended = std::string("the connection ended") +
+              (message && *message ? " (" + std::string(message) + ")" : "");
+    return -1;
 }
 
 std::uint32_t SshChannel::room() const
@@ -273,6 +284,8 @@ void SshChannel::wait(int waitMs)
 
 std::string SshChannel::error() const
 {
+    if (!m_ended.empty())
+        return m_ended;
     if (m_dropped || !m_session)
         return "the connection ended";
     char *message = nullptr;

@@ -76,4 +76,5 @@ private:
     bool m_dropped = false;
     Unfinished m_unfinished = Unfinished::None;
     bool m_wouldBlock = false;
+    std::string m_ended; // why the session ended, once it has
 };
