@@ -568,9 +568,9 @@ void CurlRemote::put(const std::string &osPath, const std::string &path, std::ui
 
 bool CurlRemote::canStream() const
 {
-    // The stream logs in with keys only; a key's passphrase stays inside
-    // this process.
-    return m_target.protocol == Protocol::Sftp && !m_password && !m_streamUnavailable;
+    // A password or passphrase typed for the publish stays inside this
+    // process, where the stream logs in.
+    return m_target.protocol == Protocol::Sftp && !m_streamUnavailable;
 }
 
 void CurlRemote::expectSends()
@@ -579,7 +579,8 @@ void CurlRemote::expectSends()
     // stream does so while this connection lists the server.
     if (!canStream() || m_stream)
         return;
-    auto stream = std::make_unique<SftpStream>(m_target, m_options, m_passphrase);
+    auto stream = std::make_unique<SftpStream>(m_target, m_options,
+                                               SshChannel::Secrets{m_password, m_passphrase});
     std::string why;
     if (stream->launch(&why))
         m_stream = std::move(stream);
@@ -594,7 +595,8 @@ bool CurlRemote::putAll(const std::vector<Upload> &uploads, const UploadEvents &
         if (!m_stream || !m_stream->ready(&why, m_cancelled)) {
             // Launched before the host key was known and trusted, perhaps:
             // once more, now it is.
-            m_stream = std::make_unique<SftpStream>(m_target, m_options, m_passphrase);
+            m_stream = std::make_unique<SftpStream>(m_target, m_options,
+                                                    SshChannel::Secrets{m_password, m_passphrase});
             if (!m_stream->start(&why, m_cancelled)) {
                 m_stream.reset();
                 m_streamUnavailable = true;

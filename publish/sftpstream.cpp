@@ -129,10 +129,9 @@ struct SftpStream::Job
     std::string refusal;       // the first thing the server refused
 };
 
-SftpStream::SftpStream(PublishTarget target, ConnectOptions options,
-                       std::optional<std::string> passphrase)
+SftpStream::SftpStream(PublishTarget target, ConnectOptions options, SshChannel::Secrets secrets)
     : m_target(target), m_options(options),
-      m_channel(std::move(target), std::move(options), std::move(passphrase))
+      m_channel(std::move(target), std::move(options), std::move(secrets))
 {
 }
 

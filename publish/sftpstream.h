@@ -16,13 +16,11 @@
 // in place by OpenSSH's one-step rename; the next files' requests are on
 // their way meanwhile, so a file costs the server's work and not the round
 // trips between its steps, which one request at a time waits out for every
-// file. Used only where the session logs in with a key (or an agent) and
-// the server replaces in one step.
+// file. Used only where the server replaces in one step.
 class SftpStream
 {
 public:
-    SftpStream(PublishTarget target, ConnectOptions options,
-               std::optional<std::string> passphrase = {});
+    SftpStream(PublishTarget target, ConnectOptions options, SshChannel::Secrets secrets = {});
 
     // Starts logging in, and returns at once, so the login goes on beside
     // other work; false, saying why, when it cannot be started.

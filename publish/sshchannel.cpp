@@ -84,10 +84,8 @@ std::string homeFolder()
 
 } // namespace
 
-SshChannel::SshChannel(PublishTarget target, ConnectOptions options,
-                       std::optional<std::string> passphrase)
-    : m_target(std::move(target)), m_options(std::move(options)),
-      m_passphrase(std::move(passphrase))
+SshChannel::SshChannel(PublishTarget target, ConnectOptions options, Secrets secrets)
+    : m_target(std::move(target)), m_options(std::move(options)), m_secrets(std::move(secrets))
 {
     initOnce();
 }
@@ -201,8 +199,18 @@ bool SshChannel::authenticate(const std::string &user, std::string *why)
     const auto withFile = [&](const std::string &file) {
         return libssh2_userauth_publickey_fromfile_ex(
                    m_session, user.c_str(), static_cast<unsigned>(user.size()), nullptr,
-                   file.c_str(), m_passphrase ? m_passphrase->c_str() : nullptr) == 0;
+                   file.c_str(),
+                   m_secrets.passphrase ? m_secrets.passphrase->c_str() : nullptr) == 0;
     };
+    // A password is typed where the keys did not do: it goes first.
+    if (const auto &password = m_secrets.password) {
+        if (libssh2_userauth_password_ex(m_session, user.c_str(),
+                                         static_cast<unsigned>(user.size()), password->c_str(),
+                                         static_cast<unsigned>(password->size()), nullptr) == 0)
+            return true;
+        *why = "the server did not take the password: " + error();
+        return false;
+    }
     if (!m_options.identity.empty()) {
         if (withFile(m_options.identity))
             return true;

@@ -17,15 +17,20 @@ typedef struct _LIBSSH2_CHANNEL LIBSSH2_CHANNEL;
 // A channel to a server's SFTP subsystem, over an SSH session of this
 // process's own (libssh2): the bytes of the SFTP packets go to the socket
 // with no other program between, which would wake and copy for every
-// packet both ways. Logs in without asking anything: with the key file of
-// the publish (and the passphrase given for it), or without one with the
-// agent's keys and then the usual key files; the server's key must already
-// be among the known hosts of the publish, for this host and port.
+// packet both ways. Logs in without asking anything: with the password
+// given for the publish, or the key file of the publish (and the passphrase
+// given for it), or without either with the agent's keys and then the usual
+// key files; the server's key must already be among the known hosts of the
+// publish, for this host and port.
 class SshChannel
 {
 public:
-    SshChannel(PublishTarget target, ConnectOptions options,
-               std::optional<std::string> passphrase = {});
+    // What was typed for the publish, kept inside this process.
+    struct Secrets
+    {
+        std::optional<std::string> password, passphrase;
+    };
+    SshChannel(PublishTarget target, ConnectOptions options, Secrets secrets = {});
     ~SshChannel();
     SshChannel(const SshChannel &) = delete;
     SshChannel &operator=(const SshChannel &) = delete;
@@ -65,7 +70,7 @@ private:
 
     PublishTarget m_target;
     ConnectOptions m_options;
-    std::optional<std::string> m_passphrase;
+    Secrets m_secrets;
     std::thread m_login;
     std::atomic<int> m_socket{-1};
     std::atomic<bool> m_abandoned{false};

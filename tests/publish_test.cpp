@@ -1136,6 +1136,29 @@ TEST_P(PublishOverSftp, aKeyUnderAPassphraseStillSendsEveryFile)
     EXPECT_TRUE(notices.empty()) << notices.front(); // not "briefly missing"
 }
 
+// A password typed for the publish stays inside it too, and the files are
+// replaced in one step all the same.
+TEST_P(PublishOverSftp, aPasswordLoginAlsoReplacesEachFileInOneStep)
+{
+    FtpsServer::makeUser();
+    remote = work.path / "by-password";
+    fs::create_directories(remote);
+    FtpsServer::handOver(remote.string());
+    options.url = std::string("sftp://") + FtpsServer::User +
+                  "@127.0.0.1:" + std::to_string(ssh->port()) + remote.string();
+    options.connect.identity.clear();
+    std::vector<std::string> notices;
+    const auto noting = [&](PublishEvents &events) {
+        events.notice = [&](const std::string &text) { notices.push_back(text); };
+    };
+    EXPECT_TRUE(publish(noting).report.complete());
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+    spit(site / "reviews/e1m1.htm", "<html>Quake map, revised</html>\n");
+    EXPECT_EQ(publish(noting).sent, std::set<std::string>{"reviews/e1m1.htm"});
+    EXPECT_EQ(serverFiles(remote), siteFiles(site));
+    EXPECT_TRUE(notices.empty()) << notices.front(); // not "briefly missing"
+}
+
 // Two servers on one host, on other ports, are two hosts: each is asked
 // about once, and neither is taken for the other's changed key.
 TEST_P(PublishOverSftp, eachPortOfAHostHasItsOwnKey)

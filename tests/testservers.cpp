@@ -189,7 +189,7 @@ SshServer::SshServer(const std::string &folder)
     config << "Port " << m_port << "\nListenAddress 127.0.0.1\n"
            << "HostKey " << folder << "/hostkey\n"
            << "AuthorizedKeysFile " << folder << "/authorized_keys\n"
-           << "PidFile none\nStrictModes no\nUsePAM no\nPasswordAuthentication no\n"
+           << "PidFile none\nStrictModes no\nUsePAM no\nPasswordAuthentication yes\n"
            << "KbdInteractiveAuthentication no\nPermitRootLogin prohibit-password\n"
            << "Subsystem sftp internal-sftp\nLogLevel ERROR\n";
     config.close();
@@ -215,8 +215,7 @@ FtpsServer::FtpsServer(const std::string &folder)
 {
     m_folder = folder;
     m_port = freePort();
-    run(std::string("id ") + User + " >/dev/null 2>&1 || useradd -M -d /tmp -s /bin/sh " + User);
-    run(std::string("echo '") + User + ":" + Password + "' | chpasswd");
+    makeUser();
     run("mkdir -p /var/run/vsftpd/empty");
     replaceCertificate();
     const int pasv = freePort();
@@ -246,6 +245,12 @@ std::string FtpsServer::certificateFingerprint() const
 {
     return "SHA256:" + output("openssl x509 -in " + m_folder +
                               "/ftp.crt -outform DER | openssl dgst -sha256 -binary | base64");
+}
+
+void FtpsServer::makeUser()
+{
+    run(std::string("id ") + User + " >/dev/null 2>&1 || useradd -M -d /tmp -s /bin/sh " + User);
+    run(std::string("echo '") + User + ":" + Password + "' | chpasswd");
 }
 
 void FtpsServer::handOver(const std::string &folder)

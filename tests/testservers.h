@@ -35,7 +35,8 @@ class SshServer : public TestServer
 {
 public:
     // Makes a host key and a user key, and starts sshd; the user is the one
-    // running the test, logging in with the key.
+    // running the test, logging in with the key (FtpsServer's user may log
+    // in with its password).
     explicit SshServer(const std::string &folder);
     std::string user() const;
     std::string userKey() const { return m_folder + "/userkey"; }
@@ -58,6 +59,8 @@ public:
     void replaceCertificate();
     // Lets the server's user write into `folder`.
     static void handOver(const std::string &folder);
+    // Makes the user, who logs in with the password (over SSH too).
+    static void makeUser();
 
 private:
     std::string commandLine() const override;
