@@ -8,7 +8,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <poll.h>
 #include <set>
 #include <unistd.h>
 
