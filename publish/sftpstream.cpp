@@ -215,7 +215,9 @@ bool SftpStream::exchange(int waitMs)
     };
     if (move())
         return true;
-    m_channel.wait(waitMs);
+    // Every answer awaited is some 17 bytes or more: waking at half of the
+    // least the awaited ones can be still wakes before they are all in.
+    m_channel.wait(waitMs, m_out.empty() ? m_pending.size() * 8 : 1);
     return move();
 }
 

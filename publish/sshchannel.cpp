@@ -2,6 +2,8 @@
 
 #include "publish/knownhosts.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -283,9 +285,30 @@ std::uint32_t SshChannel::room() const
     return static_cast<std::uint32_t>(libssh2_channel_window_write(m_channel));
 }
 
-void SshChannel::wait(int waitMs)
+void SshChannel::wait(int waitMs, size_t worthWaking)
 {
-    pollfd p{m_socket, static_cast<short>(m_unfinished == Unfinished::None ? POLLIN : POLLOUT), 0};
+    if (m_unfinished != Unfinished::None) {
+        pollfd p{m_socket, POLLOUT, 0};
+        ::poll(&p, 1, waitMs);
+        return;
+    }
+    const auto lowWater = [this](int bytes) {
+        if (bytes != m_lowWater &&
+            ::setsockopt(m_socket, SOL_SOCKET, SO_RCVLOWAT, &bytes, sizeof bytes) == 0)
+            m_lowWater = bytes;
+    };
+    // In powers of two, so that a changing count seldom changes the socket.
+    lowWater(static_cast<int>(std::bit_floor(std::clamp<size_t>(worthWaking, 1, 8192))));
+    pollfd p{m_socket, POLLIN, 0};
+    // What libssh2 holds of a packet may leave fewer bytes to come than
+    // asked for: never more than a moment's wait for them.
+    constexpr int Moment = 5;
+    if (m_lowWater > 1) {
+        if (::poll(&p, 1, std::min(waitMs, Moment)) != 0)
+            return;
+        waitMs = std::max(0, waitMs - Moment);
+    }
+    lowWater(1);
     ::poll(&p, 1, waitMs);
 }
 

@@ -54,8 +54,10 @@ public:
     // The bytes the server will take before it makes more room.
     std::uint32_t room() const;
     // Waits up to `waitMs` for the socket to take the rest of an unfinished
-    // packet, or else for bytes to come.
-    void wait(int waitMs);
+    // packet, or else for bytes to come: at first for `worthWaking` of them,
+    // so that a steady flow of small answers wakes the caller once for
+    // many, then, should they not come soon, for any.
+    void wait(int waitMs, size_t worthWaking = 1);
     std::string error() const;
     // Drops the connection at once, asking nothing of the server.
     void drop();
@@ -81,5 +83,6 @@ private:
     bool m_dropped = false;
     Unfinished m_unfinished = Unfinished::None;
     bool m_wouldBlock = false;
+    int m_lowWater = 1;  // the socket's SO_RCVLOWAT
     std::string m_ended; // why the session ended, once it has
 };
