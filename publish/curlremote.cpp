@@ -579,11 +579,9 @@ void CurlRemote::expectSends()
     // stream does so while this connection lists the server.
     if (!canStream() || m_stream)
         return;
-    auto stream = std::make_unique<SftpStream>(m_target, m_options,
-                                               SshChannel::Secrets{m_password, m_passphrase});
-    std::string why;
-    if (stream->launch(&why))
-        m_stream = std::move(stream);
+    m_stream = std::make_unique<SftpStream>(m_target, m_options,
+                                            SshChannel::Secrets{m_password, m_passphrase});
+    m_stream->launch();
 }
 
 bool CurlRemote::putAll(const std::vector<Upload> &uploads, const UploadEvents &events)

@@ -240,14 +240,13 @@ bool SftpStream::nextPacket(std::uint8_t *type, std::string *body)
     return true;
 }
 
-bool SftpStream::launch(std::string *)
+void SftpStream::launch()
 {
     m_channel.open();
     putU32(m_out, 5);
     m_out += static_cast<char>(FxpInit);
     putU32(m_out, 3);
     m_launched = std::chrono::steady_clock::now();
-    return true;
 }
 
 bool SftpStream::ready(std::string *why, const std::function<bool()> &cancelled)

@@ -23,15 +23,16 @@ public:
     SftpStream(PublishTarget target, ConnectOptions options, SshChannel::Secrets secrets = {});
 
     // Starts logging in, and returns at once, so the login goes on beside
-    // other work; false, saying why, when it cannot be started.
-    bool launch(std::string *why);
+    // other work.
+    void launch();
     // Waits for the login and agrees the protocol; false, saying why, when
     // either cannot be. Throws PublishCancelled as soon as `cancelled` says
     // so.
     bool ready(std::string *why, const std::function<bool()> &cancelled = {});
     bool start(std::string *why, const std::function<bool()> &cancelled = {})
     {
-        return launch(why) && ready(why, cancelled);
+        launch();
+        return ready(why, cancelled);
     }
 
     // Sends `uploads` in order. A file the server will not take is refused

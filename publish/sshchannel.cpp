@@ -149,8 +149,6 @@ void SshChannel::abandonLogin()
         ::shutdown(fd, SHUT_RDWR);
     m_login.join();
     m_dropped = true;
-    if (m_loginFailure.empty())
-        m_loginFailure = "abandoned";
 }
 
 void SshChannel::logIn()
@@ -255,22 +253,22 @@ ssize_t SshChannel::read(char *bytes, size_t size)
         return 0;
     // Reading may answer the server (more room for its answers), and that
     // packet too may go only in part. 0 is the end of the channel.
-    const ssize_t n = settled(libssh2_channel_read(m_channel, bytes, size), Unfinished::Read);
-    if (n == 0 && !m_wouldBlock) {
+    const ssize_t n = libssh2_channel_read(m_channel, bytes, size);
+    if (n == 0) {
         m_ended = "the server ended the session";
         return -1;
     }
-    return n;
+    return settled(n, Unfinished::Read);
 }
 
 ssize_t SshChannel::settled(ssize_t n, Unfinished by)
 {
-    m_wouldBlock = n == LIBSSH2_ERROR_EAGAIN;
+    const bool wouldBlock = n == LIBSSH2_ERROR_EAGAIN;
     m_unfinished =
-        m_wouldBlock && libssh2_session_block_directions(m_session) & LIBSSH2_SESSION_BLOCK_OUTBOUND
+        wouldBlock && libssh2_session_block_directions(m_session) & LIBSSH2_SESSION_BLOCK_OUTBOUND
             ? by
             : Unfinished::None;
-    if (n >= 0 || m_wouldBlock)
+    if (n >= 0 || wouldBlock)
         return n >= 0 ? n : 0;
     // Told now: a later call would overwrite it.
     char *message = nullptr;

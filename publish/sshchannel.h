@@ -82,7 +82,6 @@ private:
     LIBSSH2_CHANNEL *m_channel = nullptr;
     bool m_dropped = false;
     Unfinished m_unfinished = Unfinished::None;
-    bool m_wouldBlock = false;
     int m_lowWater = 1;  // the socket's SO_RCVLOWAT
     std::string m_ended; // why the session ended, once it has
 };
