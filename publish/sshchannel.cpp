@@ -156,8 +156,11 @@ void SshChannel::logIn()
     const auto failed = [this](const std::string &why) { m_loginFailure = why; };
     std::string why;
     const int fd = connectTo(m_target.host, m_target.portOrDefault(), m_socket, m_abandoned, &why);
-    if (fd < 0 || m_abandoned)
-        return failed(fd < 0 ? why : "abandoned");
+    if (fd < 0)
+        return failed(why);
+    // Whoever gave up on the login reads no reason.
+    if (m_abandoned)
+        return;
     m_session = libssh2_session_init();
     if (!m_session)
         return failed("out of memory");

@@ -426,6 +426,7 @@ protected:
             EXPECT_LE(sent, total) << file;
             lastSent = sent;
         };
+        events.notice = [this](const std::string &text) { notices.push_back(text); };
         if (adjust)
             adjust(events);
         o.report = publishSite(options, events);
@@ -439,6 +440,7 @@ protected:
     fs::path site, remote;
     PublishOptions options;
     std::string trusted;
+    std::vector<std::string> notices; // what every publish of the test said
 };
 
 TEST_P(Publish, sendsOnlyWhatChangedOrIsMissingThere)
@@ -917,13 +919,7 @@ TEST_P(PublishOverSftp, aReaderNeverFindsAPageMissingOrHalfWhileItIsReplaced)
     };
     for (int n = 0; n < Pages; ++n)
         spit(site / ("reviews/p" + std::to_string(n) + ".htm"), page(n, 0));
-    std::vector<std::string> notices;
-    const auto publishNoting = [&] {
-        return publish([&](PublishEvents &events) {
-            events.notice = [&](const std::string &text) { notices.push_back(text); };
-        });
-    };
-    publishNoting();
+    publish();
 
     std::atomic<bool> stop = false;
     std::atomic<long> reads = 0, missing = 0, half = 0;
@@ -950,7 +946,7 @@ TEST_P(PublishOverSftp, aReaderNeverFindsAPageMissingOrHalfWhileItIsReplaced)
     for (int round = 1; round <= 6; ++round) {
         for (int n = 0; n < Pages; ++n)
             spit(site / ("reviews/p" + std::to_string(n) + ".htm"), page(n, round));
-        EXPECT_EQ(publishNoting().report.sent, Pages);
+        EXPECT_EQ(publish().report.sent, Pages);
     }
     stop = true;
     reader.join();
@@ -1121,16 +1117,12 @@ TEST_P(PublishOverSftp, aKeyUnderAPassphraseStillSendsEveryFile)
                            .c_str()),
               0);
     options.connect.identity = key.string();
-    std::vector<std::string> notices;
-    const auto noting = [&](PublishEvents &events) {
-        events.notice = [&](const std::string &text) { notices.push_back(text); };
-    };
-    Outcome o = publish(noting);
+    Outcome o = publish();
     EXPECT_TRUE(o.report.complete());
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
     spit(site / "reviews/e1m1.htm", "<html>Quake map, revised</html>\n");
     spit(site / "reviews/new.htm", "<html>new</html>\n");
-    o = publish(noting);
+    o = publish();
     EXPECT_EQ(o.sent, (std::set<std::string>{"reviews/e1m1.htm", "reviews/new.htm"}));
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
     EXPECT_TRUE(notices.empty()) << notices.front(); // not "briefly missing"
@@ -1147,14 +1139,10 @@ TEST_P(PublishOverSftp, aPasswordLoginAlsoReplacesEachFileInOneStep)
     options.url = std::string("sftp://") + FtpsServer::User +
                   "@127.0.0.1:" + std::to_string(ssh->port()) + remote.string();
     options.connect.identity.clear();
-    std::vector<std::string> notices;
-    const auto noting = [&](PublishEvents &events) {
-        events.notice = [&](const std::string &text) { notices.push_back(text); };
-    };
-    EXPECT_TRUE(publish(noting).report.complete());
+    EXPECT_TRUE(publish().report.complete());
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
     spit(site / "reviews/e1m1.htm", "<html>Quake map, revised</html>\n");
-    EXPECT_EQ(publish(noting).sent, std::set<std::string>{"reviews/e1m1.htm"});
+    EXPECT_EQ(publish().sent, std::set<std::string>{"reviews/e1m1.htm"});
     EXPECT_EQ(serverFiles(remote), siteFiles(site));
     EXPECT_TRUE(notices.empty()) << notices.front(); // not "briefly missing"
 }
